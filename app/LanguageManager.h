@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QTranslator;
+
+// Loads the interface translation named by "Kestrov/language" from the
+// "lang" folder beside the program and installs it. GUI thread only.
+class LanguageManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    static LanguageManager *instance();
+
+    // "Chinese" or "English"; empty when the setting is missing.
+    QString currentLanguage() const;
+    void loadLanguage();
+    void setLanguage(const QString &language);
+    // Start-up: a stored "Chinese" stays, anything else becomes "English".
+    void applyStoredLanguage();
+
+signals:
+    void languageChanged(const QString &lang);
+
+private:
+    explicit LanguageManager(QObject *parent = nullptr);
+
+    QString langDir = QStringLiteral("lang");
+    QStringList languageList;
+    QTranslator *translator = nullptr;
+};

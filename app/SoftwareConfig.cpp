@@ -1,0 +1,77 @@
+#include "SoftwareConfig.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+
+#include <algorithm>
+
+SoftwareConfig::SoftwareConfig(QObject *parent)
+    : QObject(parent)
+{
+}
+
+SoftwareConfig *SoftwareConfig::instance()
+{
+    static SoftwareConfig *const config = new SoftwareConfig;
+    return config;
+}
+
+int SoftwareConfig::getSoftwareMode() const { return softwareMode; }
+
+int SoftwareConfig::getRgbMode() const { return rgbMode.load(); }
+void SoftwareConfig::setRgbMode(int mode) { rgbMode.store(mode); }
+
+bool SoftwareConfig::getSuperLightSpeed() const { return superLightSpeed; }
+void SoftwareConfig::setSuperLightSpeed(bool on) { superLightSpeed = on; }
+
+bool SoftwareConfig::getKeyOptional() const { return keyOptional; }
+void SoftwareConfig::setKeyOptional(bool on) { keyOptional = on; }
+
+QMap<int, QColor> SoftwareConfig::getKeyColorCache() const { return keyColorCache; }
+void SoftwareConfig::setKeyColorCache(const QMap<int, QColor> &colors) { keyColorCache = colors; }
+
+void SoftwareConfig::clearKeyMatrix()
+{
+    QMutexLocker locker(&m_matrixMutex);
+    std::fill(&keyMatrix[0][0], &keyMatrix[0][0] + MatrixCells, quint16(0));
+}
+
+void SoftwareConfig::setMatrixKey(int row, int column, int code)
+{
+    if (row < 0 || row >= MatrixRows || column < 0 || column >= MatrixColumns) {
+        qWarning() << "key matrix cell out of range:" << row << column;
+        return;
+    }
+    const quint16 value = (code >= 1 && code <= 3) ? quint16(0xF000 | code) : quint16(code);
+    QMutexLocker locker(&m_matrixMutex);
+    keyMatrix[row][column] = value;
+}
+
+quint8 SoftwareConfig::getKeyPosition(quint16 value) const
+{
+    if (value == 0)
+        return NoPosition;
+    QMutexLocker locker(&m_matrixMutex);
+    for (int row = 0; row < MatrixRows; ++row) {
+        for (int column = 0; column < MatrixColumns; ++column) {
+            if (keyMatrix[row][column] == value)
+                return quint8((row << 5) | column);
+        }
+    }
+    return NoPosition;
+}
+
+quint16 SoftwareConfig::nextMatrixKey(int &index) const
+{
+    QMutexLocker locker(&m_matrixMutex);
+    const int start = index < 0 ? 0 : std::min(index, MatrixCells - 1) + 1;
+    for (int cell = start; cell < MatrixCells; ++cell) {
+        const quint16 value = keyMatrix[cell / MatrixColumns][cell % MatrixColumns];
+        if (value != 0) {
+            index = cell;
+            return value;
+        }
+    }
+    index = MatrixCells;
+    return 0;
+}

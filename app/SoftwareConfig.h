@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QColor>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QtGlobal>
+
+#include <atomic>
+
+// What the keyboard reported about its key matrix and lighting, plus flags
+// the pages share. The device worker writes the matrix and reads it and the
+// lighting mode byte from its thread; those are guarded. Everything else is
+// GUI-thread only.
+class SoftwareConfig : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int MatrixRows = 6;
+    static constexpr int MatrixColumns = 21;
+    static constexpr int MatrixCells = MatrixRows * MatrixColumns;
+    static constexpr quint8 NoPosition = 0xFF;
+
+    static SoftwareConfig *instance();
+
+    int getSoftwareMode() const;
+
+    int getRgbMode() const;
+    void setRgbMode(int mode);
+
+    bool getSuperLightSpeed() const;
+    void setSuperLightSpeed(bool on);
+
+    bool getKeyOptional() const;
+    void setKeyOptional(bool on);
+
+    QMap<int, QColor> getKeyColorCache() const;
+    void setKeyColorCache(const QMap<int, QColor> &colors);
+
+    void clearKeyMatrix();
+    // Byte codes 1, 2 and 3 are the Fn1..Fn3 keys, stored as 0xF001..0xF003.
+    void setMatrixKey(int row, int column, int code);
+    // (row << 5) | column of the first cell holding the value; NoPosition for
+    // 0 or a value not in the matrix.
+    quint8 getKeyPosition(quint16 value) const;
+    // Value of the first non-empty cell after `index`, whose index is stored
+    // back; MatrixCells and 0 when there is none.
+    quint16 nextMatrixKey(int &index) const;
+
+signals:
+    void changeSoftwareModeSignal(int mode);
+
+private:
+    explicit SoftwareConfig(QObject *parent = nullptr);
+
+    int softwareMode = 40;
+    std::atomic<int> rgbMode{0};
+    bool superLightSpeed = false;
+    bool keyOptional = true;
+    QMap<int, QColor> keyColorCache;
+    mutable QMutex m_matrixMutex;
+    quint16 keyMatrix[MatrixRows][MatrixColumns] = {};
+};
