@@ -1,0 +1,136 @@
+#include "SoftwareConfig.h"
+
+#include <QtTest>
+
+class tst_SoftwareConfig : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { m_config->clearKeyMatrix(); }
+    void initialFlags();
+    void keyPosition();
+    void fnCodes_data();
+    void fnCodes();
+    void cellOutOfRangeIsIgnored();
+    void nextMatrixKeyWalk();
+    void nextMatrixKeyEnd_data();
+    void nextMatrixKeyEnd();
+
+private:
+    SoftwareConfig *m_config = SoftwareConfig::instance();
+};
+
+void tst_SoftwareConfig::initialFlags()
+{
+    QCOMPARE(m_config, SoftwareConfig::instance());
+    QCOMPARE(m_config->getSoftwareMode(), 40);
+    QCOMPARE(m_config->getRgbMode(), 0);
+    QVERIFY(!m_config->getSuperLightSpeed());
+    QVERIFY(m_config->getKeyOptional());
+    QVERIFY(m_config->getKeyColorCache().isEmpty());
+
+    const QMap<int, QColor> colors{{0, Qt::red}, {35, QColor(1, 2, 3)}};
+    m_config->setKeyColorCache(colors);
+    QCOMPARE(m_config->getKeyColorCache(), colors);
+}
+
+void tst_SoftwareConfig::keyPosition()
+{
+    QCOMPARE(m_config->getKeyPosition(0), SoftwareConfig::NoPosition);
+
+    m_config->setMatrixKey(0, 0, 0x29);
+    m_config->setMatrixKey(2, 3, 0x29);
+    m_config->setMatrixKey(5, 20, 0x2A);
+    m_config->setMatrixKey(3, 7, 0x04);
+
+    QCOMPARE(m_config->getKeyPosition(0x29), quint8(0x00));
+    QCOMPARE(m_config->getKeyPosition(0x2A), quint8(0xB4));
+    QCOMPARE(m_config->getKeyPosition(0x04), quint8((3 << 5) | 7));
+    QCOMPARE(m_config->getKeyPosition(0x05), SoftwareConfig::NoPosition);
+    // Empty cells hold 0, yet 0 is never found.
+    QCOMPARE(m_config->getKeyPosition(0), SoftwareConfig::NoPosition);
+
+    m_config->clearKeyMatrix();
+    QCOMPARE(m_config->getKeyPosition(0x29), SoftwareConfig::NoPosition);
+}
+
+void tst_SoftwareConfig::fnCodes_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("stored");
+
+    QTest::newRow("Fn1") << 1 << 0xF001;
+    QTest::newRow("Fn2") << 2 << 0xF002;
+    QTest::newRow("Fn3") << 3 << 0xF003;
+    QTest::newRow("plain 4") << 4 << 4;
+    QTest::newRow("0xFF") << 0xFF << 0xFF;
+}
+
+void tst_SoftwareConfig::fnCodes()
+{
+    QFETCH(int, code);
+    QFETCH(int, stored);
+    m_config->setMatrixKey(0, 1, code);
+    QCOMPARE(m_config->getKeyPosition(quint16(stored)), quint8(0x01));
+    int index = -1;
+    QCOMPARE(int(m_config->nextMatrixKey(index)), stored);
+    QCOMPARE(index, 1);
+}
+
+void tst_SoftwareConfig::cellOutOfRangeIsIgnored()
+{
+    m_config->setMatrixKey(6, 0, 0x10);
+    m_config->setMatrixKey(0, 21, 0x11);
+    m_config->setMatrixKey(-1, 0, 0x12);
+    m_config->setMatrixKey(0, -1, 0x13);
+    int index = -1;
+    QCOMPARE(int(m_config->nextMatrixKey(index)), 0);
+    QCOMPARE(index, SoftwareConfig::MatrixCells);
+}
+
+void tst_SoftwareConfig::nextMatrixKeyWalk()
+{
+    m_config->setMatrixKey(0, 0, 0x29);
+    m_config->setMatrixKey(0, 20, 0x30);
+    m_config->setMatrixKey(1, 0, 0x31);
+    m_config->setMatrixKey(5, 20, 0x2A);
+
+    QList<int> indexes;
+    QList<int> values;
+    int index = -1;
+    for (quint16 value = m_config->nextMatrixKey(index); index < SoftwareConfig::MatrixCells;
+         value = m_config->nextMatrixKey(index)) {
+        indexes << index;
+        values << value;
+    }
+    QCOMPARE(indexes, (QList<int>{0, 20, 21, 125}));
+    QCOMPARE(values, (QList<int>{0x29, 0x30, 0x31, 0x2A}));
+}
+
+void tst_SoftwareConfig::nextMatrixKeyEnd_data()
+{
+    QTest::addColumn<bool>("filled");
+    QTest::addColumn<int>("start");
+
+    QTest::newRow("empty matrix") << false << -1;
+    QTest::newRow("from the last cell") << true << 125;
+    QTest::newRow("from past the end") << true << 126;
+    QTest::newRow("from far past the end") << true << 100000;
+}
+
+void tst_SoftwareConfig::nextMatrixKeyEnd()
+{
+    QFETCH(bool, filled);
+    QFETCH(int, start);
+    if (filled) {
+        for (int cell = 0; cell < SoftwareConfig::MatrixCells; ++cell)
+            m_config->setMatrixKey(cell / 21, cell % 21, 0x20);
+    }
+    int index = start;
+    QCOMPARE(int(m_config->nextMatrixKey(index)), 0);
+    QCOMPARE(index, SoftwareConfig::MatrixCells);
+}
+
+QTEST_GUILESS_MAIN(tst_SoftwareConfig)
+#include "tst_softwareconfig.moc"
