@@ -1,0 +1,252 @@
+#include "HidUSB.h"
+
+#include "KB2Frame.h"
+
+#include <QDebug>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QString>
+
+#include <hidapi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// hidapi's global state is shared by every HidUSB in the process: init and
+// exit are counted, and the re-initialisation before an enumeration only
+// shuts hidapi down while no handle is open anywhere.
+class HidApiLibrary
+{
+public:
+    static HidApiLibrary &instance()
+    {
+        static HidApiLibrary library;
+        return library;
+    }
+
+    QMutex &mutex() { return m_mutex; }
+
+    void acquire()
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_users++ == 0)
+            hid_init();
+    }
+
+    void release()
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_users > 0 && --m_users == 0)
+            hid_exit();
+    }
+
+    // Caller holds mutex(). The pauses give a keyboard that just restarted
+    // time to show up again.
+    void reinitialiseLocked()
+    {
+        const bool restart = m_openHandles == 0;
+        if (restart)
+            hid_exit();
+        std::this_thread::sleep_for(20ms);
+        if (restart)
+            hid_init();
+        std::this_thread::sleep_for(20ms);
+    }
+
+    hid_device *open(const QByteArray &path)
+    {
+        QMutexLocker lock(&m_mutex);
+        hid_device *handle = hid_open_path(path.constData());
+        if (handle)
+            ++m_openHandles;
+        return handle;
+    }
+
+    void close(hid_device *handle)
+    {
+        QMutexLocker lock(&m_mutex);
+        hid_close(handle);
+        --m_openHandles;
+    }
+
+private:
+    QMutex m_mutex;
+    int m_users = 0;
+    int m_openHandles = 0;
+};
+
+// Walks every HID interface with the given ids in enumeration order, after
+// re-initialising hidapi.
+template <typename Visit>
+bool forEachMatch(unsigned short vendorId, unsigned short productId, Visit visit)
+{
+    HidApiLibrary &library = HidApiLibrary::instance();
+    QMutexLocker lock(&library.mutex());
+    library.reinitialiseLocked();
+    hid_device_info *devices = hid_enumerate(0, 0);
+    bool matched = false;
+    for (hid_device_info *d = devices; d; d = d->next) {
+        if (d->vendor_id == vendorId && d->product_id == productId && d->path) {
+            visit(*d);
+            matched = true;
+        }
+    }
+    hid_free_enumeration(devices);
+    return matched;
+}
+
+} // namespace
+
+HidUSB::HidUSB()
+{
+    HidApiLibrary::instance().acquire();
+}
+
+HidUSB::~HidUSB()
+{
+    close();
+    HidApiLibrary::instance().release();
+    m_path.clear();
+}
+
+bool HidUSB::isOpen() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_handle != nullptr;
+}
+
+void HidUSB::close()
+{
+    QMutexLocker lock(&m_lock);
+    if (!m_handle)
+        return;
+    HidApiLibrary::instance().close(m_handle);
+    m_handle = nullptr;
+}
+
+QByteArray HidUSB::getPath() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_path.isEmpty() ? QByteArray() : m_path;
+}
+
+void HidUSB::setPath(const QByteArray &path)
+{
+    QMutexLocker lock(&m_lock);
+    if (path != m_path)
+        m_path = path;
+}
+
+bool HidUSB::open()
+{
+    QMutexLocker lock(&m_lock);
+    return openLocked(m_path);
+}
+
+bool HidUSB::openPath(QByteArray path)
+{
+    QMutexLocker lock(&m_lock);
+    return openLocked(path);
+}
+
+bool HidUSB::openLocked(const QByteArray &path)
+{
+    // A handle still held would leak; callers close first, but be sure.
+    if (m_handle)
+        close();
+    if (path.isEmpty())
+        return false;
+    m_handle = HidApiLibrary::instance().open(path);
+    if (!m_handle)
+        return false;
+    logDeviceStrings();
+    hid_set_nonblocking(m_handle, 1);
+    return true;
+}
+
+void HidUSB::logDeviceStrings()
+{
+    constexpr int kMaxChars = 255;
+    wchar_t text[kMaxChars];
+    auto read = [&](int result, const char *failure) {
+        text[kMaxChars - 1] = L'\0';
+        if (result < 0) {
+            qDebug("%s", failure);
+            text[0] = L'\0';
+        }
+        return QString::fromWCharArray(text);
+    };
+
+    text[0] = L'\0';
+    QString s = read(hid_get_manufacturer_string(m_handle, text, kMaxChars),
+                     "Unable to read manufacturer string");
+    qDebug().noquote() << "Manufacturer String:" << s;
+
+    text[0] = L'\0';
+    s = read(hid_get_product_string(m_handle, text, kMaxChars), "Unable to read product string");
+    qDebug().noquote() << "Product String:" << s;
+
+    text[0] = L'\0';
+    s = read(hid_get_serial_number_string(m_handle, text, kMaxChars),
+             "Unable to read serial number string");
+    qDebug().noquote() << QStringLiteral("Serial Number String: (%1)").arg(int(text[0])) << s;
+
+    text[0] = L'\0';
+    s = read(hid_get_indexed_string(m_handle, 1, text, kMaxChars), "Unable to read indexed string 1");
+    qDebug().noquote() << "Indexed String 1:" << s;
+}
+
+bool HidUSB::findDevice(unsigned short vendorId, unsigned short productId)
+{
+    QMutexLocker lock(&m_lock);
+    QByteArray last;
+    const bool found = forEachMatch(vendorId, productId,
+                                    [&](const hid_device_info &d) { last = QByteArray(d.path); });
+    if (found)
+        m_path = last;
+    return found;
+}
+
+bool HidUSB::scanDevice(QList<QByteArray> &paths, unsigned short vendorId, unsigned short productId)
+{
+    return forEachMatch(vendorId, productId, [&](const hid_device_info &d) {
+        qDebug() << "scanDevice:" << d.interface_number << d.path;
+        paths.append(QByteArray(d.path));
+    });
+}
+
+int HidUSB::write(const KB2Frame &frame, int length)
+{
+    QMutexLocker lock(&m_lock);
+    if (!m_handle || length <= 0)
+        return 0;
+    length = std::min(length, KB2Frame::kSize);
+
+    unsigned char report[kReportSize + 1];
+    int offset = 0;
+    while (offset < length) {
+        report[0] = 0x00; // report id
+        std::memcpy(report + 1, frame.data() + offset, kReportSize);
+        const int result = hid_write(m_handle, report, sizeof report);
+        if (result <= 0)
+            return result;
+        // Paces the keyboard; nothing else may be added here.
+        std::this_thread::sleep_for(1ms);
+        offset += kReportSize;
+    }
+    return offset;
+}
+
+int HidUSB::readReport(uint8_t *data, int length, int timeoutMs)
+{
+    QMutexLocker lock(&m_lock);
+    if (!m_handle || length <= 0)
+        return -1;
+    return hid_read_timeout(m_handle, data, size_t(length), timeoutMs);
+}

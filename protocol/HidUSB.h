@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QRecursiveMutex>
+
+#include <cstdint>
+
+struct KB2Frame;
+struct hid_device_;
+
+// One hidapi device handle and the interface path it belongs to. The
+// device worker and the firmware thread each own one.
+//
+// Every use of the handle goes through one recursive lock per object, so an
+// open or close from another thread never cuts into an exchange: a derived
+// class holds deviceLock() across a whole write-and-read. Take this lock
+// after any queue lock of the derived class, never before.
+class HidUSB
+{
+public:
+    static constexpr int kReportSize = 64;
+
+    HidUSB();
+    ~HidUSB();
+    HidUSB(const HidUSB &) = delete;
+    HidUSB &operator=(const HidUSB &) = delete;
+
+    bool isOpen() const;
+    void close();
+
+    // The kept path; a null byte array when none is kept.
+    QByteArray getPath() const;
+    void setPath(const QByteArray &path);
+
+    bool open();
+    bool openPath(QByteArray path);
+
+    // Keeps the path of the last interface with these ids, in enumeration
+    // order; false (path untouched) when none matches.
+    bool findDevice(unsigned short vendorId, unsigned short productId);
+    // Appends the path of every matching interface; the list is not cleared.
+    bool scanDevice(QList<QByteArray> &paths, unsigned short vendorId, unsigned short productId);
+
+    // Sends the first `length` bytes of the frame buffer as 65-byte output
+    // reports (report id 0 and a whole 64-byte chunk each), 1 ms apart.
+    // Returns the buffer bytes sent, a multiple of 64; 0 when closed or for
+    // an empty length; the first failing hid_write result otherwise.
+    int write(const KB2Frame &frame, int length);
+
+protected:
+    QRecursiveMutex &deviceLock() const { return m_lock; }
+    // One input report of up to `length` bytes; -1 when closed.
+    int readReport(uint8_t *data, int length, int timeoutMs);
+
+private:
+    bool openLocked(const QByteArray &path);
+    void logDeviceStrings();
+
+    mutable QRecursiveMutex m_lock;
+    hid_device_ *m_handle = nullptr;
+    QByteArray m_path;
+};

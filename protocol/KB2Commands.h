@@ -1,0 +1,100 @@
+#pragma once
+
+#include "KB2Frame.h"
+#include "KB2Records.h"
+
+#include <cstdint>
+
+enum KB2Command : uint8_t {
+    KB2CmdSystem = 0x00,
+    KB2CmdBoardInfo = 0x01,
+    KB2CmdUnlock = 0x08,
+    KB2CmdErase = 0x09,
+    KB2CmdRestart = 0x0A,
+    KB2CmdFinish = 0x0B,
+    KB2CmdWriteBlock = 0x0C,
+    KB2CmdFirmwareCrc = 0x0E,
+    KB2CmdMatrix = 0x12,
+    KB2CmdLighting = 0x18,
+    KB2CmdMacro = 0x20,
+    KB2CmdKeyParams = 0x23,
+    KB2CmdMT = 0x24,
+    KB2CmdTGL = 0x25,
+    KB2CmdDKS = 0x26,
+    KB2CmdMPT = 0x27,
+    KB2CmdEND = 0x28,
+    KB2CmdSensitivity = 0x29,
+    KB2CmdKeyColours = 0x2A,
+    KB2CmdLayoutRows = 0x2B,
+    KB2CmdSOCD = 0x2C,
+    KB2CmdRS = 0x2D
+};
+
+// Items of the system command 0x00.
+enum KB2SystemItem : uint8_t {
+    KB2ItemStore = 0x02,
+    KB2ItemCalibrationStart = 0x0C,
+    KB2ItemCalibrationEnd = 0x0D,
+    KB2ItemFactoryReset = 0x11,
+    KB2ItemQueryWin = 0x21,
+    KB2ItemQueryMac = 0x22,
+    KB2ItemQueryPrecision = 0x25,
+    KB2ItemQueryName = 0x26,
+    KB2ItemSwitchWin = 0x30,
+    KB2ItemSwitchMac = 0x31,
+    KB2ItemPollingRate = 0x50
+};
+
+// Matrix items of command 0x12.
+enum KB2MatrixItem : uint8_t { KB2MatrixDepth = 2, KB2MatrixBytes = 3, KB2MatrixReading = 6 };
+
+constexpr uint8_t kKB2Read = 0;
+constexpr uint8_t kKB2Write = 1;
+constexpr uint8_t kKB2ReplyFlag = 0x80;
+constexpr uint8_t kKB2GenericReply = 0xFF;
+constexpr int kKB2MaxFirmwareBlock = 244;
+constexpr int kKB2UnlockFieldSize = 16;
+
+// A reply answers a request when it carries the request's command with
+// bit 7 set, or 0xFF.
+inline bool kb2_is_reply_to(uint8_t replyCommand, uint8_t requestCommand)
+{
+    return replyCommand == uint8_t(requestCommand | kKB2ReplyFlag) || replyCommand == kKB2GenericReply;
+}
+
+// Builders of queued requests: the buffer is zeroed first (filler 0x00),
+// the payload appended, and the checksum stored last and returned.
+// `rw` is kKB2Write to store the record, kKB2Read to ask for it back.
+uint8_t kb2_build_sys(KB2Frame &frame, uint8_t item);
+uint8_t kb2_build_sys_param(KB2Frame &frame, uint8_t item, uint8_t param);
+uint8_t kb2_build_board_info(KB2Frame &frame, const uint8_t sessionId[4]);
+uint8_t kb2_build_matrix(KB2Frame &frame, uint8_t item, uint8_t part);
+uint8_t kb2_build_prgb(KB2Frame &frame, uint8_t rw, const STU_BoardFromPRGB &rec);
+// A count above 14 is sent as 14.
+uint8_t kb2_build_macro(KB2Frame &frame, uint8_t rw, const STU_BoardFromMACRO &rec);
+uint8_t kb2_build_key(KB2Frame &frame, uint8_t rw, const STU_BoardFromKey &rec);
+uint8_t kb2_build_mt(KB2Frame &frame, uint8_t rw, const STU_BoardFromMT &rec);
+uint8_t kb2_build_tgl(KB2Frame &frame, uint8_t rw, const STU_BoardFromTGL &rec);
+uint8_t kb2_build_tdks(KB2Frame &frame, uint8_t rw, const STU_BoardFromTDKS &rec);
+uint8_t kb2_build_ddks(KB2Frame &frame, uint8_t rw, const STU_BoardFromDDKS &rec);
+uint8_t kb2_build_end(KB2Frame &frame, uint8_t rw, const STU_BoardFromEND &rec);
+uint8_t kb2_build_db(KB2Frame &frame, uint8_t rw, const STU_BoardFromDB &rec);
+uint8_t kb2_build_krgb(KB2Frame &frame, uint8_t rw, const STU_BoardFromKRGB &rec);
+uint8_t kb2_build_layout_query(KB2Frame &frame, uint8_t rowA, uint8_t rowB);
+uint8_t kb2_build_socd(KB2Frame &frame, uint8_t rw, const STU_BoardFromSOCD &rec);
+uint8_t kb2_build_rs(KB2Frame &frame, uint8_t rw, const STU_BoardFromRS &rec);
+
+// The synchronous probe and every firmware frame use filler 0xFF.
+uint8_t kb2_build_board_probe(KB2Frame &frame);
+uint8_t kb2_build_fw_unlock(KB2Frame &frame, uint8_t step, const uint8_t answer[16],
+                            const uint8_t datum[16]);
+uint8_t kb2_build_fw_erase(KB2Frame &frame, uint32_t writeSize);
+uint8_t kb2_build_fw_restart(KB2Frame &frame);
+uint8_t kb2_build_fw_finish(KB2Frame &frame, uint32_t writeSize, uint16_t crc);
+// At most 244 data bytes; a longer block is cut to 244.
+uint8_t kb2_build_fw_write(KB2Frame &frame, uint32_t offset, const uint8_t *data, int length);
+uint8_t kb2_build_fw_crc_query(KB2Frame &frame, uint32_t writeSize);
+
+// Board information from a valid 0x81 reply. Texts are cut at their
+// 16-byte slot and at the first NUL; `reserved` is left 0.
+STU_BoardInfo2 kb2_read_board_info(const KB2Frame &reply);
