@@ -5,9 +5,13 @@
 #include <QMutexLocker>
 #include <QThread>
 
+#include <atomic>
+
 namespace {
 QMutex g_signalObjectMutex;
-SignalObject *s_signalObject = nullptr;
+// Atomic as well, so that thread checkers see the hand-over that the
+// mutex's slow path makes outside their view.
+std::atomic<SignalObject *> s_signalObject{nullptr};
 } // namespace
 
 SignalObject::SignalObject(QObject *parent)
@@ -18,11 +22,13 @@ SignalObject::SignalObject(QObject *parent)
 SignalObject *SignalObject::instance()
 {
     QMutexLocker locker(&g_signalObjectMutex);
-    if (!s_signalObject) {
-        s_signalObject = new SignalObject;
+    SignalObject *hub = s_signalObject.load(std::memory_order_acquire);
+    if (!hub) {
+        hub = new SignalObject;
         // The hub belongs to the GUI thread whoever asks first.
         if (QCoreApplication *app = QCoreApplication::instance())
-            s_signalObject->moveToThread(app->thread());
+            hub->moveToThread(app->thread());
+        s_signalObject.store(hub, std::memory_order_release);
     }
-    return s_signalObject;
+    return hub;
 }

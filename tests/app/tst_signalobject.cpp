@@ -5,6 +5,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <thread>
+#include <vector>
 
 class tst_SignalObject : public QObject
 {
@@ -20,20 +22,17 @@ void tst_SignalObject::concurrentFirstCallsShareOneObject()
     constexpr int threadCount = 8;
     std::atomic<bool> go{false};
     SignalObject *seen[threadCount] = {};
-    QList<QThread *> threads;
+    std::vector<std::thread> threads;
     for (int i = 0; i < threadCount; ++i) {
-        threads << QThread::create([&go, &seen, i] {
+        threads.emplace_back([&go, &seen, i] {
             while (!go.load())
-                QThread::yieldCurrentThread();
+                std::this_thread::yield();
             seen[i] = SignalObject::instance();
         });
-        threads.last()->start();
     }
     go.store(true);
-    for (QThread *thread : threads) {
-        QVERIFY(thread->wait(10000));
-        delete thread;
-    }
+    for (std::thread &thread : threads)
+        thread.join();
     for (SignalObject *object : seen)
         QCOMPARE(object, seen[0]);
     QVERIFY(seen[0]);
