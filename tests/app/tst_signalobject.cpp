@@ -38,7 +38,7 @@ void tst_SignalObject::concurrentFirstCallsShareOneObject()
     QVERIFY(seen[0]);
     QCOMPARE(SignalObject::instance(), seen[0]);
     // Created on a worker thread, yet it lives on the application's thread.
-    QCOMPARE(seen[0]->thread(), qApp->thread());
+    QCOMPARE(seen[0]->thread(), QCoreApplication::instance()->thread());
 }
 
 void tst_SignalObject::signalsInOrder()
