@@ -1,0 +1,524 @@
+#include "ProfileManager.h"
+
+#include "AdvancedKeyEntry.h"
+#include "PlainFileName.h"
+#include "ProfileFile.h"
+#include "ProfileProgress.h"
+
+#include "KB2Records.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+
+namespace {
+
+const QString kProfileName = QStringLiteral("ProfileName");
+const QString kKeyboardRGB = QStringLiteral("KeyboardRGB");
+const QString kKeyPerformance = QStringLiteral("KeyPerformance");
+const QString kKeyCustom = QStringLiteral("KeyCustom");
+const QString kKeyTouchDB = QStringLiteral("KeyTouchDB");
+const QString kAdvancedKey = QStringLiteral("AdvancedKey");
+const QString kExtension = QStringLiteral(".kb");
+
+QString layerName(int layer)
+{
+    return QStringLiteral("fn%1-layout").arg(layer);
+}
+
+// The profile's name is its file's name up to the first dot.
+QString nameOfFile(const QString &fileName)
+{
+    return QFileInfo(fileName).baseName();
+}
+
+bool writeProfile(const QString &path, const QJsonObject &profile)
+{
+    QString error;
+    if (ProfileFile::write(path, profile, error))
+        return true;
+    qWarning() << "配置文件写入失败：" << path << error;
+    return false;
+}
+
+} // namespace
+
+ProfileManager *ProfileManager::instance()
+{
+    static ProfileManager *manager = new ProfileManager;
+    return manager;
+}
+
+ProfileManager::ProfileManager(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QString ProfileManager::profileFolder()
+{
+    return QDir::currentPath() + QStringLiteral("/LocalProfile/");
+}
+
+QJsonObject ProfileManager::CreateDefaultProfile()
+{
+    const QJsonObject rgb{{QStringLiteral("rgb-mode"), 0},
+                          {QStringLiteral("rgb-luminance"), 4},
+                          {QStringLiteral("rgb-speed"), 4},
+                          {QStringLiteral("rgb-sleep"), 1},
+                          {QStringLiteral("rgb-direction"), false}};
+    return {{kKeyboardRGB, rgb}};
+}
+
+void ProfileManager::setProgress(ProfileProgress *progress)
+{
+    m_progress = progress;
+}
+
+int ProfileManager::currentId() const
+{
+    return m_currentId;
+}
+
+QJsonObject ProfileManager::currentProfile() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_currentProfile;
+}
+
+QJsonObject ProfileManager::profile(int id) const
+{
+    return m_profilesList.value(id);
+}
+
+QString ProfileManager::profilePath(int id) const
+{
+    return m_profilePaths.value(id);
+}
+
+QList<int> ProfileManager::profileIds() const
+{
+    QList<int> ids = m_profilesList.keys();
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+int ProfileManager::ProfileIdForFile(const QString &fileName) const
+{
+    return idForPath(profileFolder() + fileName);
+}
+
+// --- selection ---------------------------------------------------------------
+
+void ProfileManager::SelectCurrentProfile(int nTargetId)
+{
+    qDebug() << "切换配置内容：" << nTargetId;
+    QJsonObject profile;
+    {
+        QMutexLocker locker(&m_mutex);
+        m_currentId = nTargetId;
+        m_currentProfile = m_profilesList.value(nTargetId);
+        profile = m_currentProfile;
+    }
+    if (profile.isEmpty())
+        return;
+
+    // The handlers queue their requests inside each emit, so this order is
+    // the order in which the sections reach the keyboard.
+    const QJsonValue rgb = profile.value(kKeyboardRGB);
+    if (rgb.isObject())
+        emit sigUIProfileColorLights(rgb.toObject().toVariantHash());
+
+    const QJsonValue performance = profile.value(kKeyPerformance);
+    if (performance.isObject()) {
+        reportProgress(QStringLiteral("正在下发RGB和性能参数，请稍等..."), 15);
+        emit sigUIProfileSensitivity(performance.toObject().toVariantHash());
+    }
+
+    const QJsonValue custom = profile.value(kKeyCustom);
+    if (custom.isObject()) {
+        reportProgress(QStringLiteral("正在下发按键模式数据，请稍等..."), 30);
+        emit sigUIProfileLayoutKey(custom.toObject().toVariantHash());
+    }
+
+    const QJsonValue touch = profile.value(kKeyTouchDB);
+    if (touch.isObject()) {
+        reportProgress(QStringLiteral("正在下发自定义按键数据，请稍等..."), 60);
+        emit sigUIProfileLayoutDB(touch.toObject().toVariantHash());
+    }
+
+    reportProgress(QStringLiteral("正在下发高级键参数，请稍等..."), 80);
+    const QJsonValue advanced = profile.value(kAdvancedKey);
+    if (advanced.isObject())
+        emit sigUIProfileAdvancedKey(advanced.toObject().toVariantHash());
+    else
+        emit sigUIProfileClearAdvancedKey();
+
+    emit sigUIProfileKeyColorClear();
+}
+
+void ProfileManager::reportProgress(const QString &text, int value)
+{
+    if (!m_progress)
+        return;
+    m_progress->setText(text);
+    m_progress->setValue(value);
+}
+
+// --- the store and the files --------------------------------------------------
+
+bool ProfileManager::holds(int id) const
+{
+    return id != 0 && !m_profilesList.value(id).isEmpty();
+}
+
+int ProfileManager::storeNew(const QJsonObject &profile, const QString &path)
+{
+    const int id = ++m_profileCount;
+    m_profilesList.insert(id, profile);
+    if (!path.isEmpty())
+        m_profilePaths.insert(id, path);
+    return id;
+}
+
+int ProfileManager::idForPath(const QString &path) const
+{
+    const QString wanted = QDir::cleanPath(path);
+    for (auto it = m_profilePaths.cbegin(); it != m_profilePaths.cend(); ++it) {
+        if (QDir::cleanPath(it.value()) == wanted)
+            return it.key();
+    }
+    return 0;
+}
+
+bool ProfileManager::readFromFolder(const QString &fileName, QJsonObject &profile) const
+{
+    if (!PlainFileName::isValid(fileName)) {
+        qWarning() << "配置文件名无效：" << fileName;
+        return false;
+    }
+    const QString path = profileFolder() + fileName;
+    QString error;
+    if (!ProfileFile::read(path, profile, error)) {
+        qWarning() << "配置文件无法读取：" << path << error;
+        return false;
+    }
+    return true;
+}
+
+int ProfileManager::adopt(const QString &fileName, QJsonObject profile)
+{
+    const QString path = profileFolder() + fileName;
+    profile.insert(kProfileName, nameOfFile(fileName));
+    const int id = storeNew(profile, path);
+    qDebug() << "自动导入配置文件，id：" << id;
+    qDebug() << "自动导入配置文件，ProfilePath：" << path;
+    qDebug() << "自动导入配置文件，data：" << profile;
+    qDebug() << "m_profilesList" << m_profilesList;
+    return id;
+}
+
+bool ProfileManager::ImportProfile(const QString &fileName, int *newId)
+{
+    // One file, one id: a second id would let deleting one row remove the
+    // file that the other still shows.
+    if (const int held = ProfileIdForFile(fileName)) {
+        qWarning() << "配置文件已在列表中：" << fileName << "id" << held;
+        return false;
+    }
+    QJsonObject profile;
+    if (!readFromFolder(fileName, profile))
+        return false;
+    const int id = adopt(fileName, profile);
+    if (newId)
+        *newId = id;
+    return true;
+}
+
+ProfileManager::ImportResult ProfileManager::ImportProfileFrom(const QString &sourcePath,
+                                                               bool overwrite, int *id)
+{
+    const QFileInfo source(sourcePath);
+    if (!source.isFile()) {
+        qWarning() << "源文件不存在：" << sourcePath;
+        return ImportResult::Refused;
+    }
+    const QString fileName = source.fileName();
+    if (!PlainFileName::isValid(fileName)) {
+        qWarning() << "配置文件名无效：" << fileName;
+        return ImportResult::Refused;
+    }
+    // Checked before anything is copied, so a damaged file changes nothing.
+    QByteArray stored;
+    QJsonObject profile;
+    QString error;
+    if (!ProfileFile::readBytes(sourcePath, stored, error)
+        || !ProfileFile::decode(stored, profile, error)) {
+        qWarning() << "配置文件无法导入：" << sourcePath << error;
+        return ImportResult::Refused;
+    }
+
+    const QString target = profileFolder() + fileName;
+    const QFileInfo targetInfo(target);
+    const int heldId = idForPath(target);
+    if (targetInfo.exists() && source.canonicalFilePath() == targetInfo.canonicalFilePath()) {
+        // Already in the folder: never remove it to copy it onto itself.
+        if (heldId) {
+            if (id)
+                *id = heldId;
+            return ImportResult::AlreadyListed;
+        }
+        const int newId = adopt(fileName, profile);
+        if (id)
+            *id = newId;
+        return ImportResult::Imported;
+    }
+    if ((targetInfo.exists() || heldId) && !overwrite) {
+        qDebug() << "目标文件已存在：" << target;
+        return ImportResult::NameTaken;
+    }
+
+    QDir().mkpath(profileFolder());
+    if (!ProfileFile::writeBytes(target, stored, error)) {
+        qWarning() << "复制文件失败：" << target << error;
+        return ImportResult::Refused;
+    }
+    if (heldId) {
+        profile.insert(kProfileName, nameOfFile(fileName));
+        m_profilesList.insert(heldId, profile);
+        if (id)
+            *id = heldId;
+        return ImportResult::Replaced;
+    }
+    const int newId = adopt(fileName, profile);
+    if (id)
+        *id = newId;
+    return ImportResult::Imported;
+}
+
+bool ProfileManager::LoadProfileInto(int id, const QString &fileName)
+{
+    // Only a held id: any other could later be handed out to a new profile.
+    if (!m_profilesList.contains(id)) {
+        qWarning() << "LoadProfileInto: no profile with id" << id;
+        return false;
+    }
+    QJsonObject profile;
+    if (!readFromFolder(fileName, profile))
+        return false;
+    m_profilesList.insert(id, profile);
+    return true;
+}
+
+int ProfileManager::CopyProfile(int id)
+{
+    if (!holds(id))
+        return 0;
+    // The copy has no file until it is saved or renamed.
+    const int copyId = storeNew(m_profilesList.value(id), QString());
+    SelectCurrentProfile(copyId);
+    return copyId;
+}
+
+bool ProfileManager::DeleteProfile(int id)
+{
+    if (id == 0)
+        return false;
+    m_profilesList.remove(id);
+    const QString path = m_profilePaths.take(id);
+    if (path.isEmpty() || !QFile::exists(path))
+        return true;
+    QFile file(path);
+    if (!file.remove()) {
+        qWarning() << "无法删除配置文件：" << path << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+ProfileManager::RenameResult ProfileManager::RenameProfile(int id, const QString &newName)
+{
+    if (!holds(id))
+        return RenameResult::NoProfile;
+    if (!PlainFileName::isValid(newName)) {
+        qWarning() << "配置名称无效：" << newName;
+        return RenameResult::InvalidName;
+    }
+    // The stored path, not the name: a copy carries its source's name but
+    // owns no file, and the source's file must survive the copy's rename.
+    const QString oldPath = m_profilePaths.value(id);
+    const QString newPath = profileFolder() + newName + kExtension;
+    const bool samePath = QDir::cleanPath(oldPath) == QDir::cleanPath(newPath);
+    if (!samePath && (QFileInfo::exists(newPath) || idForPath(newPath))) {
+        qWarning() << "配置名称已被占用：" << newName;
+        return RenameResult::NameTaken;
+    }
+
+    if (!samePath) {
+        if (oldPath.isEmpty() || !QFile::exists(oldPath)) {
+            qDebug() << "文件不存在";
+        } else if (QFile::rename(oldPath, newPath)) {
+            qDebug() << "文件名称已成功修改为：" << newPath;
+        } else {
+            qWarning() << "无法修改文件名称" << oldPath;
+            return RenameResult::WriteFailed;
+        }
+    }
+
+    QJsonObject renamed = m_profilesList.value(id);
+    renamed.insert(kProfileName, newName);
+    m_profilesList.insert(id, renamed);
+    m_profilePaths.insert(id, newPath);
+
+    return writeProfile(newPath, renamed) ? RenameResult::Renamed : RenameResult::WriteFailed;
+}
+
+QString ProfileManager::ExportProposal(int id) const
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/')
+           + m_profilesList.value(id).value(kProfileName).toString() + kExtension;
+}
+
+bool ProfileManager::ShareProfile(int id, const QString &targetPath)
+{
+    if (!holds(id) || targetPath.isEmpty())
+        return false;
+    return writeProfile(targetPath, m_profilesList.value(id));
+}
+
+bool ProfileManager::SaveCurrentProfile()
+{
+    const QString path = m_profilePaths.value(m_currentId);
+    const QJsonObject current = currentProfile();
+    if (path.isEmpty() || current.isEmpty())
+        return true; // nothing of this profile lives in a file
+    return writeProfile(path, current);
+}
+
+bool ProfileManager::SaveCurrentProfileAs(const QString &fileName)
+{
+    if (!PlainFileName::isValid(fileName)) {
+        qWarning() << "配置文件名无效：" << fileName;
+        return false;
+    }
+    const QJsonObject current = currentProfile();
+    if (current.isEmpty()) {
+        qWarning() << "当前配置为空，未保存：" << fileName;
+        return false;
+    }
+    QDir().mkpath(profileFolder());
+    return writeProfile(profileFolder() + fileName, current);
+}
+
+// --- section updates on the current profile -------------------------------
+
+template<typename Edit>
+void ProfileManager::editSection(const QString &name, Edit edit)
+{
+    QMutexLocker locker(&m_mutex);
+    const QJsonValue value = m_currentProfile.value(name);
+    if (value.isNull())
+        return; // a null section is left alone; a missing one is created
+    QJsonObject section = value.toObject();
+    edit(section);
+    m_currentProfile.insert(name, section);
+}
+
+void ProfileManager::UpdateKeyboardRGB(const QVariantHash &section)
+{
+    QMutexLocker locker(&m_mutex);
+    m_currentProfile.insert(kKeyboardRGB, QJsonObject::fromVariantHash(section));
+}
+
+void ProfileManager::UpdateKeyPerformance(const QVariantHash &section)
+{
+    QMutexLocker locker(&m_mutex);
+    m_currentProfile.insert(kKeyPerformance, QJsonObject::fromVariantHash(section));
+}
+
+void ProfileManager::UpdateKeyboardRGBValue(const QString &key, const QVariant &value)
+{
+    setSingleValue(kKeyboardRGB, key, value, QStringLiteral("rgb-direction"));
+}
+
+void ProfileManager::UpdateKeyPerformanceValue(const QString &key, const QVariant &value)
+{
+    setSingleValue(kKeyPerformance, key, value, QStringLiteral("super-light-speed"));
+}
+
+void ProfileManager::setSingleValue(const QString &sectionName, const QString &key,
+                                    const QVariant &value, const QString &boolKey)
+{
+    QMutexLocker locker(&m_mutex);
+    const QJsonValue current = m_currentProfile.value(sectionName);
+    if (!current.isObject())
+        return; // single values never create their section
+    QJsonObject section = current.toObject();
+    section.insert(key, key == boolKey ? QJsonValue(value.toBool()) : QJsonValue(value.toInt()));
+    m_currentProfile.insert(sectionName, section);
+}
+
+void ProfileManager::UpdateKeyCustomKey(int layer, int firstType, int keyType)
+{
+    editSection(kKeyCustom, [&](QJsonObject &custom) {
+        QJsonObject layerObject = custom.value(layerName(layer)).toObject();
+        layerObject.insert(QString::number(firstType), keyType);
+        custom.insert(layerName(layer), layerObject);
+    });
+}
+
+void ProfileManager::UpdateKeyCustomLayer(int layer, const QVariantMap &layerMap)
+{
+    editSection(kKeyCustom, [&](QJsonObject &custom) {
+        custom.insert(layerName(layer), QJsonObject::fromVariantMap(layerMap));
+    });
+}
+
+void ProfileManager::UpdateKeyTouchDB(const QMap<int, KeyTouchEntry> &entries)
+{
+    if (entries.isEmpty())
+        return;
+    editSection(kKeyTouchDB, [&](QJsonObject &touch) {
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+            const KeyTouchEntry &e = it.value();
+            touch.insert(QString::number(it.key()),
+                         QJsonObject{{QStringLiteral("work-mode"), e.workMode},
+                                     {QStringLiteral("keyTouchDis"), int(e.travel)},
+                                     {QStringLiteral("quickTouchPressDis"), int(e.pressDistance)},
+                                     {QStringLiteral("quickTouchUpDis"), int(e.releaseDistance)}});
+        }
+    });
+}
+
+void ProfileManager::UpdateBoardAdvancedKey(const QVariant &record)
+{
+    qDebug() << "UpdateBoardAdvancedKey";
+    int key = 0;
+    QJsonObject entry;
+    if (!AdvancedKeyEntry::fromRecord(record, key, entry)) {
+        qWarning() << "UpdateBoardAdvancedKey: not a binding record:" << record.typeName();
+        return;
+    }
+    editSection(kAdvancedKey, [&](QJsonObject &advanced) {
+        advanced.insert(QString::number(key), entry);
+    });
+}
+
+void ProfileManager::RemoveBoardAdvancedKey(const QVariant &key)
+{
+    bool ok = false;
+    const int id = key.toInt(&ok);
+    if (!ok) {
+        qWarning() << "RemoveBoardAdvancedKey: not a key id:" << key;
+        return;
+    }
+    QMutexLocker locker(&m_mutex);
+    // An empty section created here would change how the profile applies.
+    if (!m_currentProfile.value(kAdvancedKey).isObject())
+        return;
+    QJsonObject advanced = m_currentProfile.value(kAdvancedKey).toObject();
+    advanced.remove(QString::number(id));
+    m_currentProfile.insert(kAdvancedKey, advanced);
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantHash>
+#include <QVariantMap>
+
+class ProfileProgress;
+struct KeyTouchEntry;
+
+// Every profile found in "LocalProfile", the current profile that the pages
+// and the keyboard view keep up to date, and the profile files themselves.
+// Ids are handed out here alone and never reused while the program runs, so
+// a profile list row keeps naming the same profile after deletions.
+class ProfileManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class ImportResult {
+        Imported,      // held under a new id
+        Replaced,      // overwrote the file of a held profile, same id
+        NameTaken,     // a file of that name exists: ask, then call again with overwrite
+        AlreadyListed, // the file already is a held profile; nothing changed
+        Refused        // missing, damaged or badly named; nothing changed
+    };
+    Q_ENUM(ImportResult)
+
+    enum class RenameResult { Renamed, NoProfile, InvalidName, NameTaken, WriteFailed };
+    Q_ENUM(RenameResult)
+
+    static ProfileManager *instance();
+    explicit ProfileManager(QObject *parent = nullptr);
+
+    static QString profileFolder();
+    static QJsonObject CreateDefaultProfile();
+
+    // The popup that SelectCurrentProfile advances; may be null.
+    void setProgress(ProfileProgress *progress);
+
+    int currentId() const;
+    QJsonObject currentProfile() const;
+    QJsonObject profile(int id) const;
+    QString profilePath(int id) const;
+    QList<int> profileIds() const;
+    // Id of the held profile stored in that file of the profile folder, or 0.
+    int ProfileIdForFile(const QString &fileName) const;
+
+    bool ImportProfile(const QString &fileName, int *newId = nullptr);
+    ImportResult ImportProfileFrom(const QString &sourcePath, bool overwrite, int *id = nullptr);
+    bool LoadProfileInto(int id, const QString &fileName);
+    int CopyProfile(int id);
+    bool DeleteProfile(int id);
+    RenameResult RenameProfile(int id, const QString &newName);
+    QString ExportProposal(int id) const;
+    bool ShareProfile(int id, const QString &targetPath);
+    // False only when a write failed; no file or no profile is nothing to do.
+    bool SaveCurrentProfile();
+    bool SaveCurrentProfileAs(const QString &fileName);
+
+    void UpdateKeyboardRGB(const QVariantHash &section);
+    void UpdateKeyPerformance(const QVariantHash &section);
+    void UpdateKeyboardRGBValue(const QString &key, const QVariant &value);
+    void UpdateKeyPerformanceValue(const QString &key, const QVariant &value);
+    void UpdateKeyCustomKey(int layer, int firstType, int keyType);
+    void UpdateKeyCustomLayer(int layer, const QVariantMap &layerMap);
+    void UpdateKeyTouchDB(const QMap<int, KeyTouchEntry> &entries);
+    void UpdateBoardAdvancedKey(const QVariant &record);
+    void RemoveBoardAdvancedKey(const QVariant &key);
+
+public slots:
+    void SelectCurrentProfile(int nTargetId = 0);
+
+signals:
+    void sigUIProfileKeyColorClear();
+    void sigUIProfileColorLights(QVariantHash redoData);
+    void sigUIProfileSensitivity(QVariantHash redoData);
+    void sigUIProfileLayoutDB(QVariantHash redoData);
+    void sigUIProfileLayoutKey(QVariantHash redoData);
+    void sigUIProfileAdvancedKey(QVariantHash redoData);
+    void sigUIProfileClearAdvancedKey();
+
+private:
+    bool holds(int id) const;
+    int storeNew(const QJsonObject &profile, const QString &path);
+    bool readFromFolder(const QString &fileName, QJsonObject &profile) const;
+    int adopt(const QString &fileName, QJsonObject profile);
+    int idForPath(const QString &path) const;
+    void reportProgress(const QString &text, int value);
+    void setSingleValue(const QString &sectionName, const QString &key, const QVariant &value,
+                        const QString &boolKey);
+    // Runs edit on the section unless the section holds null.
+    template<typename Edit>
+    void editSection(const QString &name, Edit edit);
+
+    mutable QMutex m_mutex;
+    QJsonObject m_currentProfile;
+    int m_currentId = 0;
+    int m_profileCount = 0; // ids handed out so far; never lowered
+    QHash<int, QJsonObject> m_profilesList;
+    QMap<int, QString> m_profilePaths;
+    ProfileProgress *m_progress = nullptr;
+};
