@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <vector>
+
+// The frame log: requests, replies and events, one line each, also appended
+// to a file when one is named. Not locked: SimDevice serialises its use.
+class SimLog
+{
+public:
+    static constexpr size_t kMaxLines = 20000;
+
+    ~SimLog();
+
+    void setFile(const std::string &path);
+    void frame(char direction, const std::vector<uint8_t> &bytes);
+    void note(const std::string &text);
+    std::string text() const;
+    void clear();
+
+    static std::string hex(const uint8_t *data, size_t size);
+
+private:
+    void add(std::string line);
+
+    std::deque<std::string> m_lines;
+    std::FILE *m_file = nullptr;
+};
