@@ -260,20 +260,19 @@ ProfileManager::ImportResult ProfileManager::ImportProfileFrom(const QString &so
         return ImportResult::Refused;
     }
 
+    const auto done = [id](ImportResult result, int profileId) {
+        if (id)
+            *id = profileId;
+        return result;
+    };
     const QString target = profileFolder() + fileName;
     const QFileInfo targetInfo(target);
     const int heldId = idForPath(target);
     if (targetInfo.exists() && source.canonicalFilePath() == targetInfo.canonicalFilePath()) {
         // Already in the folder: never remove it to copy it onto itself.
-        if (heldId) {
-            if (id)
-                *id = heldId;
-            return ImportResult::AlreadyListed;
-        }
-        const int newId = adopt(fileName, profile);
-        if (id)
-            *id = newId;
-        return ImportResult::Imported;
+        if (heldId)
+            return done(ImportResult::AlreadyListed, heldId);
+        return done(ImportResult::Imported, adopt(fileName, profile));
     }
     if ((targetInfo.exists() || heldId) && !overwrite) {
         qDebug() << "目标文件已存在：" << target;
@@ -285,17 +284,11 @@ ProfileManager::ImportResult ProfileManager::ImportProfileFrom(const QString &so
         qWarning() << "复制文件失败：" << target << error;
         return ImportResult::Refused;
     }
-    if (heldId) {
-        profile.insert(kProfileName, nameOfFile(fileName));
-        m_profilesList.insert(heldId, profile);
-        if (id)
-            *id = heldId;
-        return ImportResult::Replaced;
-    }
-    const int newId = adopt(fileName, profile);
-    if (id)
-        *id = newId;
-    return ImportResult::Imported;
+    if (!heldId)
+        return done(ImportResult::Imported, adopt(fileName, profile));
+    profile.insert(kProfileName, nameOfFile(fileName));
+    m_profilesList.insert(heldId, profile);
+    return done(ImportResult::Replaced, heldId);
 }
 
 bool ProfileManager::LoadProfileInto(int id, const QString &fileName)

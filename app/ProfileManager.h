@@ -51,10 +51,15 @@ public:
     // Id of the held profile stored in that file of the profile folder, or 0.
     int ProfileIdForFile(const QString &fileName) const;
 
+    // A file of the profile folder that no held profile uses yet.
     bool ImportProfile(const QString &fileName, int *newId = nullptr);
+    // A file the user picked anywhere: copied into the profile folder, unless
+    // it already lies there, then held.
     ImportResult ImportProfileFrom(const QString &sourcePath, bool overwrite, int *id = nullptr);
     bool LoadProfileInto(int id, const QString &fileName);
+    // The new id (selected at once), or 0 when there is nothing to copy.
     int CopyProfile(int id);
+    // The profile leaves the store even when its file cannot be removed.
     bool DeleteProfile(int id);
     RenameResult RenameProfile(int id, const QString &newName);
     QString ExportProposal(int id) const;
