@@ -1,0 +1,79 @@
+#include "FirmwareTransferGuard.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+struct GuardState
+{
+    std::mutex mutex;
+    std::condition_variable idle;
+    int accesses = 0;   // exchanges of other users in flight
+    bool owned = false;
+    std::atomic<bool> active{false};
+};
+
+GuardState &state()
+{
+    static GuardState s;
+    return s;
+}
+
+} // namespace
+
+FirmwareTransferGuard::FirmwareTransferGuard(int waitMs)
+{
+    GuardState &s = state();
+    std::unique_lock<std::mutex> lock(s.mutex);
+    if (s.owned)
+        return;
+    // Refuse new accesses before waiting, so the wait cannot be starved.
+    s.owned = true;
+    s.active.store(true);
+    const bool drained = s.idle.wait_for(lock, std::chrono::milliseconds(waitMs < 0 ? 0 : waitMs),
+                                         [&s] { return s.accesses == 0; });
+    if (!drained) {
+        s.owned = false;
+        s.active.store(false);
+        return;
+    }
+    m_owner = true;
+}
+
+FirmwareTransferGuard::~FirmwareTransferGuard()
+{
+    if (!m_owner)
+        return;
+    GuardState &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.owned = false;
+    s.active.store(false);
+}
+
+bool FirmwareTransferGuard::isActive()
+{
+    return state().active.load();
+}
+
+FirmwareTransferGuard::DeviceAccess::DeviceAccess()
+{
+    GuardState &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.owned)
+        return;
+    ++s.accesses;
+    m_granted = true;
+}
+
+FirmwareTransferGuard::DeviceAccess::~DeviceAccess()
+{
+    if (!m_granted)
+        return;
+    GuardState &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (--s.accesses == 0)
+        s.idle.notify_all();
+}
