@@ -1,0 +1,175 @@
+#pragma once
+
+#include "KB2Records.h"
+
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <array>
+#include <cstdint>
+
+// Tandry's mirror of the keyboard's state: the records read back, the maps
+// from key id (KeyType) to key value and to the keyboard's per-key settings,
+// and the setters that turn screen values into device records.
+//
+// The device worker derives from this class and implements the five pure
+// virtual operations (queueing and signals). Every member is guarded by one
+// mutex, which is never held while a record is committed or a map is
+// published: the worker decodes replies into the model while holding its
+// queue mutex, and committing takes that queue mutex (lock order: queue
+// mutex, then model mutex).
+class KB2ActionData
+{
+public:
+    // Fixed-size slot arrays of the batch setters of layers and colours.
+    static constexpr int kSlots = 14;
+    using Slots = std::array<int, kSlots>;
+    // Macro numbers the keyboard holds (0..kMacroSlots - 1).
+    static constexpr int kMacroSlots = 4;
+
+    KB2ActionData();
+    virtual ~KB2ActionData();
+
+    KB2ActionData(const KB2ActionData &) = delete;
+    KB2ActionData &operator=(const KB2ActionData &) = delete;
+
+    // --- Virtual operations, in slot order -------------------------------
+    // Hands one device record (in a QVariant) to the keyboard.
+    virtual void commitBoardData(const QVariant &record) = 0;
+    // MapKB2DockerDB.
+    virtual void publishLayoutDB(const QVariant &touchMap) = 0;
+    // MapKB2DockerKey.
+    virtual void publishLayoutKey(const QVariant &layerMap) = 0;
+    // Actuation travel, rapid-trigger press and release distances (um),
+    // indexed by cell.
+    virtual void publishLayoutDis(const KB2Plane16 &travel, const KB2Plane16 &press,
+                                  const KB2Plane16 &release) = 0;
+    // One of the eight advanced-key maps (MapKB2DockerTDKS ... MACRO).
+    virtual void publishAdvancedKey(const QVariant &bindMap) = 0;
+
+    // --- Stores and reply-entry decoders (worker thread) -----------------
+    void addBoardKeyBase(uint16_t keyValue, int layer, uint16_t assignedValue);
+    // The third value of a read-back entry is not used.
+    void addBoardKeyTouch(uint16_t keyValue, int workMode, int unused = 0);
+    void storeLayout(const QVariant &layout);
+    void storeBoardRecord(const QVariant &record);
+    void clearOriginalKeyRows();
+    void addOriginalKeyRow(int row, const QList<int> &keyBytes);
+    // Bound keys are device key indices as the reply carries them.
+    void addBoardDKS(uint16_t keyValue, const std::array<uint8_t, 4> &bindKeys,
+                     const std::array<uint8_t, 4> &actions, uint16_t travel);
+    void addBoardMPT(uint16_t keyValue, const std::array<uint8_t, 3> &bindKeys,
+                     const std::array<uint16_t, 3> &travels);
+    void addBoardMT(uint16_t keyValue, uint8_t holdKey, uint8_t tapKey, uint8_t time);
+    void addBoardTGL(uint16_t keyValue, uint8_t toggleKey, uint8_t time);
+    void addBoardEND(uint16_t keyValue, uint8_t pairKey);
+    void addBoardMacro(uint16_t keyValue);
+
+    // Publishes the per-key maps and planes, then rebuilds and publishes the
+    // advanced-key maps. Called when a full or key-layer sweep ends.
+    void publishBoardLayout();
+
+    // --- Getters (any thread) --------------------------------------------
+    uint32_t boardId() const;
+    STU_BoardInfo2 boardInfo() const;
+    QVariant layoutVariant() const;
+    // 1: board information, 11: sensitivity, 12: lighting; else invalid.
+    QVariant boardRecord(int type) const;
+    int macroCount() const;
+    // Smallest key id with this key value, -1 when none.
+    int keyIdOfCode(uint16_t keyValue) const;
+    QMap<int, QList<int>> originalKeyValueMap() const;
+
+    // --- Per-key parameters and layers (command 0x23) --------------------
+    void setBoardKeyParams(const QList<KeyParamCmd> &params);
+    void setBoardQuickTouch(const MapKB2DockerDB &selection);
+    void setLayerKey(int layer, int keyId, int assignedKeyId);
+    void setLayerKeys(const Slots &layers, const Slots &keyIds, const Slots &assignedKeyIds);
+    // Map from key id as decimal text to assigned key id.
+    void setBoardLayerKeys(int layer, const QVariantMap &keys);
+    void clearAdvancedKey(int keyId, int bindType);
+
+    // --- Advanced keys ----------------------------------------------------
+    void setBoardDKS(const DKSInfo &info);
+    void setBoardMPT(const MPTInfo &info);
+    void setBoardMT(const MTInfo &info);
+    void setBoardTGL(const TGLInfo &info);
+    void setBoardEND(const ENDInfo &info);
+    void setBoardSOCD(const SOCDInfo &info);
+    void setBoardRS(const RSInfo &info);
+    void setBoardMacro(const MACROInfo &info);
+
+    // --- Sensitivity (command 0x29), micrometres -------------------------
+    void setGlobalKeyTouch(quint16 travel);
+    void setDeadSpacePress(quint16 deadZone);
+    void setDeadSpaceRelease(quint16 deadZone);
+    void setBoardSensitivity(quint16 travel, quint16 pressDeadZone, quint16 releaseDeadZone,
+                             bool superResponse);
+
+    // --- Lighting (command 0x18) -----------------------------------------
+    // mode 0: lighting off; else effect number + 1.
+    void setBoardLighting(int mode, int brightness, int speed, bool direction, int sleepMinutes);
+    void setRgbMode(int effect);
+    void setRgbColor(int colorIndex);
+    void setRgbEnable(bool on);
+    void setRgbDirection(bool forward);
+    void setSuperVelocity(bool on);
+    void setRgbLuminance(int brightness);
+    void setRgbSpeed(int speed);
+    void setRgbSleep(int minutes);
+    // Seven [red, green, blue] entries: static colours 0-6, colour words 1-7.
+    void setRgbColors(const QList<QList<int>> &colors);
+
+    // --- Per-key colours (command 0x2A) ----------------------------------
+    void setKeyRgb(int keyId, int red, int green, int blue);
+    // Key id 254 goes out as device key 254, which closes a colour upload.
+    void setKeyRgbs(const Slots &keyIds, const Slots &red, const Slots &green, const Slots &blue);
+
+protected:
+    // Lets a subclass check that the model's lock is free where it must be.
+    QMutex &dataMutex() const { return m_dataMutex; }
+
+private:
+    void initKeyCodeMap();
+    void rebuildAdvancedKeyMaps();
+
+    // Lookups; the caller holds m_dataMutex.
+    int keyIdOfCodeLocked(uint16_t keyValue) const;
+    bool strictKeyValue(int keyId, uint16_t &keyValue) const;
+    uint16_t lenientKeyValue(int keyId) const;
+    uint8_t lenientIndex(int keyId) const;
+    uint8_t strictPartnerIndex(int keyId) const;
+    int keyIdOfIndex(uint8_t index) const;
+    int listedKeyIdOfIndex(uint8_t index) const;
+    int partnerKeyIdOfIndex(uint8_t index, int ownId) const;
+    int macroNumberFor(int keyId, uint16_t keyValue) const;
+
+    template <typename Record> bool bindingKey(int keyId, Record &record, uint8_t &index);
+    void commitSensitivityIfChanged(uint16_t STU_BoardFromDB::*field, quint16 value);
+    void commitLighting(void (*change)(STU_BoardFromPRGB &, int), int value);
+    void commitLightingByteIfChanged(uint8_t STU_BoardFromPRGB::*field, int value);
+    void sendKeyEntries(const QList<KeyParamCmd> &entries);
+
+    QMap<int, QList<int>> m_originalKeyMap;
+    QMap<int, uint16_t> m_keyCodeMap;
+    MapKB2DockerDB m_keyTouchMap;
+    MapKB2DockerKey m_layerKeyMap;
+    MapKB2DockerTDKS m_dksMap;
+    MapKB2DockerMT m_mtMap;
+    MapKB2DockerTGL m_tglMap;
+    MapKB2DockerMPT m_mptMap;
+    MapKB2DockerEND m_endMap;
+    MapKB2DockerSOCD m_socdMap;
+    MapKB2DockerRS m_rsMap;
+    MapKB2DockerMACRO m_macroMap;
+    STU_BoardInfo2 m_boardInfo;
+    STU_BoardFromDB m_boardDB;
+    STU_BoardFromPRGB m_boardPRGB;
+    STU_BoardFromKRGB m_boardKRGB;
+    STU_BoardFromLayout m_boardLayout;
+    int m_macroNameCounter = 0; // names of macros found by the rebuild
+    mutable QMutex m_dataMutex;
+};
