@@ -1,5 +1,6 @@
 #include "ToastTip.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
@@ -12,6 +13,19 @@ namespace {
 constexpr int kMargin = 20;
 constexpr int kFadeStepMs = 20;
 constexpr qreal kFadeStep = 0.1;
+
+// The icon at its own size, from its @2x file on high-density screens.
+QPixmap iconPixmap(const QString &path)
+{
+    if (qApp->devicePixelRatio() > 1.0) {
+        QString sharp = path;
+        sharp.insert(sharp.lastIndexOf(QLatin1Char('.')), QLatin1String("@2x"));
+        const QPixmap pixmap(sharp);
+        if (!pixmap.isNull())
+            return pixmap;
+    }
+    return QPixmap(path);
+}
 }
 
 ToastTip::ToastTip(ToastType type, ToastPosition position, const QString &text, int msecs, QWidget *parent)
@@ -41,7 +55,7 @@ ToastTip::ToastTip(ToastType type, ToastPosition position, const QString &text, 
     icon->setMinimumSize(20, 20);
     const QString path = iconPath(type);
     if (!path.isEmpty())
-        icon->setPixmap(QPixmap(path));
+        icon->setPixmap(iconPixmap(path));
     auto *label = new QLabel(m_frame);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
