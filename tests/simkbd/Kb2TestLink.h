@@ -3,6 +3,8 @@
 // Talks kb2 to the simulated keyboard straight through hidapi, with frames
 // built by hand, so the simulator is checked without the program's codec.
 
+#include "SimKbdControl.h"
+
 #include <hidapi/hidapi.h>
 
 #include <QByteArray>
@@ -19,6 +21,17 @@ public:
     static constexpr unsigned short kProduct = 0xEE88;
 
     ~Kb2TestLink() { close(); }
+
+    // False when the real hidapi was loaded in place of the simulator.
+    static bool start() { return SimKbdControl::available() && hid_init() == 0; }
+
+    // The simulator back at its defaults, with its kb2 interface open.
+    bool resetAndOpen()
+    {
+        close();
+        SimKbdControl::reset();
+        return open();
+    }
 
     static uint8_t checksum(const QByteArray &f)
     {

@@ -117,17 +117,15 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY2(SimKbdControl::available(), "the simulated keyboard is not loaded");
+        QVERIFY2(Kb2TestLink::start(), "the simulated keyboard is not loaded");
         QVERIFY(SimSignature::parseWords("00112233445566778899AABBCCDDEEFF", m_key));
         QVERIFY(SimSignature::parseWords("0123456789ABCDEFFEDCBA9876543210", m_constants));
-        QCOMPARE(hid_init(), 0);
     }
 
     void init()
     {
-        SimKbdControl::reset();
+        QVERIFY(m_link.resetAndOpen());
         SimKbdControl::setBootDelay(50);
-        QVERIFY(m_link.open());
     }
 
     void cleanup() { m_link.close(); }

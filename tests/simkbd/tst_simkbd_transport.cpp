@@ -32,14 +32,12 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY2(SimKbdControl::available(), "the simulated keyboard is not loaded");
-        QCOMPARE(hid_init(), 0);
+        QVERIFY2(Kb2TestLink::start(), "the simulated keyboard is not loaded");
     }
 
     void init()
     {
-        SimKbdControl::reset();
-        QVERIFY(m_link.open());
+        QVERIFY(m_link.resetAndOpen());
     }
 
     void cleanup() { m_link.close(); }
