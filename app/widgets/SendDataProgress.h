@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProfileProgress.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -7,16 +9,16 @@ class QProgressBar;
 class QTimer;
 
 // Progress of a profile being sent to the keyboard. One instance for the
-// whole run; closing only hides it.
-class SendDataProgress : public QWidget
+// whole run; closing only hides it. The profile manager reports through it.
+class SendDataProgress : public QWidget, public ProfileProgress
 {
     Q_OBJECT
 
 public:
     static SendDataProgress *instance();
 
-    void setValue(int value);
-    void setText(const QString &text);
+    void setValue(int value) override;
+    void setText(const QString &text) override;
 
 public slots:
     void closeProgress();
