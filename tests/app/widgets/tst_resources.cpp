@@ -27,8 +27,10 @@ private slots:
     void pictures();
     void rulerTicksMeetTheFill();
     void calibrationMovieHasAFramePerTenthMillimetre();
+    void styleSheetParses_data();
     void styleSheetParses();
-    void logoBesideTheProgram();
+    void picturesBesideThePrograms_data();
+    void picturesBesideThePrograms();
 };
 
 void TestResources::iconsResolve_data()
@@ -68,6 +70,7 @@ void TestResources::pictures_data()
     QTest::newRow("settings background") << ":/Resource/Icon/bg3.jpg" << QSize(780, 700);
     QTest::newRow("ruler") << ":/Resource/Icon/kedu.png" << QSize(576, 1514);
     QTest::newRow("window icon") << ":/logo/Resource/kb-logo.ico" << QSize(64, 64);
+    QTest::newRow("Update's close icon") << ":/Update/res/close.png" << QSize(200, 200);
 }
 
 void TestResources::pictures()
@@ -104,9 +107,17 @@ void TestResources::calibrationMovieHasAFramePerTenthMillimetre()
     QVERIFY(rest != bottom);
 }
 
+void TestResources::styleSheetParses_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("Tandry") << ":/Resource/style.qss";
+    QTest::newRow("Update") << ":/Update/res/style.qss";
+}
+
 void TestResources::styleSheetParses()
 {
-    QFile file(QStringLiteral(":/Resource/style.qss"));
+    QFETCH(QString, path);
+    QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray sheet = file.readAll();
     QVERIFY(!sheet.isEmpty());
@@ -124,11 +135,19 @@ void TestResources::styleSheetParses()
     QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
 }
 
-void TestResources::logoBesideTheProgram()
+void TestResources::picturesBesideThePrograms_data()
 {
-    const QImage logo(QStringLiteral(TANDRY_LOGO_PNG));
-    QVERIFY(!logo.isNull());
-    QCOMPARE(logo.size(), QSize(380, 300));
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("logo") << QStringLiteral(TANDRY_BIN_DIR "/images/logo.png") << QSize(380, 300);
+    QTest::newRow("Update's background") << QStringLiteral(TANDRY_BIN_DIR "/res/bg2.jpg") << QSize(480, 280);
+}
+
+void TestResources::picturesBesideThePrograms()
+{
+    QFETCH(QString, path);
+    QFETCH(QSize, size);
+    QCOMPARE(QImage(path).size(), size);
 }
 
 QTEST_MAIN(TestResources)
