@@ -100,6 +100,7 @@ private slots:
         QTest::addColumn<QByteArray>("expected"); // payload after the status
         QTest::newRow("store") << bytes({0x02, 0xFF, 0xFF}) << bytes({0x02});
         QTest::newRow("calibration start") << bytes({0x0C, 0xFF, 0xFF}) << bytes({0x0C});
+        QTest::newRow("calibration end") << bytes({0x0D, 0xFF, 0xFF}) << bytes({0x0D});
         QTest::newRow("win active") << bytes({0x21, 0xFF, 0xFF}) << bytes({0x21, 1});
         QTest::newRow("mac inactive") << bytes({0x22, 0xFF, 0xFF}) << bytes({0x22, 0xFF});
         QTest::newRow("precision") << bytes({0x25, 0xFF, 0xFF}) << bytes({0x25, 10, 100, 0, 0xA0, 0x0F});
@@ -114,11 +115,15 @@ private slots:
         QCOMPARE(ok(0x00, request).mid(1), expected);
     }
 
-    void modeSwitchAndPollingPersist()
+    void systemSettingsPersist()
     {
         QVERIFY(!ok(0x00, bytes({0x31, 0xFF, 0xFF})).isEmpty());
         QCOMPARE(ok(0x00, bytes({0x21, 0xFF, 0xFF})).mid(2), bytes({0xFF}));
         QCOMPARE(ok(0x00, bytes({0x22, 0xFF, 0xFF})).mid(2), bytes({1}));
+        QVERIFY(!ok(0x00, bytes({0x30, 0xFF, 0xFF})).isEmpty());
+        QCOMPARE(SimKbdControl::value("mac_mode"), 0);
+        QVERIFY(!ok(0x00, bytes({0x0C, 0xFF, 0xFF})).isEmpty());
+        QCOMPARE(SimKbdControl::value("calibrating"), 1);
         QVERIFY(!ok(0x00, bytes({0x50, 4, 0xFF, 0xFF})).isEmpty());
         QCOMPARE(ok(0x00, bytes({0x50, 7, 0xFF, 0xFF})).mid(2), bytes({4}));
     }

@@ -165,6 +165,8 @@ private slots:
         QTest::newRow("extra reports") << int(SimKbdControl::ExtraReports) << 2;
         QTest::newRow("delay") << int(SimKbdControl::Delay) << 150;
         QTest::newRow("unplug") << int(SimKbdControl::Unplug) << 0;
+        QTest::newRow("patch") << int(SimKbdControl::Patch) << (3 << 8 | 0x42);
+        QTest::newRow("patch past the end") << int(SimKbdControl::Patch) << (20 << 8 | 0x42);
     }
 
     void faults()
@@ -211,6 +213,14 @@ private slots:
             QCOMPARE(first, 0);
             QCOMPARE(hid_read_timeout(m_link.device(), report, sizeof report, 5000), 64);
             break;
+        case SimKbdControl::Patch: {
+            QCOMPARE(first, 64);
+            const QByteArray p = Kb2TestLink::payloadOf(head.left(uint8_t(head[1]) + 4));
+            QCOMPARE(p.size(), qMax(15, (value >> 8) + 1));
+            QCOMPARE(uint8_t(p[value >> 8]), uint8_t(0x42));
+            QCOMPARE(int(p[0]), 0);
+            break;
+        }
         case SimKbdControl::Unplug:
             QCOMPARE(first, -1);
             QVERIFY(Kb2TestLink::paths().isEmpty());

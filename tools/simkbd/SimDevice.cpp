@@ -354,6 +354,7 @@ void SimDevice::onFrame(int interfaceNumber, const std::vector<uint8_t> &bytes, 
 
     bool noReply = false, badChecksum = false, unplugNow = false;
     int status = -1, replyCommand = -1, extraReports = 0, delayMs = 0;
+    std::vector<std::pair<size_t, uint8_t>> patches;
     for (const SimFaults::Rule &r : m_faults.take(request.command())) {
         switch (r.kind) {
         case SIMKBD_FAULT_NO_REPLY: noReply = true; break;
@@ -363,6 +364,7 @@ void SimDevice::onFrame(int interfaceNumber, const std::vector<uint8_t> &bytes, 
         case SIMKBD_FAULT_EXTRA_REPORTS: extraReports += std::max(0, r.value); break;
         case SIMKBD_FAULT_DELAY: delayMs += std::max(0, r.value); break;
         case SIMKBD_FAULT_UNPLUG: unplugNow = true; break;
+        case SIMKBD_FAULT_PATCH: patches.emplace_back(size_t(r.value >> 8) & 0xFF, uint8_t(r.value)); break;
         }
     }
     if (unplugNow) {
@@ -389,12 +391,17 @@ void SimDevice::onFrame(int interfaceNumber, const std::vector<uint8_t> &bytes, 
     } else {
         bool first = true;
         for (const SimFrame &reply : result.replies) {
-            SimFrame sent = reply;
-            if (replyCommand >= 0) {
-                const uint8_t cmd = replyCommand ? uint8_t(replyCommand) : uint8_t(reply.command() ^ 0x01);
-                sent = SimFrame(cmd, reply.payload());
+            uint8_t command = reply.command();
+            if (replyCommand >= 0)
+                command = replyCommand ? uint8_t(replyCommand) : uint8_t(command ^ 0x01);
+            std::vector<uint8_t> payload = reply.payload();
+            for (const auto &[index, byte] : patches) {
+                if (index >= payload.size())
+                    payload.resize(std::min<size_t>(index + 1, SimFrame::kMaxPayload), 0);
+                if (index < payload.size())
+                    payload[index] = byte;
             }
-            std::vector<uint8_t> frame = sent.encode();
+            std::vector<uint8_t> frame = SimFrame(command, payload).encode();
             if (badChecksum)
                 frame[3] = uint8_t(~frame[3]);
             m_log.frame('<', frame);

@@ -25,6 +25,7 @@ public:
         ExtraReports = SIMKBD_FAULT_EXTRA_REPORTS,
         Delay = SIMKBD_FAULT_DELAY,
         Unplug = SIMKBD_FAULT_UNPLUG,
+        Patch = SIMKBD_FAULT_PATCH,
     };
     static constexpr int AnyCommand = -1;
 
@@ -66,6 +67,11 @@ public:
     static int addFault(int command, Fault kind, int value = 0, int times = 1)
     {
         return callOr<decltype(&simkbd_add_fault)>(-1, "simkbd_add_fault", command, int(kind), value, times);
+    }
+    // A reply whose payload byte `index` (status = 0) reads `byte`.
+    static int patchReply(int command, int index, uint8_t byte, int times = 1)
+    {
+        return addFault(command, Patch, (index << 8) | byte, times);
     }
     static void clearFaults() { call<decltype(&simkbd_clear_faults)>("simkbd_clear_faults"); }
 
