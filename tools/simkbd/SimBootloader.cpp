@@ -64,8 +64,7 @@ void SimBootloader::setCapacity(size_t bytes)
 bool SimBootloader::takeUnlock(int step)
 {
     const bool ok = m_unlocked == step;
-    if (step != kWriteStep || !ok)
-        m_unlocked = 0;
+    m_unlocked = 0;
     return ok;
 }
 

@@ -47,6 +47,7 @@ private:
     Result writeBlock(const SimFrame &req);
     Result crcQuery(const SimFrame &req) const;
     Result finish(const SimFrame &req);
+    // Whether the last unlock was for this step; uses it up either way.
     bool takeUnlock(int step);
     bool sizeFits(const SimFrame &req) const;
 

@@ -30,6 +30,9 @@ std::wstring widen(const std::string &utf8)
     return out;
 }
 
+// Per thread, like errno, so one thread's failure does not change another's text.
+thread_local std::wstring t_error;
+
 const char *env(const char *name)
 {
     const char *v = std::getenv(name);
@@ -441,21 +444,23 @@ void SimDevice::deliver(int interfaceNumber, const std::vector<uint8_t> &frame, 
         std::copy(frame.begin() + at, frame.begin() + std::min(frame.size(), at + kReportSize), r.begin());
         reports.push_back(r);
     }
-    for (int i = 0; i < copiesOfFirst; ++i)
+    for (int i = 0; i < std::min(copiesOfFirst, int(kInputQueueLimit)); ++i)
         reports.push_back(reports.front());
     // Every open handle of the interface gets its own copy, as hidraw does;
     // a full queue drops what comes in.
+    size_t dropped = 0;
     for (hid_device *dev : m_handles) {
         if (!alive(dev) || dev->interfaceNumber != interfaceNumber)
             continue;
         for (const auto &r : reports) {
-            if (dev->input.size() >= kInputQueueLimit) {
-                m_log.note("input queue full, report dropped");
-                continue;
-            }
-            dev->input.push_back({r, readyAt});
+            if (dev->input.size() < kInputQueueLimit)
+                dev->input.push_back({r, readyAt});
+            else
+                ++dropped;
         }
     }
+    if (dropped)
+        m_log.note("input queue full, " + std::to_string(dropped) + " report(s) dropped");
     m_changed.notify_all();
 }
 
@@ -568,10 +573,14 @@ hid_device_info *SimDevice::deviceInfo(hid_device *dev)
     return dev ? dev->info : nullptr;
 }
 
+void SimDevice::setError(const wchar_t *text)
+{
+    t_error = text;
+}
+
 const wchar_t *SimDevice::error(hid_device *)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_error.empty() ? L"Success" : m_error.c_str();
+    return t_error.empty() ? L"Success" : t_error.c_str();
 }
 
 void SimDevice::reset()

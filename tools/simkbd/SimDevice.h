@@ -125,7 +125,7 @@ private:
     void deliver(int interfaceNumber, const std::vector<uint8_t> &frame, int copiesOfFirst,
                  Clock::time_point readyAt);
     std::string nextVersion() const;
-    void setError(const wchar_t *text) { m_error = text; }
+    static void setError(const wchar_t *text);
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -149,5 +149,4 @@ private:
     bool m_appearInBootloader = false;
     std::map<int, Assembly> m_assembly;
     std::vector<hid_device *> m_handles;
-    std::wstring m_error;
 };

@@ -9,6 +9,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -81,7 +82,8 @@ public:
         if (!read)
             return {};
         std::string text(read(nullptr, 0) + 1, '\0');
-        text.resize(read(&text[0], text.size()));
+        const size_t length = read(&text[0], text.size());
+        text.resize(std::min(length, text.size() - 1)); // the log may have grown meanwhile
         return text;
     }
     // Frames in one direction: '>' to the keyboard, '<' from it; hex without the prefix.
