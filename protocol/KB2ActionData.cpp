@@ -1,160 +1,464 @@
 #include "KB2ActionData.h"
 
-// Bodies follow in the next commits.
-#pragma GCC diagnostic ignored "-Wunused-parameter"
+#include "GlobalState.h"
+#include "KB2KeyTables.h"
+#include "SoftwareConfig.h"
+#include "TravelUnits.h"
 
-KB2ActionData::KB2ActionData() = default;
+#include <QDebug>
+#include <QMutexLocker>
+
+namespace {
+
+constexpr int kFirstFnLayerKey = 137;
+constexpr uint8_t kFnLayerByte = 1;
+constexpr int kLayers = 4;
+// Fixed middle travel points of a DKS binding read back from the keyboard.
+constexpr double kDksMiddleTravelMm = 3.6;
+
+// Binding nibble of the key mode (binding type + 1).
+enum KeyModeNibble : uint8_t {
+    NibbleDKS = 1,
+    NibbleMPT = 2,
+    NibbleMT = 3,
+    NibbleTGL = 4,
+    NibbleEND = 5,
+    NibbleMACRO = 6,
+    NibbleSOCD = 8,
+    NibbleRS = 9
+};
+
+template <typename Map> void appendIfFilled(QList<QVariant> &out, const Map &map)
+{
+    if (!map.isEmpty())
+        out.append(QVariant::fromValue(map));
+}
+
+} // namespace
+
+KB2ActionData::KB2ActionData()
+    : m_boardDB(STU_BoardFromDB::defaults())
+    , m_boardPRGB(STU_BoardFromPRGB::defaults())
+{
+    kb2RegisterMetaTypes();
+    initKeyCodeMap();
+}
+
 KB2ActionData::~KB2ActionData() = default;
 
-void KB2ActionData::addBoardKeyBase(uint16_t keyValue, int layer, uint16_t assignedValue)
-{}
+void KB2ActionData::initKeyCodeMap()
+{
+    QMutexLocker lock(&m_dataMutex);
+    m_keyCodeMap = kb2DefaultKeyValueMap();
+}
 
-void KB2ActionData::addBoardKeyTouch(uint16_t keyValue, int workMode, int unused)
-{}
+void KB2ActionData::commitAll(const QList<QVariant> &records)
+{
+    for (const QVariant &record : records)
+        commitBoardData(record);
+}
+
+int KB2ActionData::cellOfKey(uint16_t keyValue)
+{
+    const quint8 position = SoftwareConfig::instance()->getKeyPosition(keyValue);
+    if (position == SoftwareConfig::NoPosition)
+        return -1;
+    const int row = position >> 5;
+    const int column = position & 0x1F;
+    if (row >= kKB2Rows || column >= kKB2Columns)
+        return -1;
+    return row * kKB2Columns + column;
+}
+
+// --- Lookups ---------------------------------------------------------------
+
+int KB2ActionData::keyIdOfCodeLocked(uint16_t keyValue) const
+{
+    for (auto it = m_keyCodeMap.cbegin(); it != m_keyCodeMap.cend(); ++it) {
+        if (it.value() == keyValue)
+            return it.key();
+    }
+    return -1;
+}
+
+bool KB2ActionData::strictKeyValue(int keyId, uint16_t &keyValue) const
+{
+    const auto it = m_keyCodeMap.constFind(keyId);
+    if (it == m_keyCodeMap.cend() || it.value() == KB2Macro::kNoKeyValue)
+        return false;
+    keyValue = it.value();
+    return true;
+}
+
+uint16_t KB2ActionData::lenientKeyValue(int keyId) const
+{
+    return m_keyCodeMap.value(keyId, 0);
+}
+
+uint8_t KB2ActionData::lenientIndex(int keyId) const
+{
+    return kb2_code_to_index(lenientKeyValue(keyId));
+}
+
+uint8_t KB2ActionData::partnerIndex(int keyId) const
+{
+    // 255 is no device key value, so an unknown partner goes out as 0xFF.
+    constexpr uint16_t kUnknownPartner = 255;
+    return kb2_code_to_index(m_keyCodeMap.value(keyId, kUnknownPartner));
+}
+
+int KB2ActionData::keyIdOfIndex(uint8_t index) const
+{
+    return keyIdOfCodeLocked(kb2KeyCodeTable[index]);
+}
+
+int KB2ActionData::partnerIdOfIndex(uint8_t index, int ownId) const
+{
+    const int id = keyIdOfIndex(index);
+    return id < 0 ? ownId : id;
+}
+
+int KB2ActionData::ownKeyIdOfEntry(uint16_t keyValue) const
+{
+    // Key value 0 is what an unused entry (key byte 0xFF) carries.
+    return keyValue == 0 ? -1 : keyIdOfCodeLocked(keyValue);
+}
+
+// --- Entry builders, shared by the rebuild and the reply decoders -----------
+
+DKSInfo KB2ActionData::dksEntry(int keyId, const std::array<uint8_t, 4> &bindKeys,
+                                const std::array<uint8_t, 4> &actions, uint16_t travel) const
+{
+    DKSInfo info;
+    info.key = keyId;
+    for (int j = 0; j < 4; ++j) {
+        info.bindKey.append(keyIdOfIndex(bindKeys[size_t(j)]));
+        info.triggerValue.append(kb2_dks_trigger_text(actions[size_t(j)]));
+    }
+    const double t = umToMm(travel);
+    info.touchDis = {t, kDksMiddleTravelMm, kDksMiddleTravelMm, t};
+    return info;
+}
+
+MPTInfo KB2ActionData::mptEntry(int keyId, const std::array<uint8_t, 3> &bindKeys,
+                                const std::array<uint16_t, 3> &travels) const
+{
+    MPTInfo info;
+    info.key = keyId;
+    for (int j = 0; j < 3; ++j) {
+        info.bindKey.append(keyIdOfIndex(bindKeys[size_t(j)]));
+        info.triggerValue.append(travels[size_t(j)]);
+    }
+    return info;
+}
+
+MTInfo KB2ActionData::mtEntry(int keyId, uint8_t holdKey, uint8_t tapKey, uint8_t time) const
+{
+    MTInfo info;
+    info.key = keyId;
+    info.pressType = partnerIdOfIndex(holdKey, keyId);
+    info.clickType = keyIdOfIndex(tapKey);
+    info.delay = time * 10;
+    return info;
+}
+
+TGLInfo KB2ActionData::tglEntry(int keyId, uint8_t toggleKey, uint8_t time) const
+{
+    TGLInfo info;
+    info.key = keyId;
+    info.switchType = partnerIdOfIndex(toggleKey, keyId);
+    info.delay = time * 10;
+    return info;
+}
+
+// --- Stores and reply-entry decoders ----------------------------------------
+
+void KB2ActionData::addBoardKeyBase(uint16_t keyValue, int layer, uint16_t assignedValue)
+{
+    QMutexLocker lock(&m_dataMutex);
+    const int keyId = keyIdOfCodeLocked(keyValue);
+    const int assignedId = keyIdOfCodeLocked(assignedValue);
+    qDebug().nospace() << "addBoardKeyBase [keyCode] " << keyValue << " " << keyId << " [mode] "
+                       << layer << " [value] " << assignedValue << " " << assignedId;
+    if (keyId < 0 || layer < 0 || layer >= kLayers)
+        return;
+    m_layerKeyMap[layer].insert(keyId, assignedId);
+}
+
+void KB2ActionData::addBoardKeyTouch(uint16_t keyValue, int workMode, int)
+{
+    QMutexLocker lock(&m_dataMutex);
+    const int keyId = keyIdOfCodeLocked(keyValue);
+    if (keyId < 0)
+        return;
+    // The per-key travel values reach the view through publishLayoutDis.
+    KeyTouchEntry entry;
+    entry.keyValue = keyValue;
+    entry.workMode = workMode;
+    entry.travel = uint16_t(mmToUm(getGlobalTouchDis()));
+    entry.pressDistance = uint16_t(mmToUm(getQuickTouchPressDis()));
+    entry.releaseDistance = uint16_t(mmToUm(getQuickTouchUpDis()));
+    m_keyTouchMap.insert(keyId, entry);
+}
 
 void KB2ActionData::storeLayout(const QVariant &layout)
-{}
+{
+    if (layout.userType() != qMetaTypeId<STU_BoardFromLayout>())
+        return;
+    const auto record = layout.value<STU_BoardFromLayout>();
+    QMutexLocker lock(&m_dataMutex);
+    m_boardLayout = record;
+}
 
 void KB2ActionData::storeBoardRecord(const QVariant &record)
-{}
+{
+    const int type = record.userType();
+    QMutexLocker lock(&m_dataMutex);
+    if (type == qMetaTypeId<STU_BoardInfo2>())
+        m_boardInfo = record.value<STU_BoardInfo2>();
+    else if (type == qMetaTypeId<STU_BoardFromDB>())
+        m_boardDB = record.value<STU_BoardFromDB>();
+    else if (type == qMetaTypeId<STU_BoardFromPRGB>())
+        m_boardPRGB = record.value<STU_BoardFromPRGB>();
+}
 
 void KB2ActionData::clearOriginalKeyRows()
-{}
+{
+    QMutexLocker lock(&m_dataMutex);
+    m_originalKeyMap.clear();
+}
 
 void KB2ActionData::addOriginalKeyRow(int row, const QList<int> &keyBytes)
-{}
+{
+    qDebug() << "行：" << row << keyBytes;
+    if (row < 0 || row >= kKB2Rows) {
+        qWarning() << "addOriginalKeyRow: row out of range" << row;
+        return;
+    }
+    QMutexLocker lock(&m_dataMutex);
+    QList<int> ids;
+    ids.reserve(keyBytes.size());
+    for (int byte : keyBytes) {
+        if (byte == kFnLayerByte)
+            ids.append(kFirstFnLayerKey);
+        else if (byte >= 0 && byte <= 0xFF)
+            ids.append(keyIdOfCodeLocked(uint16_t(byte)));
+        else
+            ids.append(-1);
+    }
+    m_originalKeyMap.insert(row, ids);
+}
 
 void KB2ActionData::addBoardDKS(uint16_t keyValue, const std::array<uint8_t, 4> &bindKeys,
-                     const std::array<uint8_t, 4> &actions, uint16_t travel)
-{}
+                                const std::array<uint8_t, 4> &actions, uint16_t travel)
+{
+    QMutexLocker lock(&m_dataMutex);
+    const int keyId = ownKeyIdOfEntry(keyValue);
+    if (keyId >= 0)
+        m_dksMap.insert(keyId, dksEntry(keyId, bindKeys, actions, travel));
+}
 
 void KB2ActionData::addBoardMPT(uint16_t keyValue, const std::array<uint8_t, 3> &bindKeys,
-                     const std::array<uint16_t, 3> &travels)
-{}
+                                const std::array<uint16_t, 3> &travels)
+{
+    QMutexLocker lock(&m_dataMutex);
+    const int keyId = ownKeyIdOfEntry(keyValue);
+    if (keyId >= 0)
+        m_mptMap.insert(keyId, mptEntry(keyId, bindKeys, travels));
+}
 
 void KB2ActionData::addBoardMT(uint16_t keyValue, uint8_t holdKey, uint8_t tapKey, uint8_t time)
-{}
+{
+    QMutexLocker lock(&m_dataMutex);
+    const int keyId = ownKeyIdOfEntry(keyValue);
+    if (keyId >= 0)
+        m_mtMap.insert(keyId, mtEntry(keyId, holdKey, tapKey, time));
+}
 
 void KB2ActionData::addBoardTGL(uint16_t keyValue, uint8_t toggleKey, uint8_t time)
-{}
+{
+    QMutexLocker lock(&m_dataMutex);
+    const int keyId = ownKeyIdOfEntry(keyValue);
+    if (keyId >= 0)
+        m_tglMap.insert(keyId, tglEntry(keyId, toggleKey, time));
+}
 
 void KB2ActionData::addBoardEND(uint16_t keyValue, uint8_t pairKey)
-{}
+{
+    QMutexLocker lock(&m_dataMutex);
+    const int keyId = ownKeyIdOfEntry(keyValue);
+    if (keyId < 0)
+        return;
+    ENDInfo info;
+    info.key = keyId;
+    info.switchType = partnerIdOfIndex(pairKey, keyId);
+    m_endMap.insert(keyId, info);
+}
 
 void KB2ActionData::addBoardMacro(uint16_t keyValue)
-{}
+{
+    QMutexLocker lock(&m_dataMutex);
+    const int keyId = ownKeyIdOfEntry(keyValue);
+    if (keyId < 0)
+        return;
+    MACROInfo info;
+    info.key = keyId;
+    info.macroName = QStringLiteral("Macro%1").arg(m_macroMap.size());
+    m_macroMap.insert(keyId, info);
+}
 
-void KB2ActionData::publishBoardLayout()
-{}
+// --- Getters -----------------------------------------------------------------
 
 uint32_t KB2ActionData::boardId() const
-{ return {}; }
+{
+    QMutexLocker lock(&m_dataMutex);
+    return m_boardInfo.boardId;
+}
 
 STU_BoardInfo2 KB2ActionData::boardInfo() const
-{ return {}; }
+{
+    QMutexLocker lock(&m_dataMutex);
+    return m_boardInfo;
+}
 
 QVariant KB2ActionData::layoutVariant() const
-{ return {}; }
+{
+    QMutexLocker lock(&m_dataMutex);
+    return QVariant::fromValue(m_boardLayout);
+}
 
 QVariant KB2ActionData::boardRecord(int type) const
-{ return {}; }
+{
+    QMutexLocker lock(&m_dataMutex);
+    switch (type) {
+    case 1: return QVariant::fromValue(m_boardInfo);
+    case 11: return QVariant::fromValue(m_boardDB);
+    case 12: return QVariant::fromValue(m_boardPRGB);
+    default: return {};
+    }
+}
 
 int KB2ActionData::macroCount() const
-{ return {}; }
+{
+    QMutexLocker lock(&m_dataMutex);
+    return m_macroMap.size();
+}
 
 int KB2ActionData::keyIdOfCode(uint16_t keyValue) const
-{ return {}; }
+{
+    QMutexLocker lock(&m_dataMutex);
+    return keyIdOfCodeLocked(keyValue);
+}
 
 QMap<int, QList<int>> KB2ActionData::originalKeyValueMap() const
-{ return {}; }
+{
+    QMutexLocker lock(&m_dataMutex);
+    return m_originalKeyMap;
+}
 
-void KB2ActionData::setBoardKeyParams(const QList<KeyParamCmd> &params)
-{}
+// --- Publication ---------------------------------------------------------------
 
-void KB2ActionData::setBoardQuickTouch(const MapKB2DockerDB &selection)
-{}
+void KB2ActionData::publishBoardLayout()
+{
+    QVariant touch;
+    QVariant layers;
+    KB2Plane16 travel;
+    KB2Plane16 press;
+    KB2Plane16 release;
+    {
+        QMutexLocker lock(&m_dataMutex);
+        touch = QVariant::fromValue(m_keyTouchMap);
+        layers = QVariant::fromValue(m_layerKeyMap);
+        travel = m_boardLayout.travel;
+        press = m_boardLayout.rtPress;
+        release = m_boardLayout.rtRelease;
+    }
+    publishLayoutDB(touch);
+    publishLayoutKey(layers);
+    publishLayoutDis(travel, press, release);
+    rebuildAdvancedKeyMaps();
+}
 
-void KB2ActionData::setLayerKey(int layer, int keyId, int assignedKeyId)
-{}
+void KB2ActionData::rebuildAdvancedKeyMaps()
+{
+    QList<QVariant> maps;
+    {
+        QMutexLocker lock(&m_dataMutex);
+        m_dksMap.clear();
+        m_mtMap.clear();
+        m_tglMap.clear();
+        m_mptMap.clear();
+        m_endMap.clear();
+        m_socdMap.clear();
+        m_rsMap.clear();
+        m_macroMap.clear();
 
-void KB2ActionData::setLayerKeys(const Slots &layers, const Slots &keyIds, const Slots &assignedKeyIds)
-{}
+        const uint8_t model = m_boardInfo.modelByte();
+        int position = -1;
+        while (true) {
+            const uint16_t keyValue = kb2_next_layout_key(position, model);
+            if (position >= kKB2Cells)
+                break;
+            const int keyId = keyIdOfCodeLocked(keyValue);
+            if (keyId < 0)
+                continue;
+            // A key the keyboard did not report has no cell to read.
+            const int cell = cellOfKey(keyValue);
+            if (cell >= 0)
+                addLayoutEntry(keyId, cell);
+        }
 
-void KB2ActionData::setBoardLayerKeys(int layer, const QVariantMap &keys)
-{}
+        appendIfFilled(maps, m_dksMap);
+        appendIfFilled(maps, m_mtMap);
+        appendIfFilled(maps, m_tglMap);
+        appendIfFilled(maps, m_mptMap);
+        appendIfFilled(maps, m_endMap);
+        appendIfFilled(maps, m_socdMap);
+        appendIfFilled(maps, m_rsMap);
+        appendIfFilled(maps, m_macroMap);
+    }
+    for (const QVariant &map : maps)
+        publishAdvancedKey(map);
+}
 
-void KB2ActionData::clearAdvancedKey(int keyId, int bindType)
-{}
+void KB2ActionData::addLayoutEntry(int keyId, int cell)
+{
+    const STU_BoardFromLayout &l = m_boardLayout;
+    const auto c = size_t(cell);
+    const auto bound = [&](int j) { return l.bindKey[size_t(j)][c]; };
+    const auto partner = [&]() { return partnerIdOfIndex(bound(0), keyId); };
 
-void KB2ActionData::setBoardDKS(const DKSInfo &info)
-{}
-
-void KB2ActionData::setBoardMPT(const MPTInfo &info)
-{}
-
-void KB2ActionData::setBoardMT(const MTInfo &info)
-{}
-
-void KB2ActionData::setBoardTGL(const TGLInfo &info)
-{}
-
-void KB2ActionData::setBoardEND(const ENDInfo &info)
-{}
-
-void KB2ActionData::setBoardSOCD(const SOCDInfo &info)
-{}
-
-void KB2ActionData::setBoardRS(const RSInfo &info)
-{}
-
-void KB2ActionData::setBoardMacro(const MACROInfo &info)
-{}
-
-void KB2ActionData::setGlobalKeyTouch(quint16 travel)
-{}
-
-void KB2ActionData::setDeadSpacePress(quint16 deadZone)
-{}
-
-void KB2ActionData::setDeadSpaceRelease(quint16 deadZone)
-{}
-
-void KB2ActionData::setBoardSensitivity(quint16 travel, quint16 pressDeadZone, quint16 releaseDeadZone,
-                             bool superResponse)
-{}
-
-void KB2ActionData::setBoardLighting(int mode, int brightness, int speed, bool direction, int sleepMinutes)
-{}
-
-void KB2ActionData::setRgbMode(int effect)
-{}
-
-void KB2ActionData::setRgbColor(int colorIndex)
-{}
-
-void KB2ActionData::setRgbEnable(bool on)
-{}
-
-void KB2ActionData::setRgbDirection(bool forward)
-{}
-
-void KB2ActionData::setSuperVelocity(bool on)
-{}
-
-void KB2ActionData::setRgbLuminance(int brightness)
-{}
-
-void KB2ActionData::setRgbSpeed(int speed)
-{}
-
-void KB2ActionData::setRgbSleep(int minutes)
-{}
-
-void KB2ActionData::setRgbColors(const QList<QList<int>> &colors)
-{}
-
-void KB2ActionData::setKeyRgb(int keyId, int red, int green, int blue)
-{}
-
-void KB2ActionData::setKeyRgbs(const Slots &keyIds, const Slots &red, const Slots &green, const Slots &blue)
-{}
+    switch (l.keyMode[c] & kKB2KeyModeBindMask) {
+    case NibbleDKS:
+        m_dksMap.insert(keyId, dksEntry(keyId, {bound(0), bound(1), bound(2), bound(3)},
+                                        {l.dksAction[0][c], l.dksAction[1][c], l.dksAction[2][c],
+                                         l.dksAction[3][c]},
+                                        m_boardDB.planes[2][c]));
+        break;
+    case NibbleMPT:
+        m_mptMap.insert(keyId, mptEntry(keyId, {bound(0), bound(1), bound(2)},
+                                        {m_boardDB.planes[2][c], m_boardDB.planes[3][c],
+                                         m_boardDB.planes[4][c]}));
+        break;
+    case NibbleMT:
+        m_mtMap.insert(keyId, mtEntry(keyId, bound(0), bound(1), l.holdTime[c]));
+        break;
+    case NibbleTGL:
+        m_tglMap.insert(keyId, tglEntry(keyId, bound(0), l.holdTime[c]));
+        break;
+    case NibbleEND: m_endMap.insert(keyId, ENDInfo{keyId, partner()}); break;
+    case NibbleSOCD: m_socdMap.insert(keyId, SOCDInfo{keyId, partner()}); break;
+    case NibbleRS: m_rsMap.insert(keyId, RSInfo{keyId, partner()}); break;
+    case NibbleMACRO:
+        // The keyboard holds at most four macros.
+        if (m_macroMap.size() < kMacroSlots) {
+            MACROInfo info;
+            info.key = keyId;
+            info.macroName = QStringLiteral("Macro%1").arg(m_macroNameCounter++);
+            info.extraValue = l.macroBase[c];
+            m_macroMap.insert(keyId, info);
+        }
+        break;
+    default: break;
+    }
+}

@@ -82,6 +82,9 @@ public:
     // Smallest key id with this key value, -1 when none.
     int keyIdOfCode(uint16_t keyValue) const;
     QMap<int, QList<int>> originalKeyValueMap() const;
+    // Cell (row * 21 + column) of a key value in the matrix the keyboard
+    // reported (SoftwareConfig); -1 when it has none.
+    static int cellOfKey(uint16_t keyValue);
 
     // --- Per-key parameters and layers (command 0x23) --------------------
     void setBoardKeyParams(const QList<KeyParamCmd> &params);
@@ -135,23 +138,33 @@ protected:
 private:
     void initKeyCodeMap();
     void rebuildAdvancedKeyMaps();
+    void commitAll(const QList<QVariant> &records);
 
-    // Lookups; the caller holds m_dataMutex.
+    // Lookups and entry builders; the caller holds m_dataMutex.
     int keyIdOfCodeLocked(uint16_t keyValue) const;
     bool strictKeyValue(int keyId, uint16_t &keyValue) const;
     uint16_t lenientKeyValue(int keyId) const;
     uint8_t lenientIndex(int keyId) const;
-    uint8_t strictPartnerIndex(int keyId) const;
+    uint8_t partnerIndex(int keyId) const;
     int keyIdOfIndex(uint8_t index) const;
-    int listedKeyIdOfIndex(uint8_t index) const;
-    int partnerKeyIdOfIndex(uint8_t index, int ownId) const;
-    int macroNumberFor(int keyId, uint16_t keyValue) const;
+    int partnerIdOfIndex(uint8_t index, int ownId) const;
+    int ownKeyIdOfEntry(uint16_t keyValue) const;
+    DKSInfo dksEntry(int keyId, const std::array<uint8_t, 4> &bindKeys,
+                     const std::array<uint8_t, 4> &actions, uint16_t travel) const;
+    MPTInfo mptEntry(int keyId, const std::array<uint8_t, 3> &bindKeys,
+                     const std::array<uint16_t, 3> &travels) const;
+    MTInfo mtEntry(int keyId, uint8_t holdKey, uint8_t tapKey, uint8_t time) const;
+    TGLInfo tglEntry(int keyId, uint8_t toggleKey, uint8_t time) const;
+    void addLayoutEntry(int keyId, int cell);
+    int macroNumberFor(int cell) const;
+    uint8_t bindingNibble(int keyId) const;
+    void mirrorKeyParam(int keyId, int param, uint16_t value);
 
-    template <typename Record> bool bindingKey(int keyId, Record &record, uint8_t &index);
-    void commitSensitivityIfChanged(uint16_t STU_BoardFromDB::*field, quint16 value);
-    void commitLighting(void (*change)(STU_BoardFromPRGB &, int), int value);
+    template <typename Record, typename Fill> void commitBinding(int keyId, Fill fill);
+    void commitSensitivity(uint16_t STU_BoardFromDB::*field, quint16 value, bool onlyOnChange);
+    template <typename Change> void commitLighting(Change change);
     void commitLightingByteIfChanged(uint8_t STU_BoardFromPRGB::*field, int value);
-    void sendKeyEntries(const QList<KeyParamCmd> &entries);
+    void commitLightingBit(uint8_t bit, bool on);
 
     QMap<int, QList<int>> m_originalKeyMap;
     QMap<int, uint16_t> m_keyCodeMap;
