@@ -176,6 +176,14 @@ private slots:
         QVERIFY(distinct.contains(kKeyFn) || model == 15);
     }
 
+    void fullSizeBottomRow()
+    {
+        // Ctrl, Win, Alt, Space, AltGr, Fn (1), Menu (0x65), Ctrl, arrows, keypad 0 and .
+        const QByteArray p = ok(0x2B, bytes({0, 4, 5}));
+        QCOMPARE(p.mid(24, 14), bytes({0xE0, 0xE3, 0xE2, 0x2C, 0xE6, 0x01, 0x65, 0xE4, 0x50, 0x51, 0x4F,
+                                       0x62, 0x63, 0}));
+    }
+
     void perKeyParameters()
     {
         const QByteArray written = ok(0x23, record(1, keyEntries({{kKeyA, 4, 1500}, {kKeyA, 1, 0x0005},

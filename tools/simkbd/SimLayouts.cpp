@@ -45,6 +45,11 @@ const std::array<uint16_t, 256> &keyCodeTable()
 // Key value of a key id as the layouts use them (0-103 and 112).
 uint16_t valueOfKeyType(int type)
 {
+    // The Menu key reports the Application usage, as the built-in default
+    // layouts have it, not the Menu usage the remapping table gives key 82.
+    constexpr int kMenu = 82;
+    if (type == kMenu)
+        return 0x65;
     struct Run { int first, last; uint16_t value; };
     static const Run runs[] = {
         {0, 0, 0x29},    {1, 15, 0x3A},   {16, 16, 0x35},  {17, 26, 0x1E},  {27, 28, 0x2D},
@@ -55,7 +60,7 @@ uint16_t valueOfKeyType(int type)
         {60, 61, 0x33},  {62, 62, 0x28},  {63, 63, 0xE1},  {64, 64, 0x1D},  {65, 65, 0x1B},
         {66, 66, 0x06},  {67, 67, 0x19},  {68, 68, 0x05},  {69, 69, 0x11},  {70, 70, 0x10},
         {71, 73, 0x36},  {74, 74, 0xE5},  {75, 75, 0x52},  {76, 76, 0xE0},  {77, 77, 0xE3},
-        {78, 78, 0xE2},  {79, 79, 0x2C},  {80, 80, 0xE6},  {81, 81, 0xF001}, {82, 82, 0x76},
+        {78, 78, 0xE2},  {79, 79, 0x2C},  {80, 80, 0xE6},  {81, 81, 0xF001},
         {83, 83, 0xE4},  {84, 85, 0x50},  {86, 86, 0x4F},  {87, 90, 0x53},  {91, 93, 0x5F},
         {94, 96, 0x5C},  {97, 99, 0x59},  {100, 101, 0x62}, {102, 103, 0x57}, {112, 112, 0x65},
     };
