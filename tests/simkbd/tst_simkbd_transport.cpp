@@ -145,7 +145,7 @@ private slots:
             unsigned char report[64];
             result = hid_read_timeout(dev, report, sizeof report, 20000);
         });
-        QTest::qWait(50);
+        QTRY_COMPARE(SimKbdControl::value("waiting_readers"), 1LL);
         if (closeHandle)
             m_link.close();
         else

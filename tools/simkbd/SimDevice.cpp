@@ -803,5 +803,11 @@ long long SimDevice::value(const std::string &name)
         return m_bootloader.unlockedStep();
     if (name == "open_handles")
         return static_cast<long long>(m_handles.size());
+    if (name == "waiting_readers") {
+        long long readers = 0;
+        for (const hid_device *dev : m_handles)
+            readers += dev->readers;
+        return readers;
+    }
     return m_keyboard.value(name);
 }
