@@ -1,0 +1,577 @@
+#include "KB2FirmwareDevelop.h"
+
+#include "FirmwareTransferGuard.h"
+#include "KB2Commands.h"
+#include "SystemConfig.h"
+
+#include <QDebug>
+#include <QList>
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+const QString kTextVerify = QStringLiteral("Verify the firmware information, Please wait...");
+const QString kTextCheckKeyboard = QStringLiteral("Please check keyboard is work!");
+const QString kTextEraseFailed = QStringLiteral("Keyboard data erasure exception!");
+const QString kTextUnlockWriteFailed = QStringLiteral("Firmware data writing, please wait for completion!");
+const QString kTextComplete = QStringLiteral("Firmware update complete!");
+const QString kTextExchangeFailed = QStringLiteral("Keyboard read and write operations are abnormal!");
+const QString kTextNotFound = QStringLiteral("No new device is found!");
+const QString kTextOpenFailed = QStringLiteral("Don't Have Device!");
+const QString kTextImageRefused = QStringLiteral("The firmware image is empty or too large!");
+const QString kTextBusy = QStringLiteral("Keyboard is busy with another update, please try again later!");
+const QString kTextBadKeys = QStringLiteral("The bootloader key settings are invalid!");
+const QString kTextWriteFailed = QStringLiteral("Firmware data writing failed!");
+const QString kTextVerifyFailed = QStringLiteral("Firmware verification failed!");
+const QString kTextFinishFailed = QStringLiteral("Firmware update could not be finished!");
+const QString kTextCancelled = QStringLiteral("Firmware update was cancelled!");
+
+constexpr int kUnlockChallengeStep = 2;
+constexpr int kUnlockErase = 3;
+constexpr int kUnlockRestart = 4;
+constexpr int kUnlockFinish = 5;
+constexpr int kUnlockWrite = 6;
+
+constexpr uint8_t kBootloaderMode = 0xFF;
+constexpr uint8_t kEraseDone = 0xFF;
+constexpr uint8_t kBoardInfoReply = KB2CmdBoardInfo | kKB2ReplyFlag;
+constexpr uint16_t kProbeReserved = 56;
+constexpr int kMaxJoinedReports = 4;
+constexpr int kMaxChallenge = 32;
+constexpr int kSleepSliceMs = 50;
+// Caps on reads that a chattering keyboard could otherwise keep going.
+constexpr int kReadDeadlineExtraMs = 2000;
+constexpr int kEraseDeadlineMs = 60000;
+constexpr int kStopWaitMs = 10000;
+
+const QString kSettingsGroup = QStringLiteral("Kestrov");
+
+// 32 hex digits, word 0 first.
+bool parseWords(const QString &text, BlWords &words)
+{
+    constexpr int kDigitsPerWord = 8;
+    if (text.size() != kDigitsPerWord * int(words.size()))
+        return false;
+    for (size_t i = 0; i < words.size(); ++i) {
+        bool ok = false;
+        const QStringRef digits = text.midRef(int(i) * kDigitsPerWord, kDigitsPerWord);
+        const bool allHex = std::all_of(digits.begin(), digits.end(), [](QChar c) {
+            return c.isDigit() || (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'));
+        });
+        words[i] = digits.toUInt(&ok, 16);
+        if (!ok || !allHex)
+            return false;
+    }
+    return true;
+}
+
+QString hexWords(const BlWords &words)
+{
+    QString text;
+    for (uint32_t w : words)
+        text += QStringLiteral("%1").arg(w, 8, 16, QLatin1Char('0')).toUpper();
+    return text;
+}
+
+} // namespace
+
+KB2FirmwareDevelop::KB2FirmwareDevelop(QObject *parent)
+    : QThread(parent)
+{
+    m_clock.start();
+}
+
+KB2FirmwareDevelop::~KB2FirmwareDevelop()
+{
+    {
+        QMutexLocker lock(&m_requestMutex);
+        m_running = false;
+        m_requestReady.wakeAll();
+    }
+    // The sequence checks m_running between steps, so it ends within one
+    // read time-out; the last resort only guards against a hung driver.
+    if (isRunning() && !wait(kStopWaitMs)) {
+        qWarning("KB2FirmwareDevelop: transfer thread did not stop, terminating it");
+        terminate();
+        wait(kStopWaitMs);
+    }
+    close();
+}
+
+void KB2FirmwareDevelop::startUpgrade(const QByteArray &image)
+{
+    if (image.isEmpty() || image.size() > kMaxImageSize) {
+        qWarning("KB2FirmwareDevelop: refused an image of %d bytes", image.size());
+        emit sigNotifyMessage(kTextImageRefused);
+        return;
+    }
+    if (!loadUnlockKeys()) {
+        emit sigNotifyMessage(kTextBadKeys);
+        return;
+    }
+    auto guard = std::make_unique<FirmwareTransferGuard>();
+    if (!guard->isOwner()) {
+        emit sigNotifyMessage(kTextBusy);
+        return;
+    }
+    if (!searchDevice()) {
+        emit sigNotifyMessage(kTextNotFound);
+        return;
+    }
+    close();
+    if (!open()) {
+        emit sigNotifyMessage(kTextOpenFailed);
+        return;
+    }
+
+    QMutexLocker lock(&m_requestMutex);
+    m_firmware = image;
+    m_guard = std::move(guard);
+    m_requestPending = true;
+    m_requestReady.wakeAll();
+    if (!isRunning())
+        start();
+}
+
+bool KB2FirmwareDevelop::loadUnlockKeys()
+{
+    SystemConfig config;
+    config.beginGroup(kSettingsGroup);
+    const QString key = config.value(QStringLiteral("blKey"), hexWords(kBlDefaultKey)).toString().trimmed();
+    const QString constants =
+        config.value(QStringLiteral("blConst"), hexWords(kBlDefaultConst)).toString().trimmed();
+    config.endGroup();
+
+    BlWords keyWords{};
+    BlWords constWords{};
+    if (!parseWords(key, keyWords) || !parseWords(constants, constWords)) {
+        qWarning("KB2FirmwareDevelop: blKey and blConst in sysConfig.ini must be 32 hex digits each");
+        return false;
+    }
+    QMutexLocker lock(&m_requestMutex);
+    m_key = keyWords;
+    m_constants = constWords;
+    return true;
+}
+
+bool KB2FirmwareDevelop::searchDevice()
+{
+    QList<QByteArray> paths;
+    scanDevice(paths, kVendorId, kProductId);
+    bool found = false;
+    for (const QByteArray &path : paths) {
+        close();
+        if (openPath(path) && queryBoardInfo() == 0) {
+            setPath(path);
+            found = true;
+            break;
+        }
+    }
+    close();
+    return found;
+}
+
+int KB2FirmwareDevelop::queryBoardInfo()
+{
+    std::memset(m_boardInfo.serial, 0, sizeof m_boardInfo.serial);
+    std::memset(m_boardInfo.version, 0, sizeof m_boardInfo.version);
+    std::memset(m_boardInfo.thirdText, 0, sizeof m_boardInfo.thirdText);
+
+    KB2Frame frame;
+    kb2_build_board_probe(frame);
+    const int result = sendAndReceive(frame);
+    if (result != 0)
+        return result;
+    if (frame.command() != kBoardInfoReply)
+        return -1;
+    m_boardInfo = kb2_read_board_info(frame);
+    m_boardInfo.reserved = kProbeReserved;
+    return 0;
+}
+
+void KB2FirmwareDevelop::run()
+{
+    QMutexLocker lock(&m_requestMutex);
+    while (m_running) {
+        if (!m_requestPending) {
+            m_requestReady.wait(&m_requestMutex);
+            continue;
+        }
+        m_requestPending = false;
+        lock.unlock();
+        upgradeFirmware();
+        lock.relock();
+        // Released under the request lock, so the next startUpgrade() sees
+        // this transfer wholly over.
+        m_guard.reset();
+    }
+}
+
+void KB2FirmwareDevelop::upgradeFirmware()
+{
+    const int writeSize = get_fw_size(m_firmware);
+    const uint16_t crc = fw_crc16(m_firmware);
+    emit sigNotifyMessage(kTextVerify);
+    runSequence(writeSize, crc);
+    // Leave the keyboard free for the device link.
+    close();
+}
+
+bool KB2FirmwareDevelop::runSequence(int writeSize, uint16_t crc)
+{
+    if (queryBoardInfo() != 0)
+        return fail(kTextCheckKeyboard);
+    if (!pause(kStepPauseMs))
+        return false;
+    if (unlockBoard(kUnlockRestart) != 0)
+        return fail(kTextCheckKeyboard);
+    emitProgress(5);
+    if (!pause(kStepPauseMs))
+        return false;
+
+    if (m_boardInfo.mode != kBootloaderMode && !enterBootloader(writeSize))
+        return false;
+
+    if (!pause(kStepPauseMs))
+        return false;
+    queryFirmwareCrc(writeSize);
+    emitProgress(30);
+    if (!pause(kStepPauseMs))
+        return false;
+    if (eraseFirmware(writeSize) != 0)
+        return fail(kTextEraseFailed);
+    emitProgress(35);
+    if (!pause(kStepPauseMs))
+        return false;
+    if (!writeImage(writeSize))
+        return false;
+    return verifyAndFinish(writeSize, crc);
+}
+
+bool KB2FirmwareDevelop::enterBootloader(int writeSize)
+{
+    queryFirmwareCrc(writeSize);
+    emitProgress(10);
+    if (!pause(kStepPauseMs))
+        return false;
+    if (eraseFirmware(writeSize) != 0)
+        return fail(kTextEraseFailed);
+    if (!pause(kStepPauseMs))
+        return false;
+    if (unlockBoard(kUnlockRestart) != 0)
+        return fail(kTextCheckKeyboard);
+    if (!pause(kStepPauseMs))
+        return false;
+
+    KB2Frame restart;
+    kb2_build_fw_restart(restart);
+    // The keyboard may go before its reply is out; only a refusal or a
+    // failed write says it stays where it is.
+    if (sendAndReceive(restart) == -1)
+        return fail(kTextCheckKeyboard);
+    close();
+
+    emitProgress(15);
+    if (!pause(kRestartSleepMs))
+        return false;
+    bool found = false;
+    for (int tries = 0; tries < kSearchTries && m_running && !found; ++tries)
+        found = findDevice(kVendorId, kProductId);
+    if (!found)
+        return m_running ? fail(kTextCheckKeyboard) : fail(kTextCancelled);
+
+    if (!pause(kStepPauseMs))
+        return false;
+    if (!open())
+        return fail(kTextCheckKeyboard);
+    emitProgress(20);
+    if (!pause(kStepPauseMs))
+        return false;
+    if (queryBoardInfo() != 0 || m_boardInfo.mode != kBootloaderMode)
+        return fail(kTextCheckKeyboard);
+    emitProgress(25);
+    return true;
+}
+
+bool KB2FirmwareDevelop::writeImage(int writeSize)
+{
+    if (unlockBoard(kUnlockWrite) != 0) {
+        qDebug() << "升级日志：解锁失败！" << -2;
+        return fail(kTextUnlockWriteFailed);
+    }
+    int offset = 0;
+    int resends = 0;
+    while (offset < writeSize) {
+        if (!m_running)
+            return fail(kTextCancelled);
+        qDebug() << "升级日志：flash_write！";
+        const int result = boardWriteCode(writeSize, offset, kBlockSize);
+        if (result < 0)
+            return fail(kTextWriteFailed);
+        if (result == 0) {
+            if (++resends > kMaxBlockResends) {
+                qWarning("KB2FirmwareDevelop: block at %d not acknowledged after %d sends", offset, resends);
+                return fail(kTextWriteFailed);
+            }
+            // A late acknowledgement must not pass for the resent block's.
+            drainInput();
+        } else {
+            resends = 0;
+        }
+        const int share = int(qint64(offset) * 55 / writeSize);
+        emitProgress(std::min(share, 55) + 35);
+    }
+    return true;
+}
+
+bool KB2FirmwareDevelop::verifyAndFinish(int writeSize, uint16_t crc)
+{
+    emitProgress(90);
+    if (!pause(kStepPauseMs))
+        return false;
+    const int deviceCrc = queryFirmwareCrc(writeSize);
+    qDebug("KB2FirmwareDevelop: image crc 0x%04X, keyboard crc %d", crc, deviceCrc);
+    if (deviceCrc < 0 || uint16_t(deviceCrc) != crc)
+        return fail(kTextVerifyFailed);
+    emitProgress(95);
+    if (!pause(kStepPauseMs))
+        return false;
+
+    if (unlockBoard(kUnlockFinish) != 0)
+        return fail(kTextFinishFailed);
+    KB2Frame finish;
+    kb2_build_fw_finish(finish, uint32_t(writeSize), fw_crc16(m_firmware));
+    if (sendAndReceive(finish) != 0)
+        return fail(kTextFinishFailed);
+
+    emit sigNotifyMessage(kTextComplete);
+    emitProgress(100);
+    return true;
+}
+
+bool KB2FirmwareDevelop::fail(const QString &text)
+{
+    emit sigNotifyMessage(text);
+    return false;
+}
+
+bool KB2FirmwareDevelop::pause(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (m_running && timer.elapsed() < ms)
+        msleep(std::min<qint64>(kSleepSliceMs, ms - timer.elapsed()));
+    return m_running || fail(kTextCancelled);
+}
+
+void KB2FirmwareDevelop::emitProgress(int value)
+{
+    emit sigNotifyProgress(value);
+}
+
+int KB2FirmwareDevelop::sendAndReceive(KB2Frame &frame)
+{
+    const KB2Frame request = frame;
+    const int written = write(request, request.length());
+    if (written < 1) {
+        qDebug("111kb2_len<====>%d", written);
+        return -1;
+    }
+
+    frame.bytes.fill(0);
+    ReportRing ring;
+    const int waiting = std::min(readReports(ring, kReplyTimeoutMs), kMaxJoinedReports);
+    uint8_t joined[KB2Frame::kSize] = {};
+    for (int i = 0; i < waiting; ++i)
+        std::memcpy(joined + i * kReportSize, ring.reports[uint8_t(ring.readIndex + i)].data(), kReportSize);
+
+    const int length = _kb2_Decode(joined, uint16_t(waiting * kReportSize));
+    if (length <= KB2Frame::kHeaderSize) {
+        qDebug("kb2_len<====>%d", length);
+        return -8;
+    }
+    std::memcpy(frame.data(), joined, size_t(length));
+    if (frame.status() != 0) {
+        qDebug("222kb2_len<====>%d", frame.status());
+        return -1;
+    }
+    return kb2_is_reply_to(frame.command(), request.command()) ? 0 : -2;
+}
+
+int KB2FirmwareDevelop::queryFirmwareCrc(int writeSize)
+{
+    KB2Frame frame;
+    kb2_build_fw_crc_query(frame, uint32_t(writeSize));
+    const int result = sendAndReceive(frame);
+    if (result != 0) {
+        emit sigNotifyMessage(kTextExchangeFailed + QString::number(result));
+        return -1;
+    }
+    if (!kb2_is_reply_to(frame.command(), KB2CmdFirmwareCrc))
+        return -2;
+    return kb2_get_u16(frame, 9);
+}
+
+int KB2FirmwareDevelop::eraseFirmware(int writeSize)
+{
+    drainInput();
+    if (unlockBoard(kUnlockErase) != 0)
+        return -1;
+    KB2Frame request;
+    kb2_build_fw_erase(request, uint32_t(writeSize));
+    if (write(request, request.length()) < 1)
+        return -2;
+
+    QElapsedTimer deadline;
+    deadline.start();
+    for (;;) {
+        // Progress replies may not go on for ever.
+        if (!m_running || deadline.elapsed() > kEraseDeadlineMs) {
+            qWarning("KB2FirmwareDevelop: erase did not finish in time");
+            return -1;
+        }
+        ReportRing ring;
+        if (readReports(ring, kEraseSilenceMs) == 0) {
+            msleep(kEraseRetrySleepMs);
+            readReports(ring, kEraseSilenceMs);
+        }
+        const int pending = std::max(ring.waiting(), 1);
+        for (int i = 0; i < pending; ++i) {
+            qDebug() << "first:" << m_clock.elapsed() / 1000 << "second:" << m_clock.elapsed() / 1000;
+            qDebug() << "decode\trIndex:" << ring.readIndex << "\twIndex:" << ring.writeIndex;
+            KB2Frame reply;
+            const bool empty = ring.waiting() == 0;
+            const int length = kb2_decode_copy(reply, ring.reports[ring.readIndex].data(),
+                                               empty ? 0 : uint16_t(kReportSize));
+            if (!empty)
+                ++ring.readIndex;
+            if (length < KB2Frame::kHeaderSize) {
+                msleep(100);
+                qDebug() << "&&&&&&&&&&&&len:" << length;
+                return -1;
+            }
+            if (!kb2_is_reply_to(reply.command(), KB2CmdErase))
+                return -2;
+            if (reply.status() != 0) {
+                qWarning("KB2FirmwareDevelop: erase refused with status %d", reply.status());
+                return -1;
+            }
+            if (kb2_get_u8(reply, 1) == kEraseDone)
+                return 0;
+        }
+    }
+}
+
+int KB2FirmwareDevelop::unlockBoard(int step)
+{
+    uint8_t datum[kKB2UnlockFieldSize] = {};
+    std::memcpy(datum, m_boardInfo.serial, sizeof datum);
+    uint8_t answer[kKB2UnlockFieldSize];
+    bl_signature(datum, m_key, m_constants, kUnlockChallengeStep, answer);
+
+    KB2Frame request;
+    kb2_build_fw_unlock(request, kUnlockChallengeStep, answer, datum);
+    if (write(request, request.length()) <= 0)
+        return -1;
+
+    KB2Frame reply;
+    if (readReply(reply, kReplyTimeoutMs) < KB2Frame::kHeaderSize
+        || !kb2_is_reply_to(reply.command(), KB2CmdUnlock) || reply.status() != 0) {
+        qWarning("KB2FirmwareDevelop: unlock for step %d refused in its first phase", step);
+        return -1;
+    }
+    uint8_t challenge[kMaxChallenge] = {};
+    // A short challenge would have us sign bytes the keyboard never sent.
+    if (kb2_get_bytes(reply, 2, challenge, kMaxChallenge) < kKB2UnlockFieldSize) {
+        qWarning("KB2FirmwareDevelop: unlock challenge too short");
+        return -1;
+    }
+    const int result = confirmUnlock(challenge, step);
+    if (result != 0)
+        qWarning("KB2FirmwareDevelop: unlock for step %d failed: %d", step, result);
+    return result == 0 ? 0 : -1;
+}
+
+int KB2FirmwareDevelop::confirmUnlock(const uint8_t challenge[16], int step)
+{
+    uint8_t answer[kKB2UnlockFieldSize];
+    bl_signature(challenge, m_key, m_constants, uint8_t(step), answer);
+    KB2Frame request;
+    kb2_build_fw_unlock(request, uint8_t(step), answer, challenge);
+    if (write(request, request.length()) <= 0)
+        return -1;
+
+    KB2Frame reply;
+    if (readReply(reply, kReplyTimeoutMs) < KB2Frame::kHeaderSize)
+        return -2;
+    if (!kb2_is_reply_to(reply.command(), KB2CmdUnlock))
+        return -3;
+    return reply.status() == 0 ? 0 : -4;
+}
+
+int KB2FirmwareDevelop::boardWriteCode(int writeSize, int &offset, int blockLength)
+{
+    qDebug() << "升级日志：boardWriteCode！" << offset << writeSize;
+    if (offset >= writeSize)
+        return offset;
+    blockLength = std::clamp(blockLength, 1, kKB2MaxFirmwareBlock);
+    const int length = std::min(blockLength, writeSize - offset);
+    uint8_t block[kKB2MaxFirmwareBlock];
+    fw_read_block(m_firmware, offset, block, length, length);
+
+    KB2Frame request;
+    kb2_build_fw_write(request, uint32_t(offset), block, length);
+    qDebug() << "升级日志：写数据！" << request.length();
+    const int written = write(request, request.length());
+    qDebug() << "升级日志：写完成！" << written;
+    if (written < 1)
+        return -2;
+
+    KB2Frame reply;
+    if (readReply(reply, kReplyTimeoutMs) <= 3)
+        return 0;
+    if (!kb2_is_reply_to(reply.command(), KB2CmdWriteBlock)) {
+        msleep(100);
+        return 0;
+    }
+    if (reply.status() != 0) {
+        qWarning("KB2FirmwareDevelop: block at %d refused with status %d", offset, reply.status());
+        return -1;
+    }
+    offset += blockLength;
+    return offset;
+}
+
+int KB2FirmwareDevelop::readReports(ReportRing &ring, int timeoutMs)
+{
+    QElapsedTimer deadline;
+    deadline.start();
+    uint8_t report[kReportSize];
+    while (deadline.elapsed() < timeoutMs + kReadDeadlineExtraMs) {
+        std::memset(report, 0, sizeof report);
+        if (readReport(report, kReportSize, timeoutMs) < 1)
+            break;
+        if (uint8_t(ring.writeIndex + 1) == ring.readIndex)
+            continue; // ring full: dropped
+        std::memcpy(ring.reports[ring.writeIndex].data(), report, kReportSize);
+        ++ring.writeIndex;
+    }
+    return ring.waiting();
+}
+
+int KB2FirmwareDevelop::readReply(KB2Frame &reply, int timeoutMs)
+{
+    uint8_t report[kReportSize] = {};
+    if (readReport(report, kReportSize, timeoutMs) < 1)
+        return -1;
+    return kb2_decode_copy(reply, report, kReportSize);
+}
+
+void KB2FirmwareDevelop::drainInput()
+{
+    ReportRing ring;
+    readReports(ring, kDrainTimeoutMs);
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "FirmwareImage.h"
+#include "HidUSB.h"
+#include "KB2Frame.h"
+#include "KB2Records.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QString>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class FirmwareTransferGuard;
+
+// Writes a firmware image into the keyboard through its bootloader, on a
+// thread of its own with its own handle. startUpgrade() finds the keyboard on
+// the calling thread and hands the transfer to the thread, which reports by
+// sigNotifyMessage (one English text per outcome) and sigNotifyProgress
+// (0..100, 100 only after every step succeeded and the CRC matched).
+//
+// While a transfer runs it holds the process-wide FirmwareTransferGuard, so
+// the device worker stays silent and a second transfer is refused.
+class KB2FirmwareDevelop : public QThread, public HidUSB
+{
+    Q_OBJECT
+
+public:
+    static constexpr unsigned short kVendorId = 0x1C4F;
+    static constexpr unsigned short kProductId = 0xEE88;
+    // Largest image accepted; the flash of the keyboard's family.
+    static constexpr int kMaxImageSize = 256 * 1024;
+    static constexpr int kBlockSize = 244;
+    // Sends of one block beyond the first before the transfer is given up.
+    static constexpr int kMaxBlockResends = 3;
+
+    // The keyboard's timing: pauses between steps and read time-outs.
+    static constexpr int kStepPauseMs = 500;
+    static constexpr int kRestartSleepMs = 1000;
+    static constexpr int kReplyTimeoutMs = 500;
+    static constexpr int kDrainTimeoutMs = 50;
+    static constexpr int kEraseSilenceMs = 1500;
+    static constexpr int kEraseRetrySleepMs = 200;
+    static constexpr int kSearchTries = 101;
+
+    explicit KB2FirmwareDevelop(QObject *parent = nullptr);
+    ~KB2FirmwareDevelop() override;
+
+    // Call only while no transfer of this object runs; a refusal or a
+    // keyboard that cannot be found is reported by sigNotifyMessage.
+    void startUpgrade(const QByteArray &image);
+
+    // Keeps the path of the first interface that answers the board query.
+    bool searchDevice();
+    // 0, an exchange error, or -1 for a reply other than board information.
+    int queryBoardInfo();
+
+signals:
+    void sigNotifyMessage(const QString &strText);
+    void sigNotifyProgress(int value);
+
+protected:
+    void run() override;
+
+private:
+    static constexpr int kRingSlots = 256;
+
+    struct ReportRing
+    {
+        std::array<std::array<uint8_t, kReportSize>, kRingSlots> reports{};
+        uint8_t readIndex = 0;
+        uint8_t writeIndex = 0;
+
+        int waiting() const { return uint8_t(writeIndex - readIndex); }
+    };
+
+    bool loadUnlockKeys();
+    void upgradeFirmware();
+    bool runSequence(int writeSize, uint16_t crc);
+    bool enterBootloader(int writeSize);
+    bool writeImage(int writeSize);
+    bool verifyAndFinish(int writeSize, uint16_t crc);
+    bool fail(const QString &text);
+    bool pause(int ms);
+    void emitProgress(int value);
+
+    int sendAndReceive(KB2Frame &frame);
+    int queryFirmwareCrc(int writeSize);
+    int eraseFirmware(int writeSize);
+    int unlockBoard(int step);
+    int confirmUnlock(const uint8_t challenge[16], int step);
+    int boardWriteCode(int writeSize, int &offset, int blockLength);
+    int readReports(ReportRing &ring, int timeoutMs);
+    int readReply(KB2Frame &reply, int timeoutMs);
+    void drainInput();
+
+    std::atomic<bool> m_running{true};
+    QByteArray m_firmware;
+    STU_BoardInfo2 m_boardInfo;
+    QElapsedTimer m_clock;
+    BlWords m_key = kBlDefaultKey;
+    BlWords m_constants = kBlDefaultConst;
+
+    // Hands a transfer (image, keys, guard) to the thread.
+    QMutex m_requestMutex;
+    QWaitCondition m_requestReady;
+    bool m_requestPending = false;
+    std::unique_ptr<FirmwareTransferGuard> m_guard;
+};

@@ -1,0 +1,83 @@
+#pragma once
+
+// Runs one firmware transfer against the simulated keyboard and keeps what
+// the transfer reported and what reached the keyboard.
+
+#include "FirmwareTransferGuard.h"
+#include "KB2FirmwareDevelop.h"
+#include "SimKbdControl.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QTest>
+
+#include <functional>
+
+class FirmwareTransferRun
+{
+public:
+    QStringList messages;
+    QList<int> progress;
+    bool ended = false;
+
+    // onProgress runs on the transfer thread, at the moment of the report.
+    static FirmwareTransferRun start(KB2FirmwareDevelop &fw, const QByteArray &image,
+                                     const std::function<void(int)> &onProgress = {})
+    {
+        FirmwareTransferRun run;
+        QObject context;
+        QObject::connect(&fw, &KB2FirmwareDevelop::sigNotifyMessage, &context,
+                         [&run](const QString &text) { run.messages << text; });
+        QObject::connect(&fw, &KB2FirmwareDevelop::sigNotifyProgress, &context,
+                         [&run](int value) { run.progress << value; });
+        if (onProgress)
+            QObject::connect(&fw, &KB2FirmwareDevelop::sigNotifyProgress, &context, onProgress,
+                             Qt::DirectConnection);
+
+        fw.startUpgrade(image);
+        QElapsedTimer timer;
+        timer.start();
+        while (FirmwareTransferGuard::isActive() && timer.elapsed() < kTimeoutMs)
+            QTest::qWait(20);
+        run.ended = !FirmwareTransferGuard::isActive();
+        // The signals of the transfer's last moments are still queued.
+        QCoreApplication::processEvents();
+        return run;
+    }
+
+    // Commands of the frames that reached the keyboard, in order; with a
+    // marker, only those after the first log event containing it.
+    static QList<int> requests(const std::string &afterEvent = {})
+    {
+        QList<int> commands;
+        bool counting = afterEvent.empty();
+        const QStringList lines = QString::fromStdString(SimKbdControl::log()).split(QLatin1Char('\n'));
+        for (const QString &line : lines) {
+            if (!counting && line.startsWith(QLatin1String("# "))
+                && line.contains(QString::fromStdString(afterEvent)))
+                counting = true;
+            if (counting && line.startsWith(QLatin1String("> ")))
+                commands << line.mid(2).split(QLatin1Char(' ')).value(2).toInt(nullptr, 16);
+        }
+        return commands;
+    }
+
+    static QByteArray padded(const QByteArray &image, int size)
+    {
+        return image + QByteArray(size - image.size(), char(0xFF));
+    }
+
+    static QByteArray pattern(int size, int seed)
+    {
+        QByteArray image(size, 0);
+        for (int i = 0; i < size; ++i)
+            image[i] = char((i * 7 + seed) & 0xFF);
+        return image;
+    }
+
+private:
+    static constexpr int kTimeoutMs = 120000;
+};

@@ -1,0 +1,113 @@
+#include "FirmwareTransferRun.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Whole transfers against the simulated keyboard: what is sent, what is
+// reported, and what ends up in its flash.
+class tst_Kb2FirmwareDevelop : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void fullTransfer_data();
+    void fullTransfer();
+    void secondTransferInSameObject();
+
+private:
+    QTemporaryDir m_workDir;
+};
+
+namespace {
+
+const QString kComplete = QStringLiteral("Firmware update complete!");
+const QString kVerify = QStringLiteral("Verify the firmware information, Please wait...");
+
+} // namespace
+
+void tst_Kb2FirmwareDevelop::initTestCase()
+{
+    QVERIFY2(SimKbdControl::available(), "needs the simulated keyboard on the library path");
+    // No sysConfig.ini: the factory unlock keys, shared with the simulator.
+    QVERIFY(QDir::setCurrent(m_workDir.path()));
+}
+
+void tst_Kb2FirmwareDevelop::init()
+{
+    SimKbdControl::reset();
+    SimKbdControl::setBootDelay(100);
+}
+
+void tst_Kb2FirmwareDevelop::fullTransfer_data()
+{
+    QTest::addColumn<bool>("bootloader");
+    QTest::addColumn<QList<int>>("requests");
+    QTest::addColumn<QList<int>>("progress");
+
+    const QList<int> writeAndFinish = {0x0E, 0x08, 0x08, 0x09, 0x08, 0x08, 0x0C, 0x0C, 0x0C,
+                                       0x0C, 0x0C, 0x0E, 0x08, 0x08, 0x0B};
+    const QList<int> writeProgress = {30, 35, 48, 61, 74, 87, 90, 90, 95, 100};
+
+    // Probe, board query, unlock for the restart; then, in the application,
+    // erase, unlock and restart, and the board query in the bootloader.
+    QTest::newRow("started in application")
+        << false
+        << QList<int>{0x01, 0x01, 0x08, 0x08, 0x0E, 0x08, 0x08, 0x09, 0x08, 0x08, 0x0A, 0x01} + writeAndFinish
+        << QList<int>{5, 10, 15, 20, 25} + writeProgress;
+    QTest::newRow("started in bootloader")
+        << true << QList<int>{0x01, 0x01, 0x08, 0x08} + writeAndFinish << QList<int>{5} + writeProgress;
+}
+
+void tst_Kb2FirmwareDevelop::fullTransfer()
+{
+    QFETCH(bool, bootloader);
+    QFETCH(QList<int>, requests);
+    QFETCH(QList<int>, progress);
+
+    SimKbdControl::setBootloader(bootloader);
+    SimKbdControl::clearLog();
+    // 1000 bytes: a write size of 1024 and a last block of 48 bytes.
+    const QByteArray image = FirmwareTransferRun::pattern(1000, 3);
+
+    KB2FirmwareDevelop fw;
+    const FirmwareTransferRun run = FirmwareTransferRun::start(fw, image);
+    QVERIFY(run.ended);
+    QCOMPARE(run.messages, QStringList({kVerify, kComplete}));
+    QCOMPARE(run.progress, progress);
+    QCOMPARE(FirmwareTransferRun::requests(), requests);
+
+    QCOMPARE(SimKbdControl::value("finished_size"), 1024LL);
+    QCOMPARE(SimKbdControl::value("app_valid"), 1LL);
+    const std::vector<uint8_t> flash = SimKbdControl::flash(0, 1024);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(flash.data()), int(flash.size())),
+             FirmwareTransferRun::padded(image, 1024));
+    // The transfer lets go of the keyboard when it is done.
+    QVERIFY(!FirmwareTransferGuard::isActive());
+    QTRY_COMPARE(SimKbdControl::value("open_handles"), 0LL);
+}
+
+void tst_Kb2FirmwareDevelop::secondTransferInSameObject()
+{
+    SimKbdControl::setBootloader(true);
+    KB2FirmwareDevelop fw;
+    const QByteArray first = FirmwareTransferRun::pattern(600, 1);
+    QCOMPARE(FirmwareTransferRun::start(fw, first).messages.value(1), kComplete);
+
+    // The keyboard now runs the new application: the second transfer takes
+    // the restart path on the thread that waited since the first.
+    QTRY_VERIFY(SimKbdControl::plugged() && !SimKbdControl::inBootloader());
+    const QByteArray second = FirmwareTransferRun::pattern(1500, 9);
+    const FirmwareTransferRun run = FirmwareTransferRun::start(fw, second);
+    QCOMPARE(run.messages, QStringList({kVerify, kComplete}));
+    QCOMPARE(run.progress.first(), 5);
+    QCOMPARE(run.progress.last(), 100);
+
+    const std::vector<uint8_t> flash = SimKbdControl::flash(0, 1536);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(flash.data()), int(flash.size())),
+             FirmwareTransferRun::padded(second, 1536));
+}
+
+QTEST_GUILESS_MAIN(tst_Kb2FirmwareDevelop)
+#include "tst_kb2firmwaredevelop.moc"
