@@ -1,0 +1,42 @@
+#include "KB2ReportBuffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+bool KB2ReportBuffer::push(const uint8_t *report, int length)
+{
+    if (count() >= kCapacity)
+        return false;
+    std::array<uint8_t, kReportSize> slot{};
+    std::memcpy(slot.data(), report, size_t(std::clamp(length, 0, kReportSize)));
+    m_reports.push_back(slot);
+    return true;
+}
+
+KB2ReportBuffer::Frames KB2ReportBuffer::frames() const
+{
+    Frames out;
+    if (m_reports.empty()) {
+        const uint8_t none[KB2Frame::kHeaderSize] = {};
+        out.error = _kb2_Decode(none, 0);
+        return out;
+    }
+    size_t at = 0;
+    while (at < m_reports.size()) {
+        KB2Frame joined;
+        const size_t reports = std::min<size_t>(kMaxReportsPerFrame, m_reports.size() - at);
+        for (size_t i = 0; i < reports; ++i)
+            std::memcpy(joined.data() + i * kReportSize, m_reports[at + i].data(), kReportSize);
+        const int result = _kb2_Decode(joined.data(), uint16_t(reports * kReportSize));
+        if (result <= KB2Frame::kHeaderSize) {
+            if (out.error == 0)
+                out.error = result;
+            ++at;
+            continue;
+        }
+        std::fill(joined.bytes.begin() + result, joined.bytes.end(), uint8_t(0));
+        out.valid.push_back(joined);
+        at += size_t(result + kReportSize - 1) / kReportSize;
+    }
+    return out;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "KB2Frame.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// The input reports of one exchange, in arrival order, and the kb2 frames
+// they carry. Replies are joined from up to four 64-byte reports; a read may
+// bring a late reply of an earlier exchange in front of the current one, so
+// every valid frame is returned, in order.
+class KB2ReportBuffer
+{
+public:
+    static constexpr int kReportSize = 64;
+    // 256 slots with 8-bit indices: one stays free, so 255 reports fit.
+    static constexpr int kCapacity = 255;
+    static constexpr int kMaxReportsPerFrame = KB2Frame::kSize / kReportSize;
+
+    struct Frames {
+        std::vector<KB2Frame> valid; // bytes past each frame are zero
+        // Validation result (4 or less) of the first chunk that was not a
+        // frame; 0 when every report belonged to a valid frame.
+        int error = 0;
+    };
+
+    // Appends one report (a shorter one is zero-padded); false and dropped
+    // when the buffer is full.
+    bool push(const uint8_t *report, int length);
+    int count() const { return int(m_reports.size()); }
+    void clear() { m_reports.clear(); }
+
+    // Splits the reports into frames: a frame is validated over up to four
+    // reports from where the previous one ended; a chunk that is not a frame
+    // is reported and skipped one report at a time. Nothing received gives
+    // no frame and the validator's result for an empty read.
+    Frames frames() const;
+
+private:
+    std::vector<std::array<uint8_t, kReportSize>> m_reports;
+};

@@ -1,0 +1,393 @@
+// The read sweeps, the live streams and the synchronous probe.
+
+#include "KeyboardAction.h"
+
+#include "FirmwareTransferGuard.h"
+#include "KB2Commands.h"
+#include "KB2KeyTables.h"
+#include "SoftwareConfig.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+
+namespace {
+
+constexpr int kBoardSweepTimeoutMs = 1;
+constexpr int kLayerSweepTimeoutMs = 0;
+constexpr int kRgbSweepTimeoutMs = 1;
+constexpr int kCalibrationTimeoutMs = 2;
+constexpr int kProbeTimeoutMs = 500;
+constexpr int kProbeWriteAttempts = 5;
+// A stream that finds the keyboard gone waits this long before the next pass.
+constexpr int kGoneBackoffMs = 20;
+// Key layers 0-3, then the travel plane, which the layer sweep asks for
+// without storing it.
+constexpr int kLayerSweepPlanes = 5;
+constexpr int kFnKeyId = 137;
+constexpr int kRgbModeWithKeyColours = 14;
+
+constexpr uint8_t kReplyKeyParams = KB2CmdKeyParams | kKB2ReplyFlag;
+constexpr uint8_t kReplyKeyColours = KB2CmdKeyColours | kKB2ReplyFlag;
+constexpr uint8_t kReplyMatrix = KB2CmdMatrix | kKB2ReplyFlag;
+
+// Matrix payload: item, then the values from byte 2.
+constexpr int kMatrixDataIndex = 2;
+constexpr int kHalfRows = kKB2Rows / 2;
+constexpr int kMatrixWordsPayload = kMatrixDataIndex + kHalfRows * kKB2Columns * 2;
+constexpr int kMatrixBytesPayload = kMatrixDataIndex + kKB2Cells;
+
+// Three rows of 16-bit values per part (items 2 and 6).
+void appendWordRows(const KB2Frame &reply, QList<QList<quint16>> &rows)
+{
+    for (int row = 0; row < kHalfRows; ++row) {
+        QList<quint16> values;
+        for (int column = 0; column < kKB2Columns; ++column)
+            values.append(kb2_get_u16(reply, kMatrixDataIndex + 2 * (row * kKB2Columns + column)));
+        rows.append(values);
+    }
+}
+
+// Six rows of byte values (item 3).
+void appendByteRows(const KB2Frame &reply, QList<QList<quint8>> &rows)
+{
+    for (int row = 0; row < kKB2Rows; ++row) {
+        QList<quint8> values;
+        for (int column = 0; column < kKB2Columns; ++column)
+            values.append(kb2_get_u8(reply, kMatrixDataIndex + row * kKB2Columns + column));
+        rows.append(values);
+    }
+}
+
+} // namespace
+
+KeyboardAction::Exchange KeyboardAction::exchangeStep(const KB2Frame &request, int timeoutMs,
+                                                      uint8_t replyCommand, KB2Frame &reply)
+{
+    KB2ReportBuffer buffer;
+    int written = 0;
+    {
+        QMutexLocker device(&deviceLock());
+        written = write(request, request.length());
+        readReports(buffer, timeoutMs);
+    }
+    const KB2ReportBuffer::Frames frames = buffer.frames();
+    if (frames.valid.empty()) {
+        qDebug("_kb2_Decode:<====>%d", frames.error);
+        return written < 1 ? Exchange::WriteFailed : Exchange::BadFrame;
+    }
+    // The first frame answering the step is its reply; a late reply to an
+    // earlier request is decoded as the queue would have.
+    bool answered = false;
+    Exchange result = Exchange::Failed;
+    for (const KB2Frame &frame : frames.valid) {
+        const bool answers = kb2_is_reply_to(frame.command(), uint8_t(replyCommand & ~kKB2ReplyFlag));
+        if (answers && !answered) {
+            answered = true;
+            if (frame.status() != 0)
+                result = Exchange::Failed;
+            else if (frame.command() == replyCommand) {
+                reply = frame;
+                result = Exchange::Replied;
+            } else {
+                result = Exchange::Other;
+            }
+        } else if (!answers && frame.status() == 0) {
+            dispatchReply(frame);
+        }
+    }
+    return answered ? result : Exchange::Other;
+}
+
+void KeyboardAction::buildKeyRead(KB2Frame &frame, int &cursor, int param) const
+{
+    const SoftwareConfig *config = SoftwareConfig::instance();
+    STU_BoardFromKey rec;
+    for (int i = 0; i < STU_BoardFromKey::kEntries; ++i) {
+        rec.key[size_t(i)] = kb2_code_to_index(config->nextMatrixKey(cursor));
+        rec.param[size_t(i)] = uint8_t(param);
+        rec.value[size_t(i)] = 0xFFFF;
+    }
+    kb2_build_key(frame, kKB2Read, rec);
+}
+
+void KeyboardAction::endBoardSweep(bool failed)
+{
+    m_boardSweepPlane = 0;
+    m_boardSweepCell = -1;
+    if (failed) {
+        qWarning() << "full per-key read stopped early";
+        enterMode(KB2ModeQueue);
+        emit sigKB2InitDevice(true);
+        return;
+    }
+    const bool keyColours = SoftwareConfig::instance()->getRgbMode() >= kRgbModeWithKeyColours;
+    enterMode(keyColours ? KB2ModeRgbSweep : KB2ModeQueue);
+    emit sigKB2InitDevice(false);
+    publishBoardLayout();
+}
+
+void KeyboardAction::storeLayerEntry(STU_BoardFromLayout &layout, uint16_t keyValue, int layer,
+                                     uint16_t value)
+{
+    const bool skip = (layer == 1 && (keyValue == 0 || keyValue == 0x00FF))
+        || (layer >= 2 && keyValue == 0x00FF);
+    if (!skip)
+        addBoardKeyBase(keyValue, layer, value);
+    const int cell = cellOfKey(keyValue);
+    if (cell >= 0)
+        layout.setValue(layer, cell, value);
+}
+
+void KeyboardAction::readBoardSweep()
+{
+    FirmwareTransferGuard::DeviceAccess access;
+    if (!access.granted())
+        return;
+    const int p = kb2_clamp_param(m_boardSweepPlane);
+    if (p == KB2ParamCount) {
+        endBoardSweep(false);
+        return;
+    }
+    KB2Frame request;
+    buildKeyRead(request, m_boardSweepCell, p);
+    KB2Frame reply;
+    const Exchange result = exchangeStep(request, kBoardSweepTimeoutMs, kReplyKeyParams, reply);
+    if (stepFailed(result)) {
+        endBoardSweep(true);
+        return;
+    }
+    if (result == Exchange::Replied) {
+        STU_BoardFromLayout layout = layoutVariant().value<STU_BoardFromLayout>();
+        STU_BoardFromDB sensitivity = boardRecord(KB2ReqSensitivity).value<STU_BoardFromDB>();
+        const int entries = std::min<int>(STU_BoardFromKey::kEntries, (reply.payloadLength() - 1) / 4);
+        for (int i = 0; i < entries; ++i) {
+            const int at = 1 + 4 * i;
+            const uint16_t keyValue = kb2KeyCodeTable[kb2_get_u8(reply, at)];
+            const uint16_t value = kb2_get_u16(reply, at + 2);
+            const int cell = cellOfKey(keyValue);
+            if (p <= 3) {
+                storeLayerEntry(layout, keyValue, p, value);
+            } else if (p == KB2ParamTravel) {
+                if (cell >= 0) {
+                    layout.setValue(p, cell, value);
+                    sensitivity.planes[1][size_t(cell)] = value;
+                }
+            } else if (p >= KB2ParamTravel1 && p <= KB2ParamTravel3) {
+                if (cell >= 0)
+                    sensitivity.planes[size_t(p - KB2ParamTravel1 + 2)][size_t(cell)] = value;
+            } else if (p == KB2ParamKeyMode) {
+                if (cell >= 0)
+                    layout.setValue(p, cell, value & kKB2KeyModeBindMask);
+                if (value != 6) {
+                    const int low = value & 0xFF;
+                    const int workMode = (low & 0xF0) == kKB2KeyModeOwnTravel ? KeyTouchEntry::OwnTravel
+                        : (low & 0xF0) == kKB2KeyModeRapidTrigger       ? KeyTouchEntry::RapidTrigger
+                                                                        : KeyTouchEntry::GlobalTravel;
+                    addBoardKeyTouch(keyValue, workMode);
+                }
+            } else if (cell >= 0) {
+                layout.setValue(p, cell, value);
+            }
+        }
+        storeBoardRecord(QVariant::fromValue(sensitivity));
+        storeLayout(QVariant::fromValue(layout));
+    }
+    if (m_boardSweepCell >= kKB2Cells) {
+        m_boardSweepCell = -1;
+        ++m_boardSweepPlane;
+    }
+}
+
+void KeyboardAction::readKeyLayerSweep()
+{
+    FirmwareTransferGuard::DeviceAccess access;
+    if (!access.granted())
+        return;
+    const int p = kb2_clamp_param(m_layerSweepPlane);
+    if (p >= kLayerSweepPlanes) {
+        enterMode(KB2ModeQueue);
+        publishBoardLayout();
+        return;
+    }
+    KB2Frame request;
+    buildKeyRead(request, m_layerSweepCell, p);
+    KB2Frame reply;
+    const Exchange result = exchangeStep(request, kLayerSweepTimeoutMs, kReplyKeyParams, reply);
+    if (stepFailed(result)) {
+        qWarning() << "key-layer read stopped early";
+        enterMode(KB2ModeQueue);
+        return;
+    }
+    if (result == Exchange::Replied && p <= 3) {
+        STU_BoardFromLayout layout = layoutVariant().value<STU_BoardFromLayout>();
+        const int entries = std::min<int>(STU_BoardFromKey::kEntries, (reply.payloadLength() - 1) / 4);
+        for (int i = 0; i < entries; ++i) {
+            const int at = 1 + 4 * i;
+            storeLayerEntry(layout, kb2KeyCodeTable[kb2_get_u8(reply, at)], p, kb2_get_u16(reply, at + 2));
+        }
+        storeLayout(QVariant::fromValue(layout));
+    }
+    if (m_layerSweepCell >= kKB2Cells) {
+        m_layerSweepCell = -1;
+        ++m_layerSweepPlane;
+    }
+}
+
+void KeyboardAction::readKeyRgbSweep()
+{
+    FirmwareTransferGuard::DeviceAccess access;
+    if (!access.granted())
+        return;
+    const uint8_t model = uint8_t(boardId() >> 24);
+    STU_BoardFromKRGB rec;
+    for (int i = 0; i < STU_BoardFromKRGB::kEntries; ++i) {
+        const uint8_t keyByte = kb2_code_to_index(kb2_next_layout_key(m_rgbSweepCell, model));
+        qDebug() << "要查询rgb的键" << keyByte;
+        rec.key[size_t(i)] = keyByte;
+    }
+    rec.red[0] = rec.green[0] = rec.blue[0] = 0xFF;
+    KB2Frame request;
+    kb2_build_krgb(request, kKB2Read, rec);
+    KB2Frame reply;
+    const Exchange result = exchangeStep(request, kRgbSweepTimeoutMs, kReplyKeyColours, reply);
+    if (stepFailed(result)) {
+        qWarning() << "key colour read stopped early";
+        m_rgbSweepCell = -1;
+        enterMode(KB2ModeQueue);
+        return;
+    }
+    if (result == Exchange::Replied) {
+        const int entries = std::min<int>(STU_BoardFromKRGB::kEntries, (reply.payloadLength() - 1) / 4);
+        for (int i = 0; i < entries; ++i) {
+            const int at = 1 + 4 * i;
+            const uint8_t keyByte = kb2_get_u8(reply, at);
+            const int red = kb2_get_u8(reply, at + 1);
+            const int green = kb2_get_u8(reply, at + 2);
+            const int blue = kb2_get_u8(reply, at + 3);
+            const int keyId = keyByte == 1 ? kFnKeyId : keyIdOfCode(keyByte);
+            qDebug() << "读到RGB数据循环" << keyId << keyByte << red << green << blue;
+            m_keyColorMap[keyId] = QColor(red, green, blue, 255);
+        }
+    }
+    if (m_rgbSweepCell < kKB2Cells)
+        return;
+    qDebug() << "读到RGB数据" << m_keyColorMap;
+    m_rgbSweepCell = -1;
+    enterMode(KB2ModeQueue);
+    emit sigKB2UpdateKRGBInfo(m_keyColorMap);
+}
+
+bool KeyboardAction::streamPass(std::initializer_list<StreamStep> steps,
+                                const std::function<void(uint8_t item, const KB2Frame &reply)> &take)
+{
+    FirmwareTransferGuard::DeviceAccess access;
+    if (!access.granted())
+        return false;
+    if (!isOpen()) {
+        pause(kGoneBackoffMs);
+        return false;
+    }
+    for (const StreamStep &step : steps) {
+        KB2Frame request;
+        kb2_build_matrix(request, step.item, step.part);
+        KB2Frame reply;
+        const Exchange result = exchangeStep(request, step.timeoutMs, kReplyMatrix, reply);
+        if (result == Exchange::WriteFailed)
+            pause(kGoneBackoffMs);
+        if (stepFailed(result))
+            return false;
+        if (result == Exchange::Replied && kb2_get_u8(reply, 1) == step.item)
+            take(step.item, reply);
+    }
+    return true;
+}
+
+void KeyboardAction::readAdjustingStream()
+{
+    QList<QList<quint16>> readings;
+    QList<QList<quint16>> depths;
+    const bool passed = streamPass(
+        {{KB2MatrixReading, 1, kCalibrationTimeoutMs},
+         {KB2MatrixReading, 2, kCalibrationTimeoutMs},
+         {KB2MatrixDepth, 1, kCalibrationTimeoutMs},
+         {KB2MatrixDepth, 2, kCalibrationTimeoutMs}},
+        [&](uint8_t item, const KB2Frame &reply) {
+            if (reply.payloadLength() >= kMatrixWordsPayload)
+                appendWordRows(reply, item == KB2MatrixReading ? readings : depths);
+        });
+    // Only whole matrices go out: the chart and the bars index all 6 x 21.
+    if (passed && readings.size() == kKB2Rows && depths.size() == kKB2Rows)
+        emit sigUpdateAdjustingData(readings, depths);
+}
+
+void KeyboardAction::readKeyTestStream()
+{
+    QList<QList<quint16>> depths;
+    QList<QList<quint8>> states;
+    const bool passed = streamPass(
+        {{KB2MatrixDepth, 1, 1}, {KB2MatrixDepth, 2, 2}, {KB2MatrixBytes, 1, 1}},
+        [&](uint8_t item, const KB2Frame &reply) {
+            if (item == KB2MatrixBytes && reply.payloadLength() >= kMatrixBytesPayload)
+                appendByteRows(reply, states);
+            else if (item != KB2MatrixBytes && reply.payloadLength() >= kMatrixWordsPayload)
+                appendWordRows(reply, depths);
+        });
+    if (passed && depths.size() == kKB2Rows && states.size() == kKB2Rows)
+        emit sigUpdateMMData(depths, states);
+}
+
+int KeyboardAction::sendAndReceive(KB2Frame &frame)
+{
+    FirmwareTransferGuard::DeviceAccess access;
+    if (!access.granted())
+        return -1;
+    const uint8_t command = frame.command();
+    const KB2Frame sent = frame;
+    KB2ReportBuffer buffer;
+    {
+        QMutexLocker device(&deviceLock());
+        int written = -1;
+        for (int attempt = 0; attempt < kProbeWriteAttempts && written < 0; ++attempt) {
+            written = write(sent, sent.length());
+            qDebug() << "len:" << written << attempt << isOpen();
+        }
+        if (written < 0)
+            return -1;
+        readReports(buffer, kProbeTimeoutMs);
+    }
+    frame = KB2Frame();
+    const KB2ReportBuffer::Frames frames = buffer.frames();
+    if (frames.valid.empty()) {
+        qDebug("kb2_len<====>%d", frames.error);
+        return -8;
+    }
+    // Input left from before the probe must not stand in for its answer.
+    const KB2Frame *reply = &frames.valid.front();
+    for (const KB2Frame &candidate : frames.valid) {
+        if (kb2_is_reply_to(candidate.command(), command)) {
+            reply = &candidate;
+            break;
+        }
+    }
+    frame = *reply;
+    if (frame.status() != 0)
+        return -1;
+    return kb2_is_reply_to(frame.command(), command) ? 0 : -2;
+}
+
+int KeyboardAction::queryBoardInfo()
+{
+    KB2Frame frame;
+    kb2_build_board_probe(frame);
+    const int e = sendAndReceive(frame);
+    if (e < 0) {
+        qDebug() << "某个返回值小于0，直接结束函数" << e;
+        return e;
+    }
+    if (frame.command() != (KB2CmdBoardInfo | kKB2ReplyFlag))
+        return -1;
+    STU_BoardInfo2 info = kb2_read_board_info(frame);
+    info.reserved = 56;
+    storeBoardRecord(QVariant::fromValue(info));
+    return 0;
+}
