@@ -1,0 +1,754 @@
+#include "KB2ActionData.h"
+#include "KB2KeyTables.h"
+#include "KeyType.h"
+#include "SoftwareConfig.h"
+
+#include <QtTest>
+
+#include <memory>
+#include <tuple>
+
+namespace {
+
+// Key ids of the 104-key layout used below.
+constexpr int kEsc = 0;
+constexpr int kQ = 34;
+constexpr int kW = 35;
+constexpr int kE = 36;
+constexpr int kR = 37;
+constexpr int kA = 51;
+constexpr int kS = 52;
+constexpr int kD = 53;
+constexpr int kFn = 81;         // has no key value
+constexpr int kFnKey = 154;     // key value 0xE8
+constexpr int kDoNothing = 148; // key value 0
+
+uint16_t valueOf(int keyId)
+{
+    return kb2DefaultKeyValueMap().value(keyId);
+}
+
+int indexOf(int keyId)
+{
+    return kb2_code_to_index(valueOf(keyId));
+}
+
+int cellOf(int keyId)
+{
+    return KB2ActionData::cellOfKey(valueOf(keyId));
+}
+
+// (device index, parameter, value) of a per-key parameter entry.
+using Entry = std::tuple<int, int, int>;
+const Entry kFill{0xFF, 0xFF, 0xFF};
+
+QList<Entry> keyEntries(const QVariant &record)
+{
+    const auto r = record.value<STU_BoardFromKey>();
+    QList<Entry> entries;
+    for (size_t i = 0; i < size_t(STU_BoardFromKey::kEntries); ++i)
+        entries.append({r.key[i], r.param[i], r.value[i]});
+    return entries;
+}
+
+// The given entries, then filler up to 14.
+QList<Entry> filled(QList<Entry> entries)
+{
+    while (entries.size() < STU_BoardFromKey::kEntries)
+        entries.append(kFill);
+    return entries;
+}
+
+MACRO_Key step(int keyId, bool down, int delay)
+{
+    return MACRO_Key{down, getKeyName(keyId), delay};
+}
+
+// Records what the model hands on, and whether the model's lock was held
+// at that moment.
+class RecordingModel : public KB2ActionData
+{
+public:
+    enum Kind { LayoutDB, LayoutKey, LayoutDis, AdvancedKey };
+    struct Publication {
+        Kind kind;
+        QVariant data;
+    };
+
+    QList<QVariant> commits;
+    QList<Publication> publications;
+    std::array<KB2Plane16, 3> dis{};
+    int lockedCalls = 0;
+
+    void commitBoardData(const QVariant &record) override
+    {
+        noteLock();
+        commits.append(record);
+    }
+    void publishLayoutDB(const QVariant &map) override { publish(LayoutDB, map); }
+    void publishLayoutKey(const QVariant &map) override { publish(LayoutKey, map); }
+    void publishLayoutDis(const KB2Plane16 &t, const KB2Plane16 &p, const KB2Plane16 &r) override
+    {
+        dis = {t, p, r};
+        publish(LayoutDis, {});
+    }
+    void publishAdvancedKey(const QVariant &map) override { publish(AdvancedKey, map); }
+
+    QMutex &lock() { return dataMutex(); }
+
+    template <typename T> QList<T> committed() const
+    {
+        QList<T> out;
+        for (const QVariant &v : commits) {
+            if (v.userType() == qMetaTypeId<T>())
+                out.append(v.value<T>());
+        }
+        return out;
+    }
+
+    QList<QVariant> advancedMaps() const
+    {
+        QList<QVariant> out;
+        for (const Publication &p : publications) {
+            if (p.kind == AdvancedKey)
+                out.append(p.data);
+        }
+        return out;
+    }
+
+    template <typename Map> Map advancedMap() const
+    {
+        for (const QVariant &v : advancedMaps()) {
+            if (v.userType() == qMetaTypeId<Map>())
+                return v.value<Map>();
+        }
+        return {};
+    }
+
+private:
+    void publish(Kind kind, const QVariant &data)
+    {
+        noteLock();
+        publications.append({kind, data});
+    }
+
+    // A non-recursive mutex refuses tryLock while anyone holds it.
+    void noteLock()
+    {
+        if (dataMutex().tryLock())
+            dataMutex().unlock();
+        else
+            ++lockedCalls;
+    }
+};
+
+// Per-key planes as a full read-out leaves them, built key by key.
+struct LayoutBuilder {
+    STU_BoardFromLayout layout;
+    STU_BoardFromDB db = STU_BoardFromDB::defaults();
+
+    LayoutBuilder &bind(int keyId, int nibble, QList<int> bound = {})
+    {
+        const auto c = size_t(cellOf(keyId));
+        layout.keyMode[c] = uint8_t(nibble);
+        for (int j = 0; j < bound.size(); ++j)
+            layout.bindKey[size_t(j)][c] = uint8_t(bound[j] < 0 ? 0xFF : indexOf(bound[j]));
+        return *this;
+    }
+    LayoutBuilder &macro(int keyId, int number)
+    {
+        bind(keyId, 6);
+        layout.macroBase[size_t(cellOf(keyId))] = uint16_t(number * 256);
+        return *this;
+    }
+    void storeInto(KB2ActionData &model) const
+    {
+        model.storeLayout(QVariant::fromValue(layout));
+        model.storeBoardRecord(QVariant::fromValue(db));
+    }
+};
+
+} // namespace
+
+class TestKB2ActionData : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<RecordingModel> m;
+
+private slots:
+    void initTestCase()
+    {
+        kb2RegisterMetaTypes();
+        initKeyNameMap();
+        // The keyboard reports the default 104-key matrix.
+        const KB2Plane16 &block = kb2_layout_block(0);
+        for (int cell = 0; cell < kKB2Cells; ++cell)
+            SoftwareConfig::instance()->setMatrixKey(cell / kKB2Columns, cell % kKB2Columns, block[size_t(cell)]);
+        QVERIFY(cellOf(kA) >= 0);
+    }
+
+    void init() { m = std::make_unique<RecordingModel>(); }
+
+    void cleanup()
+    {
+        QVERIFY2(m->lockedCalls == 0, "a record was committed or a map published under the model's lock");
+    }
+
+    void lockCheckSeesAHeldLock()
+    {
+        m->lock().lock();
+        m->commitBoardData(QVariant::fromValue(STU_BoardFromKey()));
+        m->lock().unlock();
+        QCOMPARE(m->lockedCalls, 1);
+        m->lockedCalls = 0;
+    }
+
+    void keyParamsGoOutFourteenToARecord_data()
+    {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<QList<int>>("recordSizes");
+        QTest::newRow("30") << 30 << QList<int>{14, 14, 2};
+        QTest::newRow("14") << 14 << QList<int>{14};
+        QTest::newRow("1") << 1 << QList<int>{1};
+        QTest::newRow("none") << 0 << QList<int>{};
+    }
+
+    void keyParamsGoOutFourteenToARecord()
+    {
+        QFETCH(int, items);
+        QFETCH(QList<int>, recordSizes);
+        const QList<int> keys{kEsc, kQ, kW, kE, kR, kA, kS, kD};
+        QList<KeyParamCmd> params;
+        QList<Entry> expected;
+        for (int i = 0; i < items; ++i) {
+            const int key = keys[i % keys.size()];
+            params.append({key, KB2ParamTravel, 100 + i});
+            expected.append({indexOf(key), KB2ParamTravel, 100 + i});
+        }
+        m->setBoardKeyParams(params);
+
+        QCOMPARE(m->commits.size(), recordSizes.size());
+        for (int r = 0; r < recordSizes.size(); ++r)
+            QCOMPARE(keyEntries(m->commits[r]), filled(expected.mid(r * 14, recordSizes[r])));
+    }
+
+    void keyParamsLookUpLenientlyAndClampValues()
+    {
+        m->setBoardKeyParams({{kFn, KB2ParamKeyMode, 0x10}, {kA, KB2ParamTravel, 70000}, {kS, KB2ParamTravel, -5}});
+        QCOMPARE(m->commits.size(), 1);
+        QCOMPARE(keyEntries(m->commits[0]),
+                 filled({{0x00, 8, 0x10}, {indexOf(kA), 4, 0xFFFF}, {indexOf(kS), 4, 0}}));
+    }
+
+    void holdTimesRoundUpAndClamp_data()
+    {
+        QTest::addColumn<bool>("toggle");
+        QTest::addColumn<int>("ms");
+        QTest::addColumn<int>("units");
+        QTest::newRow("MT 195") << false << 195 << 20;
+        QTest::newRow("MT 200") << false << 200 << 20;
+        QTest::newRow("MT 201") << false << 201 << 21;
+        QTest::newRow("MT 2600 clamped") << false << 2600 << 255;
+        QTest::newRow("MT negative") << false << -30 << 0;
+        QTest::newRow("TGL 201") << true << 201 << 21;
+        QTest::newRow("TGL 9000 clamped") << true << 9000 << 255;
+    }
+
+    void holdTimesRoundUpAndClamp()
+    {
+        QFETCH(bool, toggle);
+        QFETCH(int, ms);
+        QFETCH(int, units);
+        if (toggle) {
+            m->setBoardTGL(TGLInfo{kA, kS, ms});
+            const auto records = m->committed<STU_BoardFromTGL>();
+            QCOMPARE(records.size(), 1);
+            const auto &r = records[0];
+            QCOMPARE(std::make_tuple(int(r.key[0]), int(r.toggleKey[0]), int(r.time[0])),
+                     std::make_tuple(indexOf(kA), indexOf(kS), units));
+            QCOMPARE(int(r.key[18]), 0xFF);
+        } else {
+            m->setBoardMT(MTInfo{kA, kS, kD, ms});
+            const auto records = m->committed<STU_BoardFromMT>();
+            QCOMPARE(records.size(), 1);
+            const auto &r = records[0];
+            QCOMPARE(std::make_tuple(int(r.key[0]), int(r.holdKey[0]), int(r.tapKey[0]), int(r.time[0])),
+                     std::make_tuple(indexOf(kA), indexOf(kS), indexOf(kD), units));
+            for (size_t i = 1; i < size_t(STU_BoardFromMT::kEntries); ++i)
+                QCOMPARE(std::make_tuple(int(r.key[i]), int(r.holdKey[i]), int(r.tapKey[i]), int(r.time[i])),
+                         std::make_tuple(0xFF, 0xFF, 0xFF, 0xFF));
+        }
+        QCOMPARE(m->commits.size(), 1);
+    }
+
+    void pairBindings_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("bothWays");
+        QTest::newRow("SOCD") << "SOCD" << true;
+        QTest::newRow("RS") << "RS" << true;
+        QTest::newRow("END") << "END" << false;
+    }
+
+    void pairBindings()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, bothWays);
+        KB2KeyPairs r;
+        if (kind == "SOCD") {
+            m->setBoardSOCD(SOCDInfo{kA, kD});
+            r = m->committed<STU_BoardFromSOCD>().value(0);
+        } else if (kind == "RS") {
+            m->setBoardRS(RSInfo{kA, kD});
+            r = m->committed<STU_BoardFromRS>().value(0);
+        } else {
+            m->setBoardEND(ENDInfo{kA, kD});
+            r = m->committed<STU_BoardFromEND>().value(0);
+        }
+        QCOMPARE(m->commits.size(), 1);
+        QList<QPair<int, int>> entries;
+        for (size_t i = 0; i < size_t(KB2KeyPairs::kEntries); ++i)
+            entries.append({r.key[i], r.pairKey[i]});
+        QList<QPair<int, int>> expected{{indexOf(kA), indexOf(kD)}};
+        if (bothWays)
+            expected.append({indexOf(kD), indexOf(kA)});
+        while (expected.size() < KB2KeyPairs::kEntries)
+            expected.append({0xFF, 0xFF});
+        QCOMPARE(entries, expected);
+    }
+
+    void bindingsOfKeysWithoutKeyValueSendNothing()
+    {
+        m->setBoardMT(MTInfo{kFn, kS, kD, 200});
+        m->setBoardRS(RSInfo{999, kA});
+        m->setBoardDKS(DKSInfo{kFn, {1.0}, {kA}, {"1000000"}});
+        m->setBoardMacro(MACROInfo{kFn, "m", 0, {step(kA, true, 10)}});
+        m->clearAdvancedKey(kFn, BindMT);
+        QVERIFY(m->commits.isEmpty());
+
+        // An unknown partner goes out as no key.
+        m->setBoardSOCD(SOCDInfo{kA, kFn});
+        const auto r = m->committed<STU_BoardFromSOCD>().value(0);
+        QCOMPARE(std::make_tuple(int(r.key[0]), int(r.pairKey[0]), int(r.key[1]), int(r.pairKey[1])),
+                 std::make_tuple(indexOf(kA), 0xFF, 0xFF, indexOf(kA)));
+    }
+
+    void dksAndMptTakeTheirFirstKeysAndValues()
+    {
+        m->setBoardDKS(DKSInfo{kW, {2.01, 3.6, 3.6, 2.01}, {kA, kS, kD, kEsc, kQ},
+                               {"1000000", "0001000", "0000001"}});
+        const auto dks = m->committed<STU_BoardFromTDKS>().value(0);
+        QCOMPARE(int(dks.key[0]), indexOf(kW));
+        QCOMPARE((QList<int>{dks.bindKey[0][0], dks.bindKey[1][0], dks.bindKey[2][0], dks.bindKey[3][0]}),
+                 (QList<int>{indexOf(kA), indexOf(kS), indexOf(kD), indexOf(kEsc)}));
+        QCOMPARE((QList<int>{dks.action[0][0], dks.action[1][0], dks.action[2][0], dks.action[3][0]}),
+                 (QList<int>{0x01, 0x18, 0x80, 0xFF}));
+        QCOMPARE(int(dks.travel[0]), 2010); // nearest micrometre
+        QCOMPARE(int(dks.key[1]), 0xFF);
+        QCOMPARE(int(dks.travel[4]), 0xFF);
+
+        m->setBoardMPT(MPTInfo{kW, {kA, kS, kD, kEsc}, {500, 1200}});
+        const auto mpt = m->committed<STU_BoardFromDDKS>().value(0);
+        QCOMPARE((QList<int>{mpt.key[0], mpt.bindKey[0][0], mpt.bindKey[1][0], mpt.bindKey[2][0]}),
+                 (QList<int>{indexOf(kW), indexOf(kA), indexOf(kS), indexOf(kD)}));
+        QCOMPARE((QList<int>{mpt.travel[0][0], mpt.travel[1][0], mpt.travel[2][0]}), (QList<int>{500, 1200, 255}));
+
+        // Without a trigger travel there is nothing sound to send.
+        m->setBoardDKS(DKSInfo{kW, {}, {kA}, {"1000000"}});
+        QCOMPARE(m->commits.size(), 2);
+    }
+
+    void macroOfThirtyStepsAsMacroOne()
+    {
+        LayoutBuilder().macro(kQ, 0).storeInto(*m);
+        QList<MACRO_Key> steps;
+        QList<uint32_t> words;
+        const QList<int> keys{kA, kS, kD};
+        for (int i = 0; i < 30; ++i) {
+            const int key = keys[i % keys.size()];
+            steps.append(step(key, i % 2 == 0, 10 * i));
+            words.append(KB2Macro::actionWord(valueOf(key), 10 * i, i % 2 == 0));
+        }
+        m->setBoardMacro(MACROInfo{kA, "Macro1", 0, steps});
+
+        QCOMPARE(m->commits.size(), 4);
+        const auto macros = m->committed<STU_BoardFromMACRO>();
+        QCOMPARE(macros.size(), 3);
+        const QList<QPair<int, int>> countAndOffset{{14, 256}, {14, 270}, {2, 284}};
+        for (int r = 0; r < 3; ++r) {
+            QCOMPARE(qMakePair(int(macros[r].count), int(macros[r].offset)), countAndOffset[r]);
+            for (int i = 0; i < STU_BoardFromMACRO::kMaxActions; ++i) {
+                const int stepIndex = r * 14 + i;
+                QCOMPARE(macros[r].action[size_t(i)], stepIndex < 30 ? words[stepIndex] : 0xFFFFFFFFu);
+            }
+        }
+        // The binding comes last.
+        QCOMPARE(m->commits.last().userType(), qMetaTypeId<STU_BoardFromKey>());
+        QCOMPARE(keyEntries(m->commits.last()),
+                 filled({{indexOf(kA), 8, 6}, {indexOf(kA), 17, 256}, {indexOf(kA), 18, 30}}));
+    }
+
+    void macroNumbers_data()
+    {
+        QTest::addColumn<QList<int>>("othersNumbers"); // macros of Q, W, E, R
+        QTest::addColumn<int>("ownNumber");            // -1: the key has none
+        QTest::addColumn<int>("expected");             // -1: nothing sent
+        QTest::newRow("first macro") << QList<int>{} << -1 << 0;
+        QTest::newRow("own number kept") << QList<int>{0, 1} << 3 << 3;
+        QTest::newRow("lowest free after a deletion") << QList<int>{0, 2} << -1 << 1;
+        QTest::newRow("all in use") << QList<int>{0, 1, 2, 3} << -1 << -1;
+    }
+
+    void macroNumbers()
+    {
+        QFETCH(QList<int>, othersNumbers);
+        QFETCH(int, ownNumber);
+        QFETCH(int, expected);
+        LayoutBuilder layout;
+        const QList<int> others{kQ, kW, kE, kR};
+        for (int i = 0; i < othersNumbers.size(); ++i)
+            layout.macro(others[i], othersNumbers[i]);
+        if (ownNumber >= 0)
+            layout.macro(kA, ownNumber);
+        layout.storeInto(*m);
+
+        m->setBoardMacro(MACROInfo{kA, "m", 0, {step(kS, true, 5), step(kS, false, 5)}});
+        const auto macros = m->committed<STU_BoardFromMACRO>();
+        if (expected < 0) {
+            QVERIFY(m->commits.isEmpty());
+            return;
+        }
+        QCOMPARE(macros.size(), 1);
+        QCOMPARE(int(macros[0].offset), expected * 256);
+        QCOMPARE(std::get<2>(keyEntries(m->commits.last())[1]), expected * 256);
+    }
+
+    void macrosBoundInARowGetTheirOwnNumbers()
+    {
+        const QList<MACRO_Key> steps{step(kS, true, 5)};
+        const auto lastOffset = [this] { return int(m->committed<STU_BoardFromMACRO>().last().offset); };
+        m->setBoardMacro(MACROInfo{kA, "a", 0, steps});
+        QCOMPARE(lastOffset(), 0);
+        m->setBoardMacro(MACROInfo{kS, "s", 0, steps});
+        QCOMPARE(lastOffset(), 256);
+        m->setBoardMacro(MACROInfo{kA, "a again", 0, steps});
+        QCOMPARE(lastOffset(), 0);
+
+        m->commits.clear();
+        m->clearAdvancedKey(kA, BindMACRO);
+        QCOMPARE(keyEntries(m->commits.value(0)), filled({{indexOf(kA), 8, 0}}));
+        m->setBoardMacro(MACROInfo{kD, "d", 0, steps});
+        QCOMPARE(lastOffset(), 0);
+    }
+
+    void macroStepsAreCheckedAndClamped()
+    {
+        m->setBoardMacro(MACROInfo{kA, "m", 0,
+                                   {step(kS, true, 5000), MACRO_Key{false, "NoSuchKey", 10}, step(kS, false, 20)}});
+        const auto macros = m->committed<STU_BoardFromMACRO>();
+        QCOMPARE(macros.size(), 1);
+        QCOMPARE(int(macros[0].count), 2);
+        QCOMPARE(macros[0].action[0], 0x10000000u | (4095u << 16) | valueOf(kS));
+        QCOMPARE(macros[0].action[1], 0x80000000u | (20u << 16) | valueOf(kS));
+        QCOMPARE(std::get<2>(keyEntries(m->commits.last())[2]), 2);
+
+        m->commits.clear();
+        m->setBoardMacro(MACROInfo{kA, "m", 0, {MACRO_Key{true, "NoSuchKey", 10}}});
+        m->setBoardMacro(MACROInfo{kA, "m", 0, {}});
+        QVERIFY(m->commits.isEmpty());
+    }
+
+    void sensitivityGoesOutOnlyOnChange_data()
+    {
+        QTest::addColumn<int>("field"); // 0 travel, 1 press dead zone, 2 release dead zone
+        QTest::addColumn<int>("held");
+        QTest::newRow("global travel") << 0 << 5;
+        QTest::newRow("press dead zone") << 1 << 10;
+        QTest::newRow("release dead zone") << 2 << 3;
+    }
+
+    void sensitivityGoesOutOnlyOnChange()
+    {
+        QFETCH(int, field);
+        QFETCH(int, held);
+        const auto set = [&](quint16 v) {
+            if (field == 0)
+                m->setGlobalKeyTouch(v);
+            else if (field == 1)
+                m->setDeadSpacePress(v);
+            else
+                m->setDeadSpaceRelease(v);
+        };
+        set(quint16(held));
+        QVERIFY(m->commits.isEmpty());
+
+        set(1200);
+        set(1200);
+        const auto records = m->committed<STU_BoardFromDB>();
+        QCOMPARE(records.size(), 1);
+        QList<int> expected{5, 10, 3};
+        expected[field] = 1200;
+        QCOMPARE((QList<int>{records[0].gdBi, records[0].dt_dB, records[0].dt_RdB}), expected);
+        QCOMPARE(int(records[0].db1), 10);
+    }
+
+    void boardSensitivityAlwaysGoesOutAndKeepsSuperResponse()
+    {
+        m->setBoardSensitivity(5, 10, 3, true);
+        QCOMPARE(m->committed<STU_BoardFromDB>().size(), 1);
+        QCOMPARE(m->commits.size(), 1);
+        QVERIFY(m->boardRecord(12).value<STU_BoardFromPRGB>().bitmap & STU_BoardFromPRGB::SuperResponse);
+
+        m->setRgbEnable(true);
+        const auto lighting = m->committed<STU_BoardFromPRGB>();
+        QCOMPARE(lighting.size(), 1);
+        QCOMPARE(int(lighting[0].bitmap), 0x05 | 0x10);
+    }
+
+    void staticColoursFillWordsOneToSeven()
+    {
+        QList<QList<int>> colours;
+        for (int i = 0; i < 7; ++i)
+            colours.append({i, 16 * i, 255 - i});
+        m->setRgbColors(colours);
+        const auto records = m->committed<STU_BoardFromPRGB>();
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records[0].colors[0], STU_BoardFromPRGB::defaults().colors[0]);
+        for (int i = 0; i < 7; ++i)
+            QCOMPARE(records[0].colors[size_t(i + 1)], 0xFF000000u | uint32_t(i) << 16 | uint32_t(16 * i) << 8 | uint32_t(255 - i));
+    }
+
+    void lightingRecord()
+    {
+        m->setBoardLighting(0, 4, 1, true, 30);
+        auto r = m->committed<STU_BoardFromPRGB>().last();
+        QCOMPARE(int(r.bitmap & 0x03), 0x02);
+        QCOMPARE(int(r.rgb_mode), 3); // kept while off
+        QCOMPARE(std::make_tuple(int(r.grayscale), int(r.rgb_speed), int(r.rgb_sleep)), std::make_tuple(4, 1, 30));
+
+        m->setBoardLighting(6, 4, 1, false, 30);
+        r = m->committed<STU_BoardFromPRGB>().last();
+        QCOMPARE(int(r.bitmap & 0x03), 0x01);
+        QCOMPARE(int(r.rgb_mode), 5);
+
+        m->setRgbColor(7);
+        r = m->committed<STU_BoardFromPRGB>().last();
+        QCOMPARE(std::make_tuple(int(r.rgb_mode), int(r.rgb_color)), std::make_tuple(0, 7));
+
+        // Brightness, speed and sleep go out only when they change.
+        const int before = m->commits.size();
+        m->setRgbLuminance(4);
+        m->setRgbSpeed(1);
+        m->setRgbSleep(30);
+        QCOMPARE(m->commits.size(), before);
+        m->setRgbSleep(60);
+        QCOMPARE(int(m->committed<STU_BoardFromPRGB>().last().rgb_sleep), 60);
+        QCOMPARE(m->commits.size(), before + 1);
+    }
+
+    void keyColours()
+    {
+        m->setKeyRgb(kFnKey, 1, 2, 300);
+        auto r = m->committed<STU_BoardFromKRGB>().last();
+        QCOMPARE(std::make_tuple(int(r.key[0]), int(r.red[0]), int(r.green[0]), int(r.blue[0])),
+                 std::make_tuple(1, 1, 2, 255));
+        QCOMPARE(std::make_tuple(int(r.key[1]), int(r.red[13])), std::make_tuple(0xFF, 0xFF));
+
+        KB2ActionData::Slots keys{}, red{}, green{}, blue{};
+        keys.fill(kA);
+        keys[0] = 254;
+        keys[1] = kFnKey;
+        keys[2] = kFn; // no key value: device index 0
+        red.fill(9);
+        m->setKeyRgbs(keys, red, green, blue);
+        r = m->committed<STU_BoardFromKRGB>().last();
+        QCOMPARE((QList<int>{r.key[0], r.key[1], r.key[2], r.key[13]}), (QList<int>{254, 1, 0, indexOf(kA)}));
+        QCOMPARE(int(r.red[13]), 9);
+    }
+
+    void layerRemaps()
+    {
+        m->addBoardKeyBase(valueOf(kA), 1, valueOf(kA));
+        m->addBoardKeyBase(valueOf(kS), 1, valueOf(kS));
+
+        m->setLayerKey(1, kA, kW);
+        m->setLayerKey(2, kA, kW); // layer never read
+        m->setLayerKey(1, kD, kW); // key not on the layer
+        m->setLayerKey(-1, kA, kW);
+        QCOMPARE(m->commits.size(), 1);
+        QCOMPARE(keyEntries(m->commits[0]), filled({{indexOf(kA), 1, valueOf(kW)}}));
+
+        m->commits.clear();
+        KB2ActionData::Slots layers, keys, targets;
+        layers.fill(255);
+        keys.fill(255);
+        targets.fill(255);
+        layers[0] = layers[1] = layers[3] = 1;
+        keys[0] = kA;
+        keys[1] = kS;
+        keys[3] = kD; // after the end marker
+        targets[0] = kW;
+        targets[1] = kFn;
+        targets[3] = kW;
+        m->setLayerKeys(layers, keys, targets);
+        QCOMPARE(m->commits.size(), 1);
+        QCOMPARE(keyEntries(m->commits[0]), filled({{indexOf(kA), 1, valueOf(kW)}, {indexOf(kS), 1, 0}}));
+
+        m->commits.clear();
+        QVariantMap remaps;
+        for (int key : {kEsc, kQ, kW, kE, kR, kA, kS, kD, 1, 2, 3, 4, 5, 6, 7})
+            remaps.insert(QString::number(key), kQ);
+        remaps.insert("not a key", kQ);
+        m->setBoardLayerKeys(1, remaps);
+        m->setBoardLayerKeys(3, remaps);
+        QCOMPARE(m->commits.size(), 2);
+        const QList<Entry> first = keyEntries(m->commits[0]);
+        // Text order: "0", "1", "2", "3", "34", ...
+        QCOMPARE(first[0], Entry(indexOf(kEsc), 1, valueOf(kQ)));
+        QCOMPARE(first[1], Entry(indexOf(1), 1, valueOf(kQ)));
+        QCOMPARE(first[4], Entry(indexOf(kQ), 1, valueOf(kQ)));
+        QCOMPARE(keyEntries(m->commits[1]), filled({{indexOf(7), 1, valueOf(kQ)}}));
+    }
+
+    void quickTouchWritesEnteringStayingAndLeavingKeys()
+    {
+        LayoutBuilder().bind(kA, 1, {kS, kD, -1, -1}).storeInto(*m);
+        m->addBoardKeyTouch(valueOf(kA), KeyTouchEntry::RapidTrigger);
+        m->addBoardKeyTouch(valueOf(kS), KeyTouchEntry::RapidTrigger);
+        m->addBoardKeyTouch(valueOf(kD), KeyTouchEntry::OwnTravel);
+
+        MapKB2DockerDB selection;
+        selection[kS].workMode = KeyTouchEntry::RapidTrigger;
+        selection[kW].workMode = KeyTouchEntry::RapidTrigger;
+        selection[kE].workMode = KeyTouchEntry::OwnTravel;
+        m->setBoardQuickTouch(selection);
+
+        // A leaves and keeps its DKS binding; S stays; W enters; E is not in
+        // rapid trigger.
+        QCOMPARE(m->commits.size(), 1);
+        QCOMPARE(keyEntries(m->commits[0]),
+                 filled({{indexOf(kA), 8, 0x01}, {indexOf(kS), 8, 0x20}, {indexOf(kW), 8, 0x20}}));
+    }
+
+    void publicationOrderAndEntries()
+    {
+        LayoutBuilder b;
+        b.bind(kW, 1, {kA, kS, -1, kD});
+        b.layout.dksAction[0][size_t(cellOf(kW))] = 0x18;
+        b.db.planes[2][size_t(cellOf(kW))] = 1500;
+        b.bind(kQ, 2, {kA, kS, kD});
+        b.db.planes[3][size_t(cellOf(kQ))] = 2000;
+        b.bind(kE, 3, {kA, -1});
+        b.layout.holdTime[size_t(cellOf(kE))] = 25;
+        b.bind(kR, 4, {kA});
+        b.bind(kA, 5, {-1});
+        b.bind(kS, 8, {kD});
+        b.bind(kD, 9, {kS});
+        b.macro(kEsc, 2);
+        b.layout.travel[size_t(cellOf(kA))] = 1234;
+        b.storeInto(*m);
+        m->addBoardKeyBase(valueOf(kA), 0, valueOf(kA));
+
+        m->publishBoardLayout();
+
+        QList<int> kinds;
+        for (const auto &p : m->publications)
+            kinds.append(p.kind == RecordingModel::AdvancedKey ? p.data.userType() : -int(p.kind) - 1);
+        QCOMPARE(kinds, (QList<int>{-1, -2, -3, qMetaTypeId<MapKB2DockerTDKS>(), qMetaTypeId<MapKB2DockerMT>(),
+                                    qMetaTypeId<MapKB2DockerTGL>(), qMetaTypeId<MapKB2DockerMPT>(),
+                                    qMetaTypeId<MapKB2DockerEND>(), qMetaTypeId<MapKB2DockerSOCD>(),
+                                    qMetaTypeId<MapKB2DockerRS>(), qMetaTypeId<MapKB2DockerMACRO>()}));
+        QCOMPARE(int(m->dis[0][size_t(cellOf(kA))]), 1234);
+        QCOMPARE(m->publications[1].data.value<MapKB2DockerKey>().value(0).value(kA), kA);
+
+        const DKSInfo dks = m->advancedMap<MapKB2DockerTDKS>().value(kW);
+        QCOMPARE(dks.bindKey, (QList<int>{kA, kS, kDoNothing, kD}));
+        QCOMPARE(dks.triggerValue.value(0), QString("0001000"));
+        QCOMPARE(dks.touchDis, (QList<double>{1.5, 3.6, 3.6, 1.5}));
+        QCOMPARE(m->advancedMap<MapKB2DockerMPT>().value(kQ).triggerValue, (QList<int>{10, 2000, 30}));
+        const MTInfo mt = m->advancedMap<MapKB2DockerMT>().value(kE);
+        QCOMPARE(std::make_tuple(mt.pressType, mt.clickType, mt.delay), std::make_tuple(kA, kDoNothing, 250));
+        QCOMPARE(m->advancedMap<MapKB2DockerSOCD>().value(kS).switchType, kD);
+        QCOMPARE(m->advancedMap<MapKB2DockerRS>().value(kD).switchType, kS);
+        QCOMPARE(m->advancedMap<MapKB2DockerMACRO>().value(kEsc).extraValue, 512);
+    }
+
+    void rebuildKeepsFourMacrosInWalkOrder()
+    {
+        // F1-F5 in row 0, walked left to right.
+        LayoutBuilder b;
+        for (int key = 1; key <= 5; ++key)
+            b.macro(key, key - 1);
+        b.storeInto(*m);
+        m->publishBoardLayout();
+        const auto macros = m->advancedMap<MapKB2DockerMACRO>();
+        QCOMPARE(macros.keys(), (QList<int>{1, 2, 3, 4}));
+        QCOMPARE(m->macroCount(), 4);
+        QCOMPARE(macros.value(1).macroName, QString("Macro0"));
+        QCOMPARE(macros.value(4).macroName, QString("Macro3"));
+
+        m->publications.clear();
+        m->publishBoardLayout();
+        QCOMPARE(m->advancedMap<MapKB2DockerMACRO>().value(1).macroName, QString("Macro4"));
+    }
+
+    void emptyLayoutPublishesNoAdvancedKeys()
+    {
+        m->publishBoardLayout();
+        QCOMPARE(m->publications.size(), 3);
+        QVERIFY(m->advancedMaps().isEmpty());
+    }
+
+    void clearedBindingStaysClearedUntilTheNextReadOut()
+    {
+        LayoutBuilder().bind(kS, 9, {kD}).bind(kD, 9, {kS}).storeInto(*m);
+        m->clearAdvancedKey(kS, BindRS);
+        QCOMPARE(keyEntries(m->commits.value(0)), filled({{indexOf(kS), 8, 0}}));
+        m->publishBoardLayout();
+        QCOMPARE(m->advancedMap<MapKB2DockerRS>().keys(), QList<int>{kD});
+    }
+
+    void storesAndLookups()
+    {
+        QCOMPARE(m->keyIdOfCode(0x0029), kEsc);
+        QCOMPARE(m->keyIdOfCode(0x0000), kDoNothing);
+        QCOMPARE(m->keyIdOfCode(0xBEEF), -1);
+
+        m->addOriginalKeyRow(0, {1, 0x04, 0x02});
+        m->addOriginalKeyRow(6, {0x04}); // no such row
+        QCOMPARE(m->originalKeyValueMap(), (QMap<int, QList<int>>{{0, {137, kA, -1}}}));
+        m->clearOriginalKeyRows();
+        QVERIFY(m->originalKeyValueMap().isEmpty());
+
+        m->addBoardKeyBase(valueOf(kA), 2, 0xBEEF);
+        m->addBoardKeyBase(valueOf(kA), 4, valueOf(kS)); // no such layer
+        m->addBoardKeyTouch(valueOf(kA), KeyTouchEntry::OwnTravel);
+        m->addBoardKeyTouch(0xBEEF, KeyTouchEntry::OwnTravel);
+        m->publishBoardLayout();
+        QCOMPARE(m->publications[1].data.value<MapKB2DockerKey>(), (MapKB2DockerKey{{2, {{kA, -1}}}}));
+        const MapKB2DockerDB touch = m->publications[0].data.value<MapKB2DockerDB>();
+        QCOMPARE(touch.keys(), QList<int>{kA});
+        const KeyTouchEntry e = touch.value(kA);
+        QCOMPARE(std::make_tuple(int(e.keyValue), e.workMode, int(e.travel), int(e.pressDistance), int(e.releaseDistance)),
+                 std::make_tuple(int(valueOf(kA)), 1, 1500, 300, 300));
+
+        m->addBoardMacro(valueOf(kA));
+        m->addBoardMacro(valueOf(kA));
+        m->addBoardMacro(0); // an unused entry
+        QCOMPARE(m->macroCount(), 1);
+        m->clearAdvancedKey(kA, BindMACRO);
+        QCOMPARE(m->macroCount(), 0);
+
+        STU_BoardInfo2 info;
+        info.boardId = 0x03000042;
+        m->storeBoardRecord(QVariant::fromValue(info));
+        m->storeBoardRecord(QVariant(42));
+        QCOMPARE(m->boardId(), 0x03000042u);
+        QVERIFY(!m->boardRecord(5).isValid());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKB2ActionData)
+#include "tst_kb2actiondata.moc"
