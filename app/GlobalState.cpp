@@ -16,7 +16,8 @@ QColor s_currentColor(245, 247, 250);
 int s_keyConfigPage = 0;
 int s_lightingMode = 0;
 std::atomic<int> s_touchDisDecimals{2};
-double s_globalTouchDis = 1.5;
+// Read by the device worker when it records per-key travel entries.
+std::atomic<double> s_globalTouchDis{1.5};
 // The rapid-trigger defaults are single-precision 0.3, widened.
 constexpr double kQuickTouchDefault = static_cast<double>(0.3f);
 int s_performancePage = 0;
@@ -49,8 +50,8 @@ void setLightingMode(int mode) { s_lightingMode = mode; }
 int getTouchDisDecimals() { return s_touchDisDecimals.load(std::memory_order_relaxed); }
 void setTouchDisDecimals(int decimals) { s_touchDisDecimals.store(decimals, std::memory_order_relaxed); }
 
-double getGlobalTouchDis() { return s_globalTouchDis; }
-void setGlobalTouchDis(double mm) { s_globalTouchDis = mm; }
+double getGlobalTouchDis() { return s_globalTouchDis.load(std::memory_order_relaxed); }
+void setGlobalTouchDis(double mm) { s_globalTouchDis.store(mm, std::memory_order_relaxed); }
 
 double getQuickTouchPressDis() { return kQuickTouchDefault; }
 double getQuickTouchUpDis() { return kQuickTouchDefault; }

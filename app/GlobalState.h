@@ -11,7 +11,8 @@
 // the device worker. Nothing is signalled on change: readers fetch a value
 // when they need it. Travel values are millimetres. Everything is GUI-thread
 // only except the travel decimals and the polling-rate index (written by the
-// device worker) and the session id (written once before the worker starts).
+// device worker), the global travel (read by it) and the session id (written
+// once before the worker starts).
 
 bool getAdjustingState();
 void setAdjustingState(bool running);
