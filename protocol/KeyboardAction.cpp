@@ -5,10 +5,10 @@
 #include "KB2Commands.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDebug>
 #include <QMetaType>
-#include <QMutexLocker>
+
+#include <chrono>
 
 namespace {
 
@@ -98,9 +98,9 @@ KeyboardAction::~KeyboardAction()
 bool KeyboardAction::stopWorker(unsigned long waitMs)
 {
     {
-        QMutexLocker lock(&m_queueMutex);
+        std::unique_lock<std::mutex> lock(m_queueMutex);
         m_running = false;
-        m_wake.wakeAll();
+        m_wake.notify_all();
     }
     if (!isRunning())
         return true;
@@ -116,7 +116,7 @@ bool KeyboardAction::searchDevice()
 {
     QList<QByteArray> paths;
     scanDevice(paths, kVendorId, kProductId);
-    QMutexLocker device(&deviceLock());
+    std::lock_guard device(deviceLock());
     bool kept = false;
     for (const QByteArray &path : paths) {
         if (isOpen())
@@ -135,7 +135,7 @@ bool KeyboardAction::searchDevice()
 int KeyboardAction::openAndStart()
 {
     {
-        QMutexLocker device(&deviceLock());
+        std::lock_guard device(deviceLock());
         if (isOpen())
             close();
         if (!open())
@@ -164,7 +164,7 @@ int KeyboardAction::reconnectDevice()
 
 bool KeyboardAction::verifyDevice(const QString &path)
 {
-    QMutexLocker device(&deviceLock());
+    std::lock_guard device(deviceLock());
     if (isOpen()) {
         close();
         qDebug() << "关闭设备";
@@ -204,7 +204,7 @@ bool KeyboardAction::isInitializing() const
 {
     if (m_runMode == KB2ModeBoardSweep)
         return true;
-    QMutexLocker lock(&m_queueMutex);
+    std::unique_lock<std::mutex> lock(m_queueMutex);
     for (const QueueEntry &entry : m_requestQueue) {
         if (entry.mode == KB2ModeBoardSweep)
             return true;
@@ -214,11 +214,11 @@ bool KeyboardAction::isInitializing() const
 
 void KeyboardAction::queueModeChange(int mode)
 {
-    QMutexLocker lock(&m_queueMutex);
+    std::unique_lock<std::mutex> lock(m_queueMutex);
     QueueEntry entry;
     entry.mode = mode;
     m_requestQueue.push_back(std::move(entry));
-    m_wake.wakeAll();
+    m_wake.notify_all();
 }
 
 void KeyboardAction::enterMode(int mode)
@@ -244,7 +244,7 @@ void KeyboardAction::enterMode(int mode)
 
 bool KeyboardAction::streamInterrupted()
 {
-    QMutexLocker lock(&m_queueMutex);
+    std::unique_lock<std::mutex> lock(m_queueMutex);
     for (const QueueEntry &entry : m_requestQueue) {
         if (entry.mode >= 0) {
             enterMode(KB2ModeQueue);
@@ -334,11 +334,11 @@ void KeyboardAction::pushRequest(const STU_BoardRequest &request)
     if (!kb2_encode_request(request, getSessionId(), item->frame))
         return;
     item->request = request;
-    QMutexLocker lock(&m_queueMutex);
+    std::unique_lock<std::mutex> lock(m_queueMutex);
     QueueEntry entry;
     entry.item = std::move(item);
     m_requestQueue.push_back(std::move(entry));
-    m_wake.wakeAll();
+    m_wake.notify_all();
 }
 
 // --- Model operations -------------------------------------------------------
@@ -389,10 +389,9 @@ void KeyboardAction::publishAdvancedKey(const QVariant &bindMap)
 
 void KeyboardAction::pause(int ms)
 {
-    QDeadlineTimer deadline(ms);
-    QMutexLocker lock(&m_queueMutex);
-    while (m_running && !deadline.hasExpired())
-        m_wake.wait(&m_queueMutex, deadline);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    std::unique_lock<std::mutex> lock(m_queueMutex);
+    m_wake.wait_until(lock, deadline, [this] { return !m_running; });
 }
 
 void KeyboardAction::run()
@@ -423,7 +422,7 @@ void KeyboardAction::processRequests()
 {
     std::deque<std::unique_ptr<STU_BoardQueueItem>> batch;
     {
-        QMutexLocker lock(&m_queueMutex);
+        std::unique_lock<std::mutex> lock(m_queueMutex);
         while (!m_requestQueue.empty() && !m_requestQueue.front().item) {
             const int mode = m_requestQueue.front().mode;
             m_requestQueue.pop_front();
@@ -432,8 +431,7 @@ void KeyboardAction::processRequests()
                 return;
         }
         if (m_requestQueue.empty()) {
-            if (m_running)
-                m_wake.wait(&m_queueMutex);
+            m_wake.wait(lock, [this] { return !m_running || !m_requestQueue.empty(); });
             return;
         }
         while (!m_requestQueue.empty() && m_requestQueue.front().item) {
@@ -451,7 +449,7 @@ void KeyboardAction::processRequests()
 
 void KeyboardAction::requeueFront(std::deque<std::unique_ptr<STU_BoardQueueItem>> &batch)
 {
-    QMutexLocker lock(&m_queueMutex);
+    std::unique_lock<std::mutex> lock(m_queueMutex);
     while (!batch.empty()) {
         QueueEntry entry;
         entry.item = std::move(batch.back());
@@ -474,7 +472,7 @@ void KeyboardAction::exchangeRequests(std::deque<std::unique_ptr<STU_BoardQueueI
         int written = 0;
         int read = 0;
         {
-            QMutexLocker device(&deviceLock());
+            std::lock_guard device(deviceLock());
             written = write(frame, frame.length());
             const int timeout = responseTimeoutFor(frame.command());
             if (timeout >= 0)
@@ -488,7 +486,7 @@ void KeyboardAction::exchangeRequests(std::deque<std::unique_ptr<STU_BoardQueueI
 
 void KeyboardAction::readReports(KB2ReportBuffer &buffer, int timeoutMs)
 {
-    QMutexLocker device(&deviceLock());
+    std::lock_guard device(deviceLock());
     // Bounded, so a keyboard that floods reports cannot hold the worker.
     for (int reads = 0; reads < KB2ReportBuffer::kCapacity; ++reads) {
         uint8_t report[KB2ReportBuffer::kReportSize] = {};

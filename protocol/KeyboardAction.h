@@ -8,17 +8,17 @@
 #include <QColor>
 #include <QList>
 #include <QMap>
-#include <QMutex>
 #include <QString>
 #include <QThread>
 #include <QVariant>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 
 // The one device worker: owns the connection to the keyboard, sends the
 // queued requests one exchange at a time, runs the read sweeps and the live
@@ -205,8 +205,9 @@ private:
     std::atomic<bool> m_running{true};
     std::atomic<bool> m_firstWriteDelay{false};
     std::atomic<int> m_runMode{KB2ModeQueue};
-    mutable QMutex m_queueMutex;
-    QWaitCondition m_wake;
+    // std primitives, so thread checkers see what they order.
+    mutable std::mutex m_queueMutex;
+    std::condition_variable m_wake;
     std::deque<QueueEntry> m_requestQueue;
     QMap<int, QColor> m_keyColorMap;
     int m_responseTimeout = 100;

@@ -8,7 +8,6 @@
 #include "SoftwareConfig.h"
 
 #include <QDebug>
-#include <QMutexLocker>
 
 namespace {
 
@@ -66,7 +65,7 @@ KeyboardAction::Exchange KeyboardAction::exchangeStep(const KB2Frame &request, i
     KB2ReportBuffer buffer;
     int written = 0;
     {
-        QMutexLocker device(&deviceLock());
+        std::lock_guard device(deviceLock());
         written = write(request, request.length());
         readReports(buffer, timeoutMs);
     }
@@ -345,7 +344,7 @@ int KeyboardAction::sendAndReceive(KB2Frame &frame)
     const KB2Frame sent = frame;
     KB2ReportBuffer buffer;
     {
-        QMutexLocker device(&deviceLock());
+        std::lock_guard device(deviceLock());
         int written = -1;
         for (int attempt = 0; attempt < kProbeWriteAttempts && written < 0; ++attempt) {
             written = write(sent, sent.length());

@@ -1,0 +1,234 @@
+#pragma once
+
+// Shared by the device-worker tests that run against the simulated keyboard:
+// a recorder of the worker's signals (queued onto the test thread, in
+// emission order), a capture of log lines, the simulator's frame log as
+// bytes, and a fresh connection.
+
+#include "GlobalState.h"
+#include "KB2Commands.h"
+#include "KeyboardAction.h"
+#include "SimKbdControl.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStringList>
+#include <QTest>
+#include <QVariantList>
+
+#include <functional>
+
+#include <unistd.h>
+#include <utility>
+
+struct SignalRecord {
+    QString name;
+    QVariantList args;
+};
+
+class SignalRecorder : public QObject
+{
+public:
+    explicit SignalRecorder(KeyboardAction *worker)
+    {
+        auto add = [this](const char *name, QVariantList args) {
+            m_records.append({QString::fromLatin1(name), std::move(args)});
+        };
+        using K = KeyboardAction;
+        connect(worker, &K::sigKB2DeviceInfo, this, [=](QVariant v) { add("DeviceInfo", {v}); });
+        connect(worker, &K::sigKB2Sensitivity, this, [=](QVariant v) { add("Sensitivity", {v}); });
+        connect(worker, &K::sigKB2LayoutDB, this, [=](QVariant v) { add("LayoutDB", {v}); });
+        connect(worker, &K::sigKB2SuperVelocity, this, [=](bool b) { add("SuperVelocity", {b}); });
+        connect(worker, &K::sigKB2ColorLights, this, [=](QVariant v) { add("ColorLights", {v}); });
+        connect(worker, &K::sigKB2LayoutKey, this, [=](QVariant v) { add("LayoutKey", {v}); });
+        connect(worker, &K::sigKB2LayoutDis, this,
+                [=](QList<QList<quint16>> a, QList<QList<quint16>> b, QList<QList<quint16>> c) {
+                    add("LayoutDis", {QVariant::fromValue(a), QVariant::fromValue(b), QVariant::fromValue(c)});
+                });
+        connect(worker, &K::sigKB2AdvancedKey, this, [=](QVariant v) { add("AdvancedKey", {v}); });
+        connect(worker, &K::sigKB2InitDevice, this, [=](bool failed) { add("InitDevice", {failed}); });
+        connect(worker, &K::sigKB2SYSModeInfo, this, [=](int m) { add("SYSModeInfo", {m}); });
+        connect(worker, &K::sigKB2OriginalKeyValueMap, this,
+                [=](QMap<int, QList<int>> m) { add("OriginalKeyValueMap", {QVariant::fromValue(m)}); });
+        connect(worker, &K::sigKB2UpdateKRGBInfo, this,
+                [=](QMap<int, QColor> m) { add("UpdateKRGBInfo", {QVariant::fromValue(m)}); });
+        connect(worker, &K::sigUpdateAdjustingData, this, [=](QList<QList<quint16>> a, QList<QList<quint16>> b) {
+            add("AdjustingData", {QVariant::fromValue(a), QVariant::fromValue(b)});
+        });
+        connect(worker, &K::sigUpdateMMData, this, [=](QList<QList<quint16>> a, QList<QList<quint8>> b) {
+            add("MMData", {QVariant::fromValue(a), QVariant::fromValue(b)});
+        });
+        connect(worker, &K::sigKB2KeyboardName, this, [=](QString s) { add("KeyboardName", {s}); });
+        connect(worker, &K::sigKB2PrecisionData, this, [=](double step, ushort lo, ushort hi) {
+            add("PrecisionData", {step, lo, hi});
+        });
+    }
+
+    void clear() { m_records.clear(); }
+    const QList<SignalRecord> &records() const { return m_records; }
+
+    QStringList names() const
+    {
+        QStringList out;
+        for (const SignalRecord &r : m_records)
+            out << r.name;
+        return out;
+    }
+    int count(const QString &name) const { return names().count(name); }
+    // Arguments of the last emission of `name`; empty when none.
+    QVariantList last(const QString &name) const
+    {
+        for (int i = m_records.size() - 1; i >= 0; --i) {
+            if (m_records[i].name == name)
+                return m_records[i].args;
+        }
+        return {};
+    }
+    bool waitFor(const QString &name, int count = 1, int timeoutMs = 10000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (this->count(name) < count && timer.elapsed() < timeoutMs)
+            QTest::qWait(5);
+        return this->count(name) >= count;
+    }
+
+private:
+    QList<SignalRecord> m_records;
+};
+
+// Log lines of every thread while it lives.
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        s_self = this;
+        m_previous = qInstallMessageHandler(&LogCapture::handle);
+    }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(m_previous);
+        s_self = nullptr;
+    }
+    QStringList lines(const QString &containing) const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_lines.filter(containing);
+    }
+    void clear()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_lines.clear();
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &text)
+    {
+        if (LogCapture *self = s_self) {
+            QMutexLocker lock(&self->m_mutex);
+            self->m_lines << text;
+        }
+    }
+
+    static inline LogCapture *s_self = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    mutable QMutex m_mutex;
+    QStringList m_lines;
+};
+
+namespace kit {
+
+// Frames the simulator received ('>') or sent ('<'), as bytes.
+inline QList<QByteArray> frames(char direction)
+{
+    QList<QByteArray> out;
+    for (const std::string &hex : SimKbdControl::frames(direction))
+        out << QByteArray::fromHex(QByteArray::fromStdString(hex));
+    return out;
+}
+
+inline QList<QByteArray> requests(uint8_t command)
+{
+    QList<QByteArray> out;
+    for (const QByteArray &f : frames('>')) {
+        if (uint8_t(f[2]) == command)
+            out << f;
+    }
+    return out;
+}
+
+// A system-item request (command 0x00) for `item`.
+inline int systemRequests(uint8_t item)
+{
+    int n = 0;
+    for (const QByteArray &f : requests(0x00))
+        n += uint8_t(f[4]) == item ? 1 : 0;
+    return n;
+}
+
+inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs)
+        QTest::qWait(5);
+    return done();
+}
+
+// CPU time (ms) the worker thread has used, from /proc; -1 when not found.
+inline long workerCpuMs()
+{
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + "/comm"));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "KeyboardAction")
+            continue;
+        QFile stat(tasks.filePath(tid + "/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            return -1;
+        const QByteArray text = stat.readAll();
+        // Fields after the parenthesised name: state is field 3, utime 14, stime 15.
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        const long ticks = fields.value(11).toLong() + fields.value(12).toLong();
+        return ticks * 1000 / sysconf(_SC_CLK_TCK);
+    }
+    return -1;
+}
+
+// A fresh simulated keyboard of the given model and a connected worker whose
+// basic-information reply has arrived; the worker runs its queue.
+inline bool connectFresh(SignalRecorder &recorder, int model = 0)
+{
+    KeyboardAction *worker = KeyboardAction::instance();
+    worker->stopKeyTest();
+    SimKbdControl::reset();
+    SimKbdControl::setModel(model);
+    recorder.clear();
+    if (worker->connectDevice() != 0)
+        return false;
+    const bool answered = recorder.waitFor("DeviceInfo");
+    recorder.clear();
+    SimKbdControl::clearLog();
+    return answered;
+}
+
+// What the main window queues after the basic information: name, polling
+// rate, precision, the layout rows, then readBoardConfig.
+inline void queueReadOut()
+{
+    KeyboardAction *worker = KeyboardAction::instance();
+    worker->queryKeyboardName();
+    worker->setRateOfReturn(7);
+    worker->queryPrecision();
+    worker->queryLayoutRows(0, 1);
+    worker->queryLayoutRows(2, 3);
+    worker->queryLayoutRows(4, 5);
+    worker->readBoardConfig();
+}
+
+} // namespace kit

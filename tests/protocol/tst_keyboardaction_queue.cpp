@@ -1,0 +1,437 @@
+// The device worker's connection and request queue against the simulated
+// keyboard: connect, the first-write delay, a closed handle, reply time-outs,
+// reply decoding and faults of queued requests.
+
+#include "KeyboardActionTestKit.h"
+
+#include "SoftwareConfig.h"
+
+#include <QtTest>
+
+#include <chrono>
+#include <thread>
+
+class TestKeyboardActionQueue : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void connectKeepsFirstAnsweringInterface_data();
+    void connectKeepsFirstAnsweringInterface();
+    void connectFailsWhenKeptPathCannotBeOpened();
+    void firstPassWaitsOneSecondOnce();
+    void closedHandleDropsQueuedRequests();
+    void replyTimeoutPerCommand_data();
+    void replyTimeoutPerCommand();
+    void lateReplyIsDecodedByNextExchange();
+    void systemRepliesDecode();
+    void badSystemRepliesAreDropped_data();
+    void badSystemRepliesAreDropped();
+    void recordRepliesDecodeIntoModel();
+    void recordKindsPickTheirCommand_data();
+    void recordKindsPickTheirCommand();
+    void faultyRepliesAreNotRetried_data();
+    void faultyRepliesAreNotRetried();
+
+private:
+    // The "Hidusb Data Writes" line of the next exchange.
+    QString nextExchangeLine();
+
+    KeyboardAction *m_worker = nullptr;
+    SignalRecorder *m_recorder = nullptr;
+    LogCapture *m_log = nullptr;
+};
+
+void TestKeyboardActionQueue::initTestCase()
+{
+    QVERIFY2(SimKbdControl::available(), "needs the simulated keyboard on LD_LIBRARY_PATH");
+    m_worker = KeyboardAction::instance();
+    m_recorder = new SignalRecorder(m_worker);
+    m_log = new LogCapture;
+}
+
+void TestKeyboardActionQueue::cleanupTestCase()
+{
+    if (m_worker)
+        QVERIFY(m_worker->stopWorker());
+    delete m_log;
+}
+
+QString TestKeyboardActionQueue::nextExchangeLine()
+{
+    kit::waitUntil([this] { return !m_log->lines("Hidusb Data Writes").isEmpty(); }, 5000);
+    return m_log->lines("Hidusb Data Writes").value(0);
+}
+
+void TestKeyboardActionQueue::connectKeepsFirstAnsweringInterface_data()
+{
+    QTest::addColumn<int>("interfaces");
+    QTest::addColumn<int>("kb2Interface");
+    QTest::addColumn<bool>("plugged");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("pathSuffix");
+
+    QTest::newRow("silent interface first") << 2 << 1 << true << 0 << "/1";
+    QTest::newRow("kb2 first of three") << 3 << 0 << true << 0 << "/0";
+    QTest::newRow("kb2 last of three") << 3 << 2 << true << 0 << "/2";
+    QTest::newRow("no keyboard") << 2 << 1 << false << -1 << "";
+}
+
+void TestKeyboardActionQueue::connectKeepsFirstAnsweringInterface()
+{
+    QFETCH(int, interfaces);
+    QFETCH(int, kb2Interface);
+    QFETCH(bool, plugged);
+    QFETCH(int, result);
+    QFETCH(QString, pathSuffix);
+
+    SimKbdControl::reset();
+    QCOMPARE(SimKbdControl::setInterfaces(interfaces, kb2Interface), 0);
+    if (!plugged)
+        SimKbdControl::unplug();
+    m_recorder->clear();
+
+    QCOMPARE(m_worker->connectDevice(), result);
+    if (result != 0) {
+        QVERIFY(!m_worker->isDeviceOpen());
+        QTest::qWait(200);
+        QCOMPARE(m_recorder->count("DeviceInfo"), 0);
+        return;
+    }
+    QVERIFY(m_worker->isDeviceOpen());
+    QVERIFY2(m_worker->devicePath().endsWith(pathSuffix), qPrintable(m_worker->devicePath()));
+    // The probe stored the board information; the queued read replaces it.
+    QCOMPARE(m_worker->boardInfo().reserved, uint16_t(56));
+    QVERIFY(m_recorder->waitFor("DeviceInfo"));
+    QCOMPARE(m_worker->boardInfo().reserved, uint16_t(0));
+    const auto info = m_recorder->last("DeviceInfo").value(0).value<STU_BoardInfo2>();
+    QCOMPARE(info.boardId, uint32_t(SimKbdControl::value("board_id")));
+    QCOMPARE(QByteArray(info.serial), QByteArray("SIM0KB2000000001"));
+}
+
+void TestKeyboardActionQueue::connectFailsWhenKeptPathCannotBeOpened()
+{
+    SimKbdControl::reset();
+    QCOMPARE(SimKbdControl::setInterfaces(1, 0), 0);
+    // The keyboard re-enumerates while the probe still listens after its
+    // answer: the answering path is gone by the time it is opened for good.
+    std::thread replug([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        SimKbdControl::setInterfaces(1, 0);
+    });
+    const int result = m_worker->connectDevice();
+    replug.join();
+    QCOMPARE(result, -2);
+    QVERIFY(!m_worker->isDeviceOpen());
+}
+
+void TestKeyboardActionQueue::firstPassWaitsOneSecondOnce()
+{
+    SimKbdControl::reset();
+    m_recorder->clear();
+    QCOMPARE(m_worker->connectDevice(), 0);
+    QElapsedTimer sinceConnect;
+    sinceConnect.start();
+    QVERIFY(m_recorder->waitFor("DeviceInfo"));
+    QVERIFY2(sinceConnect.elapsed() >= 990, qPrintable(QString::number(sinceConnect.elapsed())));
+
+    QElapsedTimer sinceQuery;
+    sinceQuery.start();
+    m_worker->queryKeyboardName();
+    QVERIFY(m_recorder->waitFor("KeyboardName"));
+    QVERIFY2(sinceQuery.elapsed() < 900, qPrintable(QString::number(sinceQuery.elapsed())));
+}
+
+void TestKeyboardActionQueue::closedHandleDropsQueuedRequests()
+{
+    QVERIFY(kit::connectFresh(*m_recorder));
+    m_worker->closeDevice();
+    m_worker->saveToBoard();
+    m_worker->switchMacMode();
+    QTest::qWait(150);
+
+    QCOMPARE(m_worker->reconnectDevice(), 0);
+    QVERIFY(m_recorder->waitFor("DeviceInfo"));
+    QCOMPARE(kit::systemRequests(KB2ItemStore), 0);
+    QCOMPARE(kit::systemRequests(KB2ItemSwitchMac), 0);
+    QCOMPARE(SimKbdControl::value("mac_mode"), 0LL);
+
+    m_worker->saveToBoard();
+    QVERIFY(kit::waitUntil([] { return SimKbdControl::value("saves") == 1; }));
+}
+
+void TestKeyboardActionQueue::replyTimeoutPerCommand_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<int>("reads");
+
+    QTest::newRow("0x23 in time") << int(KB2ReqKeyParams) << 0x23 << 0 << 0;
+    QTest::newRow("0x23 after 30 ms") << int(KB2ReqKeyParams) << 0x23 << 30 << -8;
+    QTest::newRow("0x2A after 30 ms") << int(KB2ReqKeyColours) << 0x2A << 30 << -8;
+    QTest::newRow("0x00 after 50 ms") << int(KB2ReqQueryWin) << 0x00 << 50 << 0;
+    QTest::newRow("0x00 after 160 ms") << int(KB2ReqQueryWin) << 0x00 << 160 << -8;
+    QTest::newRow("0x18 after 150 ms") << int(KB2ReqLighting) << 0x18 << 150 << 0;
+    QTest::newRow("0x18 after 260 ms") << int(KB2ReqLighting) << 0x18 << 260 << -8;
+    QTest::newRow("0x29 after 50 ms") << int(KB2ReqSensitivity) << 0x29 << 50 << 0;
+    QTest::newRow("0x29 after 160 ms") << int(KB2ReqSensitivity) << 0x29 << 160 << -8;
+}
+
+void TestKeyboardActionQueue::replyTimeoutPerCommand()
+{
+    QFETCH(int, type);
+    QFETCH(int, command);
+    QFETCH(int, delayMs);
+    QFETCH(int, reads);
+
+    if (!m_worker->isDeviceOpen() || QTest::currentDataTag() == QByteArray("0x23 in time"))
+        QVERIFY(kit::connectFresh(*m_recorder));
+    SimKbdControl::clearFaults();
+    QCOMPARE(SimKbdControl::addFault(command, SimKbdControl::Delay, delayMs, 1), 0);
+    m_log->clear();
+
+    STU_BoardRequest request = initBoardRequest();
+    request.type = type;
+    request.writeFlag = 0;
+    m_worker->pushRequest(request);
+    const QString line = nextExchangeLine();
+    QVERIFY2(line.endsWith(QStringLiteral("Reads:%1").arg(reads)), qPrintable(line));
+
+    // Let a late reply arrive and be taken by an exchange of its own.
+    QTest::qWait(delayMs + 20);
+    m_recorder->clear();
+    m_worker->queryMacMode();
+    QVERIFY(m_recorder->waitFor("SYSModeInfo"));
+}
+
+void TestKeyboardActionQueue::lateReplyIsDecodedByNextExchange()
+{
+    QVERIFY(kit::connectFresh(*m_recorder));
+    SimKbdControl::setPrecision(25, 100, 4000);
+    QCOMPARE(SimKbdControl::addFault(0x00, SimKbdControl::Delay, 150, 1), 0);
+    m_log->clear();
+    m_worker->queryPrecision();
+    m_worker->queryLayoutRows(0, 1); // 0x2B keeps the 100 ms time-out
+
+    QVERIFY(m_recorder->waitFor("PrecisionData"));
+    QCOMPARE(m_recorder->last("PrecisionData").value(0).toDouble(), 0.025);
+    const QStringList lines = m_log->lines("Hidusb Data Writes");
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].endsWith("Reads:-8"), qPrintable(lines[0]));
+    QVERIFY2(lines[1].endsWith("Reads:0"), qPrintable(lines[1]));
+    // The current reply is not hidden by the late one.
+    QVERIFY(SimKbdControl::matrixKey(0, 0) != 0);
+    QCOMPARE(SoftwareConfig::instance()->getKeyPosition(uint16_t(SimKbdControl::matrixKey(0, 0))), quint8(0));
+}
+
+void TestKeyboardActionQueue::systemRepliesDecode()
+{
+    QVERIFY(kit::connectFresh(*m_recorder));
+    SimKbdControl::setText("name", "ABC");
+    SimKbdControl::setPrecision(10, 100, 4000);
+    setTouchDisDecimals(3);
+    setRateOfReturnIndex(0);
+
+    m_worker->queryKeyboardName();
+    m_worker->queryPrecision();
+    m_worker->queryWinMode();
+    m_worker->queryMacMode();
+    m_worker->setRateOfReturn(5);
+    m_worker->queryLayoutRows(0, 1);
+    m_worker->queryLayoutRows(2, 3);
+    m_worker->queryLayoutRows(4, 5);
+    QVERIFY(m_recorder->waitFor("OriginalKeyValueMap"));
+
+    QCOMPARE(m_recorder->last("KeyboardName").value(0).toString(), QStringLiteral("ABC"));
+    QCOMPARE(m_recorder->last("PrecisionData"), (QVariantList{0.01, 100, 4000}));
+    QCOMPARE(getTouchDisDecimals(), 2);
+    QCOMPARE(m_recorder->names().filter("SYSModeInfo").size(), 2);
+    QCOMPARE(m_recorder->records()[m_recorder->names().indexOf("SYSModeInfo")].args.value(0).toInt(), 0);
+    QCOMPARE(m_recorder->last("SYSModeInfo").value(0).toInt(), 3);
+    QCOMPARE(int(getRateOfReturnIndex()), 5);
+    QCOMPARE(SimKbdControl::value("polling_index"), 5LL);
+
+    // Only the pair ending with row 5 announces the rows.
+    QCOMPARE(m_recorder->count("OriginalKeyValueMap"), 1);
+    const auto rows = m_recorder->last("OriginalKeyValueMap").value(0).value<QMap<int, QList<int>>>();
+    QCOMPARE(rows.keys(), (QList<int>{0, 1, 2, 3, 4, 5}));
+    QCOMPARE(rows[0].value(0), 0); // Esc
+    int keys = 0;
+    for (const QList<int> &row : rows)
+        keys += row.size();
+    QCOMPARE(keys, 104);
+    int lastColumn = 20;
+    while (lastColumn > 0 && SimKbdControl::matrixKey(5, lastColumn) == 0)
+        --lastColumn;
+    const uint16_t lastKey = uint16_t(SimKbdControl::matrixKey(5, lastColumn));
+    QCOMPARE(SoftwareConfig::instance()->getKeyPosition(lastKey), quint8((5 << 5) | lastColumn));
+}
+
+void TestKeyboardActionQueue::badSystemRepliesAreDropped_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("minUm");
+    QTest::addColumn<int>("maxUm");
+    QTest::addColumn<bool>("emitted");
+    QTest::addColumn<int>("decimals");
+
+    QTest::newRow("step of 10 um") << 10 << 100 << 4000 << true << 2;
+    QTest::newRow("step of 25 um") << 25 << 100 << 4000 << true << 3;
+    QTest::newRow("step 0") << 0 << 100 << 4000 << false << 1;
+    QTest::newRow("max below min") << 10 << 4000 << 100 << false << 1;
+    QTest::newRow("max equals min") << 10 << 500 << 500 << false << 1;
+}
+
+void TestKeyboardActionQueue::badSystemRepliesAreDropped()
+{
+    QFETCH(int, step);
+    QFETCH(int, minUm);
+    QFETCH(int, maxUm);
+    QFETCH(bool, emitted);
+    QFETCH(int, decimals);
+
+    if (!m_worker->isDeviceOpen())
+        QVERIFY(kit::connectFresh(*m_recorder));
+    SimKbdControl::setPrecision(step, minUm, maxUm);
+    setTouchDisDecimals(1);
+    m_recorder->clear();
+    m_worker->queryPrecision();
+    m_worker->queryWinMode();
+    QVERIFY(m_recorder->waitFor("SYSModeInfo"));
+    QCOMPARE(m_recorder->count("PrecisionData"), emitted ? 1 : 0);
+    QCOMPARE(getTouchDisDecimals(), decimals);
+
+    // A layout row the matrix does not have is ignored and clears nothing.
+    m_worker->queryLayoutRows(0, 1);
+    m_worker->queryLayoutRows(6, 7);
+    m_worker->queryWinMode();
+    QVERIFY(m_recorder->waitFor("SYSModeInfo", 2));
+    QCOMPARE(m_recorder->count("OriginalKeyValueMap"), 0);
+    QCOMPARE(SoftwareConfig::instance()->getKeyPosition(uint16_t(SimKbdControl::matrixKey(0, 0))), quint8(0));
+}
+
+void TestKeyboardActionQueue::recordRepliesDecodeIntoModel()
+{
+    QVERIFY(kit::connectFresh(*m_recorder));
+    STU_BoardRequest lighting = initBoardRequest();
+    lighting.type = KB2ReqLighting;
+    lighting.lighting = STU_BoardFromPRGB::defaults();
+    lighting.lighting.bitmap = 0x15;
+    lighting.lighting.rgb_mode = 9;
+    m_worker->pushRequest(lighting);
+
+    STU_BoardFromDB sensitivity = STU_BoardFromDB::defaults();
+    sensitivity.gdBi = 1700;
+    sensitivity.dt_RdB = 40;
+    m_worker->commitBoardData(QVariant::fromValue(sensitivity));
+
+    // A key-mode 6 entry in a per-key reply binds a macro in the model.
+    const int macrosBefore = m_worker->macroCount();
+    STU_BoardFromKey key;
+    key.fillUnused();
+    key.key[0] = 0x04;
+    key.param[0] = KB2ParamKeyMode;
+    key.value[0] = 6;
+    m_worker->commitBoardData(QVariant::fromValue(key));
+
+    QVERIFY(m_recorder->waitFor("Sensitivity"));
+    QVERIFY(kit::waitUntil([&] { return m_worker->macroCount() == macrosBefore + 1; }));
+
+    QCOMPARE(m_recorder->names().mid(0, 3),
+             (QStringList{"ColorLights", "SuperVelocity", "Sensitivity"}));
+    QCOMPARE(m_recorder->last("SuperVelocity").value(0).toBool(), true);
+    const auto lights = m_worker->boardRecord(KB2ReqLighting).value<STU_BoardFromPRGB>();
+    QCOMPARE(int(lights.rgb_mode), 9);
+    QCOMPARE(int(lights.bitmap), 0x15);
+    const auto db = m_worker->boardRecord(KB2ReqSensitivity).value<STU_BoardFromDB>();
+    QCOMPARE(int(db.gdBi), 1700);
+    QCOMPARE(int(db.dt_RdB), 40);
+    QCOMPARE(SimKbdControl::keyParam(0x04, KB2ParamKeyMode), 6);
+}
+
+void TestKeyboardActionQueue::recordKindsPickTheirCommand_data()
+{
+    QTest::addColumn<QVariant>("record");
+    QTest::addColumn<int>("command");
+
+    auto filled = [](auto rec) {
+        rec.fillUnused();
+        return QVariant::fromValue(rec);
+    };
+    QTest::newRow("sensitivity") << QVariant::fromValue(STU_BoardFromDB::defaults()) << 0x29;
+    QTest::newRow("key parameters") << filled(STU_BoardFromKey()) << 0x23;
+    QTest::newRow("matrix") << QVariant::fromValue(STU_BoardFromKeyMATRIX{2}) << 0x12;
+    QTest::newRow("key colours") << filled(STU_BoardFromKRGB()) << 0x2A;
+    QTest::newRow("lighting") << QVariant::fromValue(STU_BoardFromPRGB::defaults()) << 0x18;
+    QTest::newRow("DKS") << filled(STU_BoardFromTDKS()) << 0x26;
+    QTest::newRow("MT") << filled(STU_BoardFromMT()) << 0x24;
+    QTest::newRow("TGL") << filled(STU_BoardFromTGL()) << 0x25;
+    QTest::newRow("MPT") << filled(STU_BoardFromDDKS()) << 0x27;
+    QTest::newRow("END") << filled(STU_BoardFromEND()) << 0x28;
+    QTest::newRow("SOCD") << filled(STU_BoardFromSOCD()) << 0x2C;
+    QTest::newRow("RS") << filled(STU_BoardFromRS()) << 0x2D;
+    QTest::newRow("macro") << filled(STU_BoardFromMACRO()) << 0x20;
+    QTest::newRow("not a record") << QVariant(42) << -1;
+    QTest::newRow("board information") << QVariant::fromValue(STU_BoardInfo2()) << -1;
+}
+
+void TestKeyboardActionQueue::recordKindsPickTheirCommand()
+{
+    QFETCH(QVariant, record);
+    QFETCH(int, command);
+
+    if (!m_worker->isDeviceOpen())
+        QVERIFY(kit::connectFresh(*m_recorder));
+    SimKbdControl::clearLog();
+    m_recorder->clear();
+    m_worker->commitBoardData(record);
+    m_worker->queryWinMode();
+    QVERIFY(m_recorder->waitFor("SYSModeInfo"));
+    const QList<QByteArray> sent = kit::frames('>');
+    QCOMPARE(sent.size(), command < 0 ? 1 : 2);
+    if (command >= 0) {
+        QCOMPARE(int(uint8_t(sent[0][2])), command);
+        QCOMPARE(int(uint8_t(sent[0][4])), command == 0x12 ? 2 : 1); // matrix item, else rw
+    }
+}
+
+void TestKeyboardActionQueue::faultyRepliesAreNotRetried_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("reads");
+
+    QTest::newRow("no reply") << int(SimKbdControl::NoReply) << 0 << -8;
+    QTest::newRow("bad checksum") << int(SimKbdControl::BadChecksum) << 0 << -8;
+    QTest::newRow("non-zero status") << int(SimKbdControl::Status) << 2 << -1;
+    QTest::newRow("unknown reply command") << int(SimKbdControl::WrongCommand) << 0xAC << 0;
+}
+
+void TestKeyboardActionQueue::faultyRepliesAreNotRetried()
+{
+    QFETCH(int, fault);
+    QFETCH(int, value);
+    QFETCH(int, reads);
+
+    if (!m_worker->isDeviceOpen())
+        QVERIFY(kit::connectFresh(*m_recorder));
+    SimKbdControl::clearLog();
+    QCOMPARE(SimKbdControl::addFault(0x00, SimKbdControl::Fault(fault), value, 1), 0);
+    m_recorder->clear();
+    m_log->clear();
+
+    m_worker->queryKeyboardName();
+    QVERIFY2(nextExchangeLine().endsWith(QStringLiteral("Reads:%1").arg(reads)),
+             qPrintable(nextExchangeLine()));
+    m_worker->queryWinMode();
+    QVERIFY(m_recorder->waitFor("SYSModeInfo"));
+    QCOMPARE(m_recorder->count("KeyboardName"), 0);
+    QCOMPARE(kit::systemRequests(KB2ItemQueryName), 1);
+}
+
+QTEST_GUILESS_MAIN(TestKeyboardActionQueue)
+#include "tst_keyboardaction_queue.moc"

@@ -1,0 +1,339 @@
+// The device worker's read-out against the simulated keyboard: the order of
+// readBoardConfig, the full per-key sweep, the colour sweep, the key-layer
+// sweep, and sweeps that meet a faulty or vanishing keyboard.
+
+#include "KeyboardActionTestKit.h"
+
+#include "KB2KeyTables.h"
+#include "SoftwareConfig.h"
+
+#include <hidapi.h>
+
+#include <QtTest>
+
+#include <set>
+#include <utility>
+
+namespace {
+
+constexpr int kKeys104 = 104;
+constexpr int kSweepFrames104 = 22 * (kKeys104 / 14 + 1); // 176
+constexpr int kKeyA = 51, kKeyB = 68, kKeyW = 35, kKeyS = 52, kLeftShift = 63, kEsc = 0;
+
+int frameIndex(const QList<QByteArray> &frames, uint8_t command, int from = 0)
+{
+    for (int i = from; i < frames.size(); ++i) {
+        if (uint8_t(frames[i][2]) == command)
+            return i;
+    }
+    return -1;
+}
+
+QList<QByteArray> keyReads()
+{
+    QList<QByteArray> out;
+    for (const QByteArray &f : kit::requests(0x23)) {
+        if (f[4] == 0)
+            out << f;
+    }
+    return out;
+}
+
+QString kb2Path()
+{
+    QString path;
+    hid_device_info *all = hid_enumerate(KeyboardAction::kVendorId, KeyboardAction::kProductId);
+    for (hid_device_info *d = all; d; d = d->next) {
+        if (d->usage_page == 0xFF60)
+            path = QString::fromUtf8(d->path);
+    }
+    hid_free_enumeration(all);
+    return path;
+}
+
+} // namespace
+
+class TestKeyboardActionSweeps : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void readOutQueuesReadsBeforeTheSweep();
+    void fullSweepReadsEveryKeyAndParameter();
+    void colourSweepFollowsForKeyColourModes_data();
+    void colourSweepFollowsForKeyColourModes();
+    void keyLayerSweepReadsLayersOnly();
+    void sweepFaultsEndTheSweep_data();
+    void sweepFaultsEndTheSweep();
+    void unplugInTheMiddleOfTheSweep();
+
+private:
+    bool readOut();
+
+    KeyboardAction *m_worker = nullptr;
+    SignalRecorder *m_recorder = nullptr;
+};
+
+void TestKeyboardActionSweeps::initTestCase()
+{
+    QVERIFY2(SimKbdControl::available(), "needs the simulated keyboard on LD_LIBRARY_PATH");
+    m_worker = KeyboardAction::instance();
+    m_recorder = new SignalRecorder(m_worker);
+    // What the lighting page does with the lighting read-back.
+    connect(m_worker, &KeyboardAction::sigKB2ColorLights, this, [](const QVariant &v) {
+        SoftwareConfig::instance()->setRgbMode(v.value<STU_BoardFromPRGB>().rgb_mode);
+    });
+}
+
+void TestKeyboardActionSweeps::cleanupTestCase()
+{
+    if (m_worker)
+        QVERIFY(m_worker->stopWorker());
+}
+
+void TestKeyboardActionSweeps::init()
+{
+    QVERIFY(kit::connectFresh(*m_recorder));
+}
+
+bool TestKeyboardActionSweeps::readOut()
+{
+    kit::queueReadOut();
+    return m_recorder->waitFor("InitDevice");
+}
+
+void TestKeyboardActionSweeps::readOutQueuesReadsBeforeTheSweep()
+{
+    kit::queueReadOut();
+    QVERIFY(m_worker->isInitializing());
+    QVERIFY(m_recorder->waitFor("InitDevice"));
+    QVERIFY(!m_worker->isInitializing());
+
+    const QList<QByteArray> sent = kit::frames('>');
+    const int lighting = frameIndex(sent, 0x18);
+    const int sensitivity = frameIndex(sent, 0x29);
+    const int sweep = frameIndex(sent, 0x23);
+    QVERIFY(lighting > frameIndex(sent, 0x2B));
+    QVERIFY(lighting < sensitivity);
+    QVERIFY(sensitivity < sweep);
+    QCOMPARE(int(sent[lighting][4]), 0); // reads, not writes
+    QCOMPARE(int(sent[sensitivity][4]), 0);
+
+    const QStringList names = m_recorder->names();
+    QVERIFY(names.indexOf("ColorLights") < names.indexOf("InitDevice"));
+    QVERIFY(names.indexOf("Sensitivity") < names.indexOf("InitDevice"));
+    QCOMPARE(m_recorder->last("InitDevice").value(0).toBool(), false);
+}
+
+void TestKeyboardActionSweeps::fullSweepReadsEveryKeyAndParameter()
+{
+    // Settings of its own for three keys, so the read-back has something to find.
+    STU_BoardFromMT mt;
+    mt.fillUnused();
+    mt.key[0] = 0x04;
+    mt.holdKey[0] = 0xE1;
+    mt.tapKey[0] = 0x05;
+    mt.time[0] = 20;
+    m_worker->commitBoardData(QVariant::fromValue(mt));
+    STU_BoardFromKey own;
+    own.fillUnused();
+    own.key[0] = 0x16, own.param[0] = KB2ParamKeyMode, own.value[0] = kKB2KeyModeOwnTravel;
+    own.key[1] = 0x16, own.param[1] = KB2ParamTravel, own.value[1] = 1200;
+    own.key[2] = 0x04, own.param[2] = 1, own.value[2] = 0x05; // A gives B on layer 1
+    m_worker->commitBoardData(QVariant::fromValue(own));
+    QVERIFY(readOut());
+    QVERIFY(m_recorder->waitFor("AdvancedKey"));
+
+    const QList<QByteArray> reads = keyReads();
+    QCOMPARE(reads.size(), kSweepFrames104);
+    std::set<std::pair<int, int>> asked;
+    for (const QByteArray &f : reads) {
+        for (int i = 0; i < 14; ++i) {
+            const int key = uint8_t(f[5 + 4 * i]);
+            if (key != 0)
+                asked.insert({key, uint8_t(f[6 + 4 * i])});
+        }
+    }
+    QCOMPARE(int(asked.size()), kKeys104 * KB2ParamCount);
+
+    // The end is announced before the model is published.
+    const QStringList names = m_recorder->names();
+    const int init = names.indexOf("InitDevice");
+    QVERIFY(init >= 0);
+    QCOMPARE(names.mid(init, 4), (QStringList{"InitDevice", "LayoutDB", "LayoutKey", "LayoutDis"}));
+    QVERIFY(names.indexOf("AdvancedKey") > init + 3);
+    QCOMPARE(m_recorder->last("InitDevice").value(0).toBool(), false);
+
+    const auto touch = m_recorder->last("LayoutDB").value(0).value<MapKB2DockerDB>();
+    QCOMPARE(touch.value(kKeyS).workMode, int(KeyTouchEntry::OwnTravel));
+    QCOMPARE(touch.value(kEsc).workMode, int(KeyTouchEntry::GlobalTravel));
+    const auto layers = m_recorder->last("LayoutKey").value(0).value<MapKB2DockerKey>();
+    QCOMPARE(layers.value(0).value(kKeyA), kKeyA);
+    QCOMPARE(layers.value(1).value(kKeyA), kKeyB);
+    const QVariantList dis = m_recorder->last("LayoutDis");
+    const auto travel = dis.value(0).value<QList<QList<quint16>>>();
+    const auto press = dis.value(1).value<QList<QList<quint16>>>();
+    QCOMPARE(travel.size(), 6);
+    QCOMPARE(travel[0].size(), 21);
+    QCOMPARE(int(travel[0][0]), 2000); // Esc, the keyboard's default travel
+    const quint8 sAt = SoftwareConfig::instance()->getKeyPosition(0x16);
+    QCOMPARE(int(travel[sAt >> 5][sAt & 0x1F]), 1200);
+    QCOMPARE(int(press[0][0]), 300);
+
+    MapKB2DockerMT mtMap;
+    for (const SignalRecord &r : m_recorder->records()) {
+        if (r.name == "AdvancedKey" && r.args.value(0).canConvert<MapKB2DockerMT>())
+            mtMap = r.args.value(0).value<MapKB2DockerMT>();
+    }
+    QVERIFY(mtMap.contains(kKeyA));
+    QCOMPARE(mtMap[kKeyA].pressType, kLeftShift);
+    QCOMPARE(mtMap[kKeyA].clickType, kKeyB);
+    QCOMPARE(mtMap[kKeyA].delay, 200);
+
+    // Nothing is left to the colour sweep under lighting mode 3.
+    QTest::qWait(100);
+    QCOMPARE(m_recorder->count("UpdateKRGBInfo"), 0);
+}
+
+void TestKeyboardActionSweeps::colourSweepFollowsForKeyColourModes_data()
+{
+    QTest::addColumn<int>("lightingMode");
+    QTest::addColumn<bool>("colourSweep");
+
+    QTest::newRow("mode 13") << 13 << false;
+    QTest::newRow("mode 14") << 14 << true;
+    QTest::newRow("mode 18") << 18 << true;
+}
+
+void TestKeyboardActionSweeps::colourSweepFollowsForKeyColourModes()
+{
+    QFETCH(int, lightingMode);
+    QFETCH(bool, colourSweep);
+
+    STU_BoardFromPRGB lighting = STU_BoardFromPRGB::defaults();
+    lighting.rgb_mode = uint8_t(lightingMode);
+    m_worker->commitBoardData(QVariant::fromValue(lighting));
+    STU_BoardFromKRGB colours;
+    colours.fillUnused();
+    colours.key[0] = 0x1A; // W
+    colours.red[0] = 10, colours.green[0] = 20, colours.blue[0] = 30;
+    m_worker->commitBoardData(QVariant::fromValue(colours));
+    QVERIFY(readOut());
+
+    if (!colourSweep) {
+        QTest::qWait(150);
+        QCOMPARE(m_recorder->count("UpdateKRGBInfo"), 0);
+        QCOMPARE(kit::requests(0x2A).size(), 1); // the write only
+        return;
+    }
+    QVERIFY(m_recorder->waitFor("UpdateKRGBInfo"));
+    QVERIFY(m_recorder->names().indexOf("UpdateKRGBInfo") > m_recorder->names().indexOf("InitDevice"));
+    QCOMPARE(kit::requests(0x2A).size(), 1 + (kKeys104 + 13) / 14);
+    const auto map = m_recorder->last("UpdateKRGBInfo").value(0).value<QMap<int, QColor>>();
+    QCOMPARE(map.value(kKeyW), QColor(10, 20, 30));
+    QCOMPARE(map.value(kEsc), QColor(255, 255, 255));
+    QCOMPARE(map.value(137), QColor(255, 255, 255)); // Fn, device key 1
+    // Back to the queue afterwards.
+    m_worker->queryWinMode();
+    QVERIFY(m_recorder->waitFor("SYSModeInfo"));
+}
+
+void TestKeyboardActionSweeps::keyLayerSweepReadsLayersOnly()
+{
+    QVERIFY(readOut());
+    QVERIFY(m_recorder->waitFor("LayoutDis"));
+    STU_BoardFromKey remap;
+    remap.fillUnused();
+    remap.key[0] = 0x04, remap.param[0] = 2, remap.value[0] = 0x1A; // A gives W on layer 2
+    m_worker->commitBoardData(QVariant::fromValue(remap));
+    m_worker->queryWinMode();
+    QVERIFY(m_recorder->waitFor("SYSModeInfo"));
+    SimKbdControl::clearLog();
+    m_recorder->clear();
+
+    m_worker->startLayerSweep();
+    QVERIFY(m_recorder->waitFor("LayoutKey"));
+    const QList<QByteArray> reads = keyReads();
+    QCOMPARE(reads.size(), 5 * (kKeys104 / 14 + 1));
+    for (const QByteArray &f : reads)
+        QVERIFY(uint8_t(f[6]) <= 4);
+    QCOMPARE(m_recorder->count("InitDevice"), 0);
+    const auto layers = m_recorder->last("LayoutKey").value(0).value<MapKB2DockerKey>();
+    QCOMPARE(layers.value(2).value(kKeyA), kKeyW);
+    m_worker->queryMacMode();
+    QVERIFY(m_recorder->waitFor("SYSModeInfo", 1));
+}
+
+void TestKeyboardActionSweeps::sweepFaultsEndTheSweep_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<bool>("failed");
+    QTest::addColumn<int>("reads");
+
+    QTest::newRow("no reply") << int(SimKbdControl::NoReply) << 0 << true << 1;
+    QTest::newRow("bad checksum") << int(SimKbdControl::BadChecksum) << 0 << true << 1;
+    QTest::newRow("non-zero status") << int(SimKbdControl::Status) << 3 << true << 1;
+    // A reply of another kind skips those 14 keys; the sweep goes on.
+    QTest::newRow("other reply command") << int(SimKbdControl::WrongCommand) << 0xAC << false
+                                         << kSweepFrames104;
+}
+
+void TestKeyboardActionSweeps::sweepFaultsEndTheSweep()
+{
+    QFETCH(int, fault);
+    QFETCH(int, value);
+    QFETCH(bool, failed);
+    QFETCH(int, reads);
+
+    QCOMPARE(SimKbdControl::addFault(0x23, SimKbdControl::Fault(fault), value, 1), 0);
+    QVERIFY(readOut());
+    QCOMPARE(m_recorder->last("InitDevice").value(0).toBool(), failed);
+    QTest::qWait(50);
+    QCOMPARE(keyReads().size(), reads);
+    QCOMPARE(m_recorder->count("LayoutDB"), failed ? 0 : 1);
+    QVERIFY(!m_worker->isInitializing());
+
+    // The next read-out starts over from the first key and parameter.
+    SimKbdControl::clearLog();
+    m_recorder->clear();
+    QVERIFY(readOut());
+    QCOMPARE(m_recorder->last("InitDevice").value(0).toBool(), false);
+    const QList<QByteArray> again = keyReads();
+    QCOMPARE(again.size(), kSweepFrames104);
+    QCOMPARE(int(uint8_t(again[0][6])), 0);
+    QCOMPARE(int(uint8_t(again[0][5])), SimKbdControl::matrixKey(0, 0));
+}
+
+void TestKeyboardActionSweeps::unplugInTheMiddleOfTheSweep()
+{
+    kit::queueReadOut();
+    QVERIFY(kit::waitUntil([] { return keyReads().size() >= 40; }));
+    SimKbdControl::unplug();
+    QVERIFY(m_recorder->waitFor("InitDevice"));
+    QCOMPARE(m_recorder->last("InitDevice").value(0).toBool(), true);
+    QCOMPARE(m_recorder->count("LayoutDB"), 0);
+    QVERIFY(!m_worker->isInitializing());
+
+    // As the main window does when the keyboard comes back.
+    SimKbdControl::plug();
+    const QString path = kb2Path();
+    QVERIFY(!path.isEmpty());
+    QVERIFY(m_worker->verifyDevice(path));
+    QVERIFY(!m_worker->isDeviceOpen());
+    QCOMPARE(m_worker->devicePath(), path);
+    m_recorder->clear();
+    QCOMPARE(m_worker->reconnectDevice(), 0);
+    QVERIFY(m_recorder->waitFor("DeviceInfo"));
+    SimKbdControl::clearLog();
+    QVERIFY(readOut());
+    QCOMPARE(m_recorder->last("InitDevice").value(0).toBool(), false);
+    QCOMPARE(keyReads().size(), kSweepFrames104);
+}
+
+QTEST_GUILESS_MAIN(TestKeyboardActionSweeps)
+#include "tst_keyboardaction_sweeps.moc"
