@@ -37,27 +37,38 @@ public:
             QObject::connect(&fw, &KB2FirmwareDevelop::sigNotifyProgress, &context, onProgress,
                              Qt::DirectConnection);
 
+        // A guard held by the test itself stays held; only ours is waited for.
+        const bool heldBefore = FirmwareTransferGuard::isActive();
         fw.startUpgrade(image);
         QElapsedTimer timer;
         timer.start();
-        while (FirmwareTransferGuard::isActive() && timer.elapsed() < kTimeoutMs)
+        while (!run.hasOutcome() && timer.elapsed() < kTimeoutMs)
             QTest::qWait(20);
-        run.ended = !FirmwareTransferGuard::isActive();
-        // The signals of the transfer's last moments are still queued.
-        QCoreApplication::processEvents();
+        while (!heldBefore && FirmwareTransferGuard::isActive() && timer.elapsed() < kTimeoutMs)
+            QTest::qWait(20);
+        run.ended = run.hasOutcome() && (heldBefore || !FirmwareTransferGuard::isActive());
         return run;
+    }
+
+    // Every transfer ends with one text that is neither the opening one nor
+    // a report of a failed CRC query, which the transfer goes on after.
+    bool hasOutcome() const
+    {
+        return !messages.isEmpty()
+               && messages.last() != QLatin1String("Verify the firmware information, Please wait...")
+               && !messages.last().startsWith(QLatin1String("Keyboard read and write operations are abnormal!"));
     }
 
     // Commands of the frames that reached the keyboard, in order; with a
     // marker, only those after the first log event containing it.
-    static QList<int> requests(const std::string &afterEvent = {})
+    static QList<int> requests(const QString &afterEvent = {})
     {
         QList<int> commands;
-        bool counting = afterEvent.empty();
+        bool counting = afterEvent.isEmpty();
         const QStringList lines = QString::fromStdString(SimKbdControl::log()).split(QLatin1Char('\n'));
         for (const QString &line : lines) {
             if (!counting && line.startsWith(QLatin1String("# "))
-                && line.contains(QString::fromStdString(afterEvent)))
+                && line.contains(afterEvent))
                 counting = true;
             if (counting && line.startsWith(QLatin1String("> ")))
                 commands << line.mid(2).split(QLatin1Char(' ')).value(2).toInt(nullptr, 16);
