@@ -4,6 +4,7 @@
 
 #include "KeyboardActionTestKit.h"
 
+#include "FirmwareTransferGuard.h"
 #include "SoftwareConfig.h"
 
 #include <QtTest>
@@ -35,6 +36,7 @@ private slots:
     void recordKindsPickTheirCommand();
     void faultyRepliesAreNotRetried_data();
     void faultyRepliesAreNotRetried();
+    void firmwareTransferHoldsRequestsBack();
 
 private:
     // The "Hidusb Data Writes" line of the next exchange.
@@ -430,6 +432,27 @@ void TestKeyboardActionQueue::faultyRepliesAreNotRetried()
     m_worker->queryWinMode();
     QVERIFY(m_recorder->waitFor("SYSModeInfo"));
     QCOMPARE(m_recorder->count("KeyboardName"), 0);
+    QCOMPARE(kit::systemRequests(KB2ItemQueryName), 1);
+}
+
+void TestKeyboardActionQueue::firmwareTransferHoldsRequestsBack()
+{
+    QVERIFY(kit::connectFresh(*m_recorder));
+    {
+        FirmwareTransferGuard transfer;
+        QVERIFY(transfer.isOwner());
+        m_worker->queryKeyboardName();
+        m_worker->queryWinMode();
+        QTest::qWait(150);
+        QCOMPARE(kit::frames('>').size(), 0);
+        // The arrival probe stays silent too.
+        KB2Frame probe;
+        kb2_build_board_probe(probe);
+        QCOMPARE(m_worker->sendAndReceive(probe), -1);
+        QCOMPARE(kit::frames('>').size(), 0);
+    }
+    QVERIFY(m_recorder->waitFor("SYSModeInfo"));
+    QCOMPARE(m_recorder->names(), (QStringList{"KeyboardName", "SYSModeInfo"}));
     QCOMPARE(kit::systemRequests(KB2ItemQueryName), 1);
 }
 

@@ -4,6 +4,7 @@
 
 #include "KeyboardActionTestKit.h"
 
+#include "FirmwareTransferGuard.h"
 #include "KB2KeyTables.h"
 #include "SoftwareConfig.h"
 
@@ -70,6 +71,7 @@ private slots:
     void sweepFaultsEndTheSweep_data();
     void sweepFaultsEndTheSweep();
     void unplugInTheMiddleOfTheSweep();
+    void firmwareTransferPausesTheSweep();
 
 private:
     bool readOut();
@@ -331,6 +333,24 @@ void TestKeyboardActionSweeps::unplugInTheMiddleOfTheSweep()
     QVERIFY(m_recorder->waitFor("DeviceInfo"));
     SimKbdControl::clearLog();
     QVERIFY(readOut());
+    QCOMPARE(m_recorder->last("InitDevice").value(0).toBool(), false);
+    QCOMPARE(keyReads().size(), kSweepFrames104);
+}
+
+void TestKeyboardActionSweeps::firmwareTransferPausesTheSweep()
+{
+    kit::queueReadOut();
+    QVERIFY(kit::waitUntil([] { return keyReads().size() >= 30; }));
+    {
+        FirmwareTransferGuard transfer;
+        QVERIFY(transfer.isOwner());
+        const int readsSoFar = keyReads().size();
+        QTest::qWait(200);
+        QCOMPARE(keyReads().size(), readsSoFar);
+        QCOMPARE(m_recorder->count("InitDevice"), 0);
+    }
+    // It goes on where it stood: every step once.
+    QVERIFY(m_recorder->waitFor("InitDevice"));
     QCOMPARE(m_recorder->last("InitDevice").value(0).toBool(), false);
     QCOMPARE(keyReads().size(), kSweepFrames104);
 }
