@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QList>
 #include <QMutexLocker>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstring>
@@ -52,19 +53,12 @@ const QString kSettingsGroup = QStringLiteral("Kestrov");
 // 32 hex digits, word 0 first.
 bool parseWords(const QString &text, BlWords &words)
 {
+    static const QRegularExpression kPattern(QStringLiteral("^[0-9A-Fa-f]{32}$"));
     constexpr int kDigitsPerWord = 8;
-    if (text.size() != kDigitsPerWord * int(words.size()))
+    if (!kPattern.match(text).hasMatch())
         return false;
-    for (size_t i = 0; i < words.size(); ++i) {
-        bool ok = false;
-        const QStringRef digits = text.midRef(int(i) * kDigitsPerWord, kDigitsPerWord);
-        const bool allHex = std::all_of(digits.begin(), digits.end(), [](QChar c) {
-            return c.isDigit() || (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'));
-        });
-        words[i] = digits.toUInt(&ok, 16);
-        if (!ok || !allHex)
-            return false;
-    }
+    for (size_t i = 0; i < words.size(); ++i)
+        words[i] = text.midRef(int(i) * kDigitsPerWord, kDigitsPerWord).toUInt(nullptr, 16);
     return true;
 }
 
@@ -108,7 +102,9 @@ void KB2FirmwareDevelop::startUpgrade(const QByteArray &image)
         emit sigNotifyMessage(kTextImageRefused);
         return;
     }
-    if (!loadUnlockKeys()) {
+    BlWords key{};
+    BlWords constants{};
+    if (!loadUnlockKeys(key, constants)) {
         emit sigNotifyMessage(kTextBadKeys);
         return;
     }
@@ -129,6 +125,8 @@ void KB2FirmwareDevelop::startUpgrade(const QByteArray &image)
 
     QMutexLocker lock(&m_requestMutex);
     m_firmware = image;
+    m_key = key;
+    m_constants = constants;
     m_guard = std::move(guard);
     m_requestPending = true;
     m_requestReady.wakeAll();
@@ -136,24 +134,20 @@ void KB2FirmwareDevelop::startUpgrade(const QByteArray &image)
         start();
 }
 
-bool KB2FirmwareDevelop::loadUnlockKeys()
+bool KB2FirmwareDevelop::loadUnlockKeys(BlWords &key, BlWords &constants)
 {
     SystemConfig config;
     config.beginGroup(kSettingsGroup);
-    const QString key = config.value(QStringLiteral("blKey"), hexWords(kBlDefaultKey)).toString().trimmed();
-    const QString constants =
+    const QString keyText =
+        config.value(QStringLiteral("blKey"), hexWords(kBlDefaultKey)).toString().trimmed();
+    const QString constText =
         config.value(QStringLiteral("blConst"), hexWords(kBlDefaultConst)).toString().trimmed();
     config.endGroup();
 
-    BlWords keyWords{};
-    BlWords constWords{};
-    if (!parseWords(key, keyWords) || !parseWords(constants, constWords)) {
+    if (!parseWords(keyText, key) || !parseWords(constText, constants)) {
         qWarning("KB2FirmwareDevelop: blKey and blConst in sysConfig.ini must be 32 hex digits each");
         return false;
     }
-    QMutexLocker lock(&m_requestMutex);
-    m_key = keyWords;
-    m_constants = constWords;
     return true;
 }
 

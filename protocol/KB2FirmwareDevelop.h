@@ -80,7 +80,8 @@ private:
         int waiting() const { return uint8_t(writeIndex - readIndex); }
     };
 
-    bool loadUnlockKeys();
+    // Read on the calling thread; handed over only with the guard held.
+    static bool loadUnlockKeys(BlWords &key, BlWords &constants);
     void upgradeFirmware();
     bool runSequence(int writeSize, uint16_t crc);
     bool enterBootloader(int writeSize);

@@ -1,4 +1,5 @@
 #include "FirmwareTransferRun.h"
+#include "SystemConfig.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -30,12 +31,14 @@ const QString kVerify = QStringLiteral("Verify the firmware information, Please 
 void tst_Kb2FirmwareDevelop::initTestCase()
 {
     QVERIFY2(SimKbdControl::available(), "needs the simulated keyboard on the library path");
-    // No sysConfig.ini: the factory unlock keys, shared with the simulator.
+    // Without sysConfig.ini the factory unlock keys hold, shared with the
+    // simulator.
     QVERIFY(QDir::setCurrent(m_workDir.path()));
 }
 
 void tst_Kb2FirmwareDevelop::init()
 {
+    QFile::remove(QStringLiteral("sysConfig.ini"));
     SimKbdControl::reset();
     SimKbdControl::setBootDelay(100);
 }
@@ -43,6 +46,9 @@ void tst_Kb2FirmwareDevelop::init()
 void tst_Kb2FirmwareDevelop::fullTransfer_data()
 {
     QTest::addColumn<bool>("bootloader");
+    // Unlock key and constant block set in the keyboard and the settings.
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("constants");
     QTest::addColumn<QList<int>>("requests");
     QTest::addColumn<QList<int>>("progress");
 
@@ -53,20 +59,33 @@ void tst_Kb2FirmwareDevelop::fullTransfer_data()
     // Probe, board query, unlock for the restart; then, in the application,
     // erase, unlock and restart, and the board query in the bootloader.
     QTest::newRow("started in application")
-        << false
+        << false << QString() << QString()
         << QList<int>{0x01, 0x01, 0x08, 0x08, 0x0E, 0x08, 0x08, 0x09, 0x08, 0x08, 0x0A, 0x01} + writeAndFinish
         << QList<int>{5, 10, 15, 20, 25} + writeProgress;
+    const QList<int> fromBootloader = QList<int>{0x01, 0x01, 0x08, 0x08} + writeAndFinish;
     QTest::newRow("started in bootloader")
-        << true << QList<int>{0x01, 0x01, 0x08, 0x08} + writeAndFinish << QList<int>{5} + writeProgress;
+        << true << QString() << QString() << fromBootloader << QList<int>{5} + writeProgress;
+    QTest::newRow("keys of this keyboard from the settings")
+        << true << QStringLiteral("0f1e2d3c4b5a69788796a5b4c3d2e1f0")
+        << QStringLiteral("DEADBEEF00000001CAFEF00D80000000") << fromBootloader
+        << QList<int>{5} + writeProgress;
 }
 
 void tst_Kb2FirmwareDevelop::fullTransfer()
 {
     QFETCH(bool, bootloader);
+    QFETCH(QString, key);
+    QFETCH(QString, constants);
     QFETCH(QList<int>, requests);
     QFETCH(QList<int>, progress);
 
     SimKbdControl::setBootloader(bootloader);
+    if (!key.isEmpty()) {
+        QCOMPARE(SimKbdControl::setBootloaderKeys(key.toStdString(), constants.toStdString()), 0);
+        SystemConfig config;
+        config.setValue(QStringLiteral("Kestrov/blKey"), key);
+        config.setValue(QStringLiteral("Kestrov/blConst"), constants);
+    }
     SimKbdControl::clearLog();
     // 1000 bytes: a write size of 1024 and a last block of 48 bytes.
     const QByteArray image = FirmwareTransferRun::pattern(1000, 3);

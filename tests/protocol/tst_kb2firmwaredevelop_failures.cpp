@@ -17,6 +17,7 @@ public:
         NoSetup,
         WrongUnlockKey,
         MalformedUnlockKey,
+        MalformedConstants,
         NoKeyboard,
         AnotherTransfer,
         EraseSilent,
@@ -39,7 +40,7 @@ private slots:
     void failsDuringTransfer();
 
 private:
-    static void writeUnlockKey(const QString &hex);
+    static void writeSetting(const QString &name, const QString &value);
 
     QTemporaryDir m_workDir;
 };
@@ -74,10 +75,10 @@ void tst_Kb2FirmwareDevelopFailures::init()
     SimKbdControl::setBootDelay(100);
 }
 
-void tst_Kb2FirmwareDevelopFailures::writeUnlockKey(const QString &hex)
+void tst_Kb2FirmwareDevelopFailures::writeSetting(const QString &name, const QString &value)
 {
     SystemConfig config;
-    config.setValue(QStringLiteral("Kestrov/blKey"), hex);
+    config.setValue(QStringLiteral("Kestrov/") + name, value);
 }
 
 void tst_Kb2FirmwareDevelopFailures::refusedBeforeAnyExchange_data()
@@ -91,8 +92,9 @@ void tst_Kb2FirmwareDevelopFailures::refusedBeforeAnyExchange_data()
     QTest::newRow("empty image") << QByteArray() << NoSetup << refused;
     QTest::newRow("image beyond the flash")
         << FirmwareTransferRun::pattern(KB2FirmwareDevelop::kMaxImageSize + 1, 5) << NoSetup << refused;
-    QTest::newRow("malformed unlock key")
-        << image << MalformedUnlockKey << QStringLiteral("The bootloader key settings are invalid!");
+    const QString badKeys = QStringLiteral("The bootloader key settings are invalid!");
+    QTest::newRow("unlock key one digit short") << image << MalformedUnlockKey << badKeys;
+    QTest::newRow("constant block not hex") << image << MalformedConstants << badKeys;
     QTest::newRow("another transfer running")
         << image << AnotherTransfer
         << QStringLiteral("Keyboard is busy with another update, please try again later!");
@@ -107,7 +109,9 @@ void tst_Kb2FirmwareDevelopFailures::refusedBeforeAnyExchange()
 
     std::unique_ptr<FirmwareTransferGuard> other;
     if (setup == MalformedUnlockKey)
-        writeUnlockKey(QStringLiteral("00112233445566778899AABBCCDDEEF")); // 31 digits
+        writeSetting(QStringLiteral("blKey"), QStringLiteral("00112233445566778899AABBCCDDEEF"));
+    if (setup == MalformedConstants)
+        writeSetting(QStringLiteral("blConst"), QStringLiteral("0123456789ABCDEFFEDCBA987654321G"));
     if (setup == AnotherTransfer) {
         other = std::make_unique<FirmwareTransferGuard>(0);
         QVERIFY(other->isOwner());
@@ -175,7 +179,7 @@ void tst_Kb2FirmwareDevelopFailures::failsDuringTransfer()
     std::atomic<bool> unplugged{false};
     switch (setup) {
     case WrongUnlockKey:
-        writeUnlockKey(QStringLiteral("FFEEDDCCBBAA99887766554433221100"));
+        writeSetting(QStringLiteral("blKey"), QStringLiteral("FFEEDDCCBBAA99887766554433221100"));
         break;
     case EraseSilent:
         SimKbdControl::addFault(kErase, SimKbdControl::NoReply, 0, 0);
