@@ -6,7 +6,6 @@
 
 #include <QDebug>
 #include <QList>
-#include <QMutexLocker>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -81,10 +80,10 @@ KB2FirmwareDevelop::KB2FirmwareDevelop(QObject *parent)
 KB2FirmwareDevelop::~KB2FirmwareDevelop()
 {
     {
-        QMutexLocker lock(&m_requestMutex);
+        std::lock_guard<std::mutex> lock(m_requestMutex);
         m_running = false;
-        m_requestReady.wakeAll();
     }
+    m_requestReady.notify_all();
     // The sequence checks m_running between steps, so it ends within one
     // read time-out; the last resort only guards against a hung driver.
     if (isRunning() && !wait(kStopWaitMs)) {
@@ -92,6 +91,9 @@ KB2FirmwareDevelop::~KB2FirmwareDevelop()
         terminate();
         wait(kStopWaitMs);
     }
+    // The thread's last act was to let go of this lock; taking it makes its
+    // writes visible here without relying on QThread's own bookkeeping.
+    { std::lock_guard<std::mutex> joined(m_requestMutex); }
     close();
 }
 
@@ -123,13 +125,15 @@ void KB2FirmwareDevelop::startUpgrade(const QByteArray &image)
         return;
     }
 
-    QMutexLocker lock(&m_requestMutex);
-    m_firmware = image;
-    m_key = key;
-    m_constants = constants;
-    m_guard = std::move(guard);
-    m_requestPending = true;
-    m_requestReady.wakeAll();
+    {
+        std::lock_guard<std::mutex> lock(m_requestMutex);
+        m_firmware = image;
+        m_key = key;
+        m_constants = constants;
+        m_guard = std::move(guard);
+        m_requestPending = true;
+    }
+    m_requestReady.notify_all();
     if (!isRunning())
         start();
 }
@@ -188,16 +192,15 @@ int KB2FirmwareDevelop::queryBoardInfo()
 
 void KB2FirmwareDevelop::run()
 {
-    QMutexLocker lock(&m_requestMutex);
-    while (m_running) {
-        if (!m_requestPending) {
-            m_requestReady.wait(&m_requestMutex);
-            continue;
-        }
+    std::unique_lock<std::mutex> lock(m_requestMutex);
+    for (;;) {
+        m_requestReady.wait(lock, [this] { return m_requestPending || !m_running; });
+        if (!m_running)
+            break;
         m_requestPending = false;
         lock.unlock();
         upgradeFirmware();
-        lock.relock();
+        lock.lock();
         // Released under the request lock, so the next startUpgrade() sees
         // this transfer wholly over.
         m_guard.reset();

@@ -7,15 +7,15 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
-#include <QMutex>
 #include <QString>
 #include <QThread>
-#include <QWaitCondition>
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 class FirmwareTransferGuard;
 
@@ -109,8 +109,8 @@ private:
     BlWords m_constants = kBlDefaultConst;
 
     // Hands a transfer (image, keys, guard) to the thread.
-    QMutex m_requestMutex;
-    QWaitCondition m_requestReady;
+    std::mutex m_requestMutex;
+    std::condition_variable m_requestReady;
     bool m_requestPending = false;
     std::unique_ptr<FirmwareTransferGuard> m_guard;
 };
