@@ -86,14 +86,15 @@ KB2FirmwareDevelop::~KB2FirmwareDevelop()
     m_requestReady.notify_all();
     // The sequence checks m_running between steps, so it ends within one
     // read time-out; the last resort only guards against a hung driver.
-    if (isRunning() && !wait(kStopWaitMs)) {
+    if (!isRunning() || wait(kStopWaitMs)) {
+        // The thread's last act was to let go of this lock; taking it makes
+        // its writes visible here without relying on QThread's bookkeeping.
+        std::lock_guard<std::mutex> joined(m_requestMutex);
+    } else {
         qWarning("KB2FirmwareDevelop: transfer thread did not stop, terminating it");
         terminate();
         wait(kStopWaitMs);
     }
-    // The thread's last act was to let go of this lock; taking it makes its
-    // writes visible here without relying on QThread's own bookkeeping.
-    { std::lock_guard<std::mutex> joined(m_requestMutex); }
     close();
 }
 

@@ -38,6 +38,7 @@ private slots:
     void refusedBeforeAnyExchange();
     void failsDuringTransfer_data();
     void failsDuringTransfer();
+    void destroyedWhileWriting();
 
 private:
     static void writeSetting(const QString &name, const QString &value);
@@ -226,6 +227,33 @@ void tst_Kb2FirmwareDevelopFailures::failsDuringTransfer()
     for (int command : absent)
         QVERIFY2(!sent.contains(command), qPrintable(QStringLiteral("sent 0x%1").arg(command, 2, 16, QLatin1Char('0'))));
     QCOMPARE(int(FirmwareTransferRun::requests().count(counted)), count);
+}
+
+void tst_Kb2FirmwareDevelopFailures::destroyedWhileWriting()
+{
+    SimKbdControl::setBootloader(true);
+    SimKbdControl::clearLog();
+    const QByteArray image = FirmwareTransferRun::pattern(32 * 1024, 11);
+    const int blocks = (image.size() + KB2FirmwareDevelop::kBlockSize - 1) / KB2FirmwareDevelop::kBlockSize;
+
+    auto fw = std::make_unique<KB2FirmwareDevelop>();
+    std::atomic<bool> writing{false};
+    QObject::connect(fw.get(), &KB2FirmwareDevelop::sigNotifyProgress, fw.get(),
+                     [&writing](int value) { writing = writing || value > 40; }, Qt::DirectConnection);
+    fw->startUpgrade(image);
+    QTRY_VERIFY_WITH_TIMEOUT(writing, 30000);
+
+    // The window going away stops the transfer between two blocks: the
+    // keyboard stays in its bootloader, unfinished, and is free again.
+    fw.reset();
+    const QList<int> sent = FirmwareTransferRun::requests();
+    QVERIFY(!FirmwareTransferGuard::isActive());
+    QCOMPARE(SimKbdControl::value("open_handles"), 0LL);
+    QVERIFY(sent.count(kWrite) < blocks);
+    QVERIFY(!sent.contains(kFinish));
+    QVERIFY(SimKbdControl::inBootloader());
+    QTest::qWait(200);
+    QCOMPARE(FirmwareTransferRun::requests(), sent);
 }
 
 QTEST_GUILESS_MAIN(tst_Kb2FirmwareDevelopFailures)
