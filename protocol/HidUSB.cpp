@@ -3,8 +3,6 @@
 #include "KB2Frame.h"
 
 #include <QDebug>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QString>
 
 #include <hidapi.h>
@@ -12,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -30,18 +29,18 @@ public:
         return library;
     }
 
-    QMutex &mutex() { return m_mutex; }
+    std::mutex &mutex() { return m_mutex; }
 
     void acquire()
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (m_users++ == 0)
             hid_init();
     }
 
     void release()
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (m_users > 0 && --m_users == 0)
             hid_exit();
     }
@@ -61,7 +60,7 @@ public:
 
     hid_device *open(const QByteArray &path)
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         hid_device *handle = hid_open_path(path.constData());
         if (handle)
             ++m_openHandles;
@@ -70,13 +69,13 @@ public:
 
     void close(hid_device *handle)
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         hid_close(handle);
         --m_openHandles;
     }
 
 private:
-    QMutex m_mutex;
+    std::mutex m_mutex;
     int m_users = 0;
     int m_openHandles = 0;
 };
@@ -87,7 +86,7 @@ template <typename Visit>
 bool forEachMatch(unsigned short vendorId, unsigned short productId, Visit visit)
 {
     HidApiLibrary &library = HidApiLibrary::instance();
-    QMutexLocker lock(&library.mutex());
+    std::lock_guard<std::mutex> lock(library.mutex());
     library.reinitialiseLocked();
     hid_device_info *devices = hid_enumerate(0, 0);
     bool matched = false;
@@ -117,13 +116,13 @@ HidUSB::~HidUSB()
 
 bool HidUSB::isOpen() const
 {
-    QMutexLocker lock(&m_lock);
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     return m_handle != nullptr;
 }
 
 void HidUSB::close()
 {
-    QMutexLocker lock(&m_lock);
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (!m_handle)
         return;
     HidApiLibrary::instance().close(m_handle);
@@ -132,26 +131,26 @@ void HidUSB::close()
 
 QByteArray HidUSB::getPath() const
 {
-    QMutexLocker lock(&m_lock);
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     return m_path.isEmpty() ? QByteArray() : m_path;
 }
 
 void HidUSB::setPath(const QByteArray &path)
 {
-    QMutexLocker lock(&m_lock);
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (path != m_path)
         m_path = path;
 }
 
 bool HidUSB::open()
 {
-    QMutexLocker lock(&m_lock);
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     return openLocked(m_path);
 }
 
 bool HidUSB::openPath(QByteArray path)
 {
-    QMutexLocker lock(&m_lock);
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     return openLocked(path);
 }
 
@@ -204,7 +203,7 @@ void HidUSB::logDeviceStrings()
 
 bool HidUSB::findDevice(unsigned short vendorId, unsigned short productId)
 {
-    QMutexLocker lock(&m_lock);
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     QByteArray last;
     const bool found = forEachMatch(vendorId, productId,
                                     [&](const hid_device_info &d) { last = QByteArray(d.path); });
@@ -223,7 +222,7 @@ bool HidUSB::scanDevice(QList<QByteArray> &paths, unsigned short vendorId, unsig
 
 int HidUSB::write(const KB2Frame &frame, int length)
 {
-    QMutexLocker lock(&m_lock);
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (!m_handle || length <= 0)
         return 0;
     length = std::min(length, KB2Frame::kSize);
@@ -245,7 +244,7 @@ int HidUSB::write(const KB2Frame &frame, int length)
 
 int HidUSB::readReport(uint8_t *data, int length, int timeoutMs)
 {
-    QMutexLocker lock(&m_lock);
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (!m_handle || length <= 0)
         return -1;
     return hid_read_timeout(m_handle, data, size_t(length), timeoutMs);

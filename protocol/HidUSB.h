@@ -2,9 +2,8 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QRecursiveMutex>
-
 #include <cstdint>
+#include <mutex>
 
 struct KB2Frame;
 struct hid_device_;
@@ -49,7 +48,7 @@ public:
     int write(const KB2Frame &frame, int length);
 
 protected:
-    QRecursiveMutex &deviceLock() const { return m_lock; }
+    std::recursive_mutex &deviceLock() const { return m_lock; }
     // One input report of up to `length` bytes; -1 when closed.
     int readReport(uint8_t *data, int length, int timeoutMs);
 
@@ -57,7 +56,8 @@ private:
     bool openLocked(const QByteArray &path);
     void logDeviceStrings();
 
-    mutable QRecursiveMutex m_lock;
+    // A std mutex, so thread checkers see what it orders.
+    mutable std::recursive_mutex m_lock;
     hid_device_ *m_handle = nullptr;
     QByteArray m_path;
 };

@@ -7,17 +7,33 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <mutex>
 
 struct hid_device_ {
     QByteArray path;
 };
 
 namespace {
-QSet<hid_device *> &liveHandles()
+
+// Open handles; guarded, since a faulty caller may close during a write.
+std::mutex g_liveLock;
+QSet<hid_device *> g_live;
+
+void setLive(hid_device *dev, bool live)
 {
-    static QSet<hid_device *> handles;
-    return handles;
+    std::lock_guard<std::mutex> lock(g_liveLock);
+    if (live)
+        g_live.insert(dev);
+    else
+        g_live.remove(dev);
 }
+
+bool isLive(hid_device *dev)
+{
+    std::lock_guard<std::mutex> lock(g_liveLock);
+    return g_live.contains(dev);
+}
+
 } // namespace
 
 namespace FakeHid {
@@ -88,7 +104,7 @@ hid_device HID_API_EXPORT *hid_open_path(const char *path)
         if (d.path == path && d.opens) {
             ++state().openHandles;
             hid_device *handle = new hid_device_{d.path};
-            liveHandles().insert(handle);
+            setLive(handle, true);
             return handle;
         }
     }
@@ -98,7 +114,7 @@ hid_device HID_API_EXPORT *hid_open_path(const char *path)
 void HID_API_EXPORT hid_close(hid_device *dev)
 {
     --state().openHandles;
-    liveHandles().remove(dev);
+    setLive(dev, false);
     delete dev;
 }
 
@@ -110,7 +126,12 @@ int HID_API_EXPORT hid_set_nonblocking(hid_device *, int nonblock)
 
 int HID_API_EXPORT hid_write(hid_device *dev, const unsigned char *data, size_t length)
 {
-    if (!liveHandles().contains(dev))
+    if (!isLive(dev))
+        ++state().staleUses;
+    if (state().duringWrite)
+        state().duringWrite();
+    // A close while the report was going out is a stale use too.
+    if (!isLive(dev))
         ++state().staleUses;
     const int index = state().reports.size();
     state().reports.append(QByteArray(reinterpret_cast<const char *>(data), int(length)));

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QList>
 
+#include <functional>
+
 // A stand-in for hidapi: FakeHidApi.cpp defines the hid_* functions, and a
 // test executable that links it uses them in place of the shared library's.
 namespace FakeHid {
@@ -26,6 +28,8 @@ struct State {
     int openHandles = 0;
     int nonblockingValue = -1;
     int staleUses = 0; // writes on a handle that is not open
+    // Runs inside hid_write while the report is "on the wire".
+    std::function<void()> duringWrite;
 };
 
 State &state();

@@ -4,7 +4,10 @@
 
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -196,35 +199,29 @@ private slots:
         QCOMPARE(worker.write(numberedFrame(), 6), 64);
     }
 
-    void concurrentUsersKeepTheirHandles()
+    // A close from another thread must wait for a write in progress.
+    void closeWaitsForAWrite()
     {
         FakeHid::state().devices = {device("/dev/hidraw1")};
         HidUSB hid;
-        hid.setPath("/dev/hidraw1");
-        QVERIFY(hid.open());
+        QVERIFY(hid.openPath("/dev/hidraw1"));
 
-        // One thread opens and closes while another writes: every write
-        // sends whole reports or nothing.
-        std::atomic<bool> stop{false};
-        QThread *toggler = QThread::create([&] {
-            while (!stop) {
-                hid.close();
-                hid.open();
-                QThread::usleep(300);
-            }
+        std::atomic<bool> writing{false};
+        FakeHid::state().duringWrite = [&] {
+            writing = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        };
+        std::thread closer([&] {
+            while (!writing)
+                std::this_thread::yield();
+            hid.close();
         });
-        toggler->start();
-        int sent = 0;
-        for (int i = 0; i < 200; ++i) {
-            const int r = hid.write(numberedFrame(), 128);
-            QVERIFY(r == 0 || r == 128);
-            sent += r;
-        }
-        stop = true;
-        toggler->wait();
-        delete toggler;
-        QCOMPARE(FakeHid::state().reports.size() * 64, sent);
+        const int sent = hid.write(numberedFrame(), 128);
+        closer.join();
+
+        QCOMPARE(sent, 128);
         QCOMPARE(FakeHid::state().staleUses, 0);
+        QVERIFY(!hid.isOpen());
     }
 };
 

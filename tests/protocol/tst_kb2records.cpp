@@ -13,12 +13,27 @@ template <typename Array> bool all(const Array &a, typename Array::value_type v)
 
 } // namespace
 
-// Emits a record through a queued connection, as the worker thread does.
+// Signals declared with the record and map names, as the worker declares
+// them; string-based queued connections find the types by those names.
 class RecordSender : public QObject
 {
     Q_OBJECT
 signals:
-    void sent(const QVariant &record);
+    void sentMap(const MapKB2DockerTDKS &map);
+    void sentInfo(const STU_BoardInfo2 &info);
+};
+
+class RecordReceiver : public QObject
+{
+    Q_OBJECT
+public slots:
+    void takeMap(const MapKB2DockerTDKS &map) { m_map = map; ++m_calls; }
+    void takeInfo(const STU_BoardInfo2 &info) { m_info = info; ++m_calls; }
+
+public:
+    MapKB2DockerTDKS m_map;
+    STU_BoardInfo2 m_info;
+    int m_calls = 0;
 };
 
 class TestKB2Records : public QObject
@@ -225,16 +240,14 @@ private slots:
         QVERIFY(QMetaType::type(name.constData()) != QMetaType::UnknownType);
     }
 
-    void crossesThreadsByValue()
+    void queuedConnectionsCopyByName()
     {
         RecordSender sender;
-        QThread thread;
-        sender.moveToThread(&thread);
-        QVariant received;
-        QObject receiver;
-        connect(&sender, &RecordSender::sent, &receiver, [&](const QVariant &v) { received = v; },
-                Qt::QueuedConnection);
-        thread.start();
+        RecordReceiver receiver;
+        QVERIFY(connect(&sender, SIGNAL(sentMap(MapKB2DockerTDKS)), &receiver,
+                        SLOT(takeMap(MapKB2DockerTDKS)), Qt::QueuedConnection));
+        QVERIFY(connect(&sender, SIGNAL(sentInfo(STU_BoardInfo2)), &receiver,
+                        SLOT(takeInfo(STU_BoardInfo2)), Qt::QueuedConnection));
 
         MapKB2DockerTDKS map;
         DKSInfo dks;
@@ -242,15 +255,20 @@ private slots:
         dks.bindKey = {52, -1, -1, -1};
         dks.touchDis = {1.5, 3.6, 3.6, 1.5};
         map.insert(51, dks);
-        QMetaObject::invokeMethod(&sender, [&] { emit sender.sent(QVariant::fromValue(map)); });
-        QTRY_VERIFY(received.isValid());
-        thread.quit();
-        thread.wait();
+        STU_BoardInfo2 info;
+        info.boardId = 0x01020304;
+        qstrcpy(info.serial, "SN-1");
 
-        QVERIFY(received.canConvert<MapKB2DockerTDKS>());
-        const MapKB2DockerTDKS got = received.value<MapKB2DockerTDKS>();
-        QCOMPARE(got.value(51).bindKey, dks.bindKey);
-        QCOMPARE(got.value(51).touchDis, dks.touchDis);
+        emit sender.sentMap(map);
+        emit sender.sentInfo(info);
+        map[51].bindKey[0] = 99; // the queued copy must not follow
+        QCOMPARE(receiver.m_calls, 0);
+        QTRY_COMPARE(receiver.m_calls, 2);
+
+        QCOMPARE(receiver.m_map.value(51).bindKey, dks.bindKey);
+        QCOMPARE(receiver.m_map.value(51).touchDis, dks.touchDis);
+        QCOMPARE(receiver.m_info.boardId, 0x01020304u);
+        QCOMPARE(QByteArray(receiver.m_info.serial), QByteArray("SN-1"));
     }
 };
 
