@@ -14,13 +14,13 @@
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QStringList>
 #include <QTest>
 #include <QVariantList>
 
+#include <atomic>
 #include <functional>
+#include <mutex>
 
 #include <unistd.h>
 #include <utility>
@@ -117,27 +117,28 @@ public:
     }
     QStringList lines(const QString &containing) const
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         return m_lines.filter(containing);
     }
     void clear()
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_lines.clear();
     }
 
 private:
     static void handle(QtMsgType, const QMessageLogContext &, const QString &text)
     {
-        if (LogCapture *self = s_self) {
-            QMutexLocker lock(&self->m_mutex);
+        if (LogCapture *self = s_self.load()) {
+            std::lock_guard<std::mutex> lock(self->m_mutex);
             self->m_lines << text;
         }
     }
 
-    static inline LogCapture *s_self = nullptr;
+    static inline std::atomic<LogCapture *> s_self{nullptr};
     QtMessageHandler m_previous = nullptr;
-    mutable QMutex m_mutex;
+    // A std mutex, so thread checkers see what it orders.
+    mutable std::mutex m_mutex;
     QStringList m_lines;
 };
 
