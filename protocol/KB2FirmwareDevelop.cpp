@@ -22,7 +22,7 @@ const QString kTextExchangeFailed = QStringLiteral("Keyboard read and write oper
 const QString kTextNotFound = QStringLiteral("No new device is found!");
 const QString kTextOpenFailed = QStringLiteral("Don't Have Device!");
 const QString kTextImageRefused = QStringLiteral("The firmware image is empty or too large!");
-const QString kTextBusy = QStringLiteral("Keyboard is busy with another update, please try again later!");
+const QString kTextBusy = QStringLiteral("The keyboard is busy, please try again later!");
 const QString kTextBadKeys = QStringLiteral("The bootloader key settings are invalid!");
 const QString kTextWriteFailed = QStringLiteral("Firmware data writing failed!");
 const QString kTextVerifyFailed = QStringLiteral("Firmware verification failed!");
@@ -226,7 +226,7 @@ bool KB2FirmwareDevelop::runSequence(int writeSize, uint16_t crc)
         return false;
     if (unlockBoard(kUnlockRestart) != 0)
         return fail(kTextCheckKeyboard);
-    emitProgress(5);
+    emit sigNotifyProgress(5);
     if (!pause(kStepPauseMs))
         return false;
 
@@ -236,12 +236,12 @@ bool KB2FirmwareDevelop::runSequence(int writeSize, uint16_t crc)
     if (!pause(kStepPauseMs))
         return false;
     queryFirmwareCrc(writeSize);
-    emitProgress(30);
+    emit sigNotifyProgress(30);
     if (!pause(kStepPauseMs))
         return false;
     if (eraseFirmware(writeSize) != 0)
         return fail(kTextEraseFailed);
-    emitProgress(35);
+    emit sigNotifyProgress(35);
     if (!pause(kStepPauseMs))
         return false;
     if (!writeImage(writeSize))
@@ -252,7 +252,7 @@ bool KB2FirmwareDevelop::runSequence(int writeSize, uint16_t crc)
 bool KB2FirmwareDevelop::enterBootloader(int writeSize)
 {
     queryFirmwareCrc(writeSize);
-    emitProgress(10);
+    emit sigNotifyProgress(10);
     if (!pause(kStepPauseMs))
         return false;
     if (eraseFirmware(writeSize) != 0)
@@ -272,7 +272,7 @@ bool KB2FirmwareDevelop::enterBootloader(int writeSize)
         return fail(kTextCheckKeyboard);
     close();
 
-    emitProgress(15);
+    emit sigNotifyProgress(15);
     if (!pause(kRestartSleepMs))
         return false;
     bool found = false;
@@ -285,12 +285,12 @@ bool KB2FirmwareDevelop::enterBootloader(int writeSize)
         return false;
     if (!open())
         return fail(kTextCheckKeyboard);
-    emitProgress(20);
+    emit sigNotifyProgress(20);
     if (!pause(kStepPauseMs))
         return false;
     if (queryBoardInfo() != 0 || m_boardInfo.mode != kBootloaderMode)
         return fail(kTextCheckKeyboard);
-    emitProgress(25);
+    emit sigNotifyProgress(25);
     return true;
 }
 
@@ -320,33 +320,33 @@ bool KB2FirmwareDevelop::writeImage(int writeSize)
             resends = 0;
         }
         const int share = int(qint64(offset) * 55 / writeSize);
-        emitProgress(std::min(share, 55) + 35);
+        emit sigNotifyProgress(std::min(share, 55) + 35);
     }
     return true;
 }
 
 bool KB2FirmwareDevelop::verifyAndFinish(int writeSize, uint16_t crc)
 {
-    emitProgress(90);
+    emit sigNotifyProgress(90);
     if (!pause(kStepPauseMs))
         return false;
     const int deviceCrc = queryFirmwareCrc(writeSize);
     qDebug("KB2FirmwareDevelop: image crc 0x%04X, keyboard crc %d", crc, deviceCrc);
     if (deviceCrc < 0 || uint16_t(deviceCrc) != crc)
         return fail(kTextVerifyFailed);
-    emitProgress(95);
+    emit sigNotifyProgress(95);
     if (!pause(kStepPauseMs))
         return false;
 
     if (unlockBoard(kUnlockFinish) != 0)
         return fail(kTextFinishFailed);
     KB2Frame finish;
-    kb2_build_fw_finish(finish, uint32_t(writeSize), fw_crc16(m_firmware));
+    kb2_build_fw_finish(finish, uint32_t(writeSize), crc);
     if (sendAndReceive(finish) != 0)
         return fail(kTextFinishFailed);
 
     emit sigNotifyMessage(kTextComplete);
-    emitProgress(100);
+    emit sigNotifyProgress(100);
     return true;
 }
 
@@ -363,11 +363,6 @@ bool KB2FirmwareDevelop::pause(int ms)
     while (m_running && timer.elapsed() < ms)
         msleep(std::min<qint64>(kSleepSliceMs, ms - timer.elapsed()));
     return m_running || fail(kTextCancelled);
-}
-
-void KB2FirmwareDevelop::emitProgress(int value)
-{
-    emit sigNotifyProgress(value);
 }
 
 int KB2FirmwareDevelop::sendAndReceive(KB2Frame &frame)

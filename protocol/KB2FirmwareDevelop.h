@@ -89,7 +89,6 @@ private:
     bool verifyAndFinish(int writeSize, uint16_t crc);
     bool fail(const QString &text);
     bool pause(int ms);
-    void emitProgress(int value);
 
     int sendAndReceive(KB2Frame &frame);
     int queryFirmwareCrc(int writeSize);

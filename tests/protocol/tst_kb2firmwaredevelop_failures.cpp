@@ -98,7 +98,7 @@ void tst_Kb2FirmwareDevelopFailures::refusedBeforeAnyExchange_data()
     QTest::newRow("constant block not hex") << image << MalformedConstants << badKeys;
     QTest::newRow("another transfer running")
         << image << AnotherTransfer
-        << QStringLiteral("Keyboard is busy with another update, please try again later!");
+        << QStringLiteral("The keyboard is busy, please try again later!");
     QTest::newRow("no keyboard") << image << NoKeyboard << QStringLiteral("No new device is found!");
 }
 
