@@ -52,14 +52,9 @@ public:
     explicit KB2FirmwareDevelop(QObject *parent = nullptr);
     ~KB2FirmwareDevelop() override;
 
-    // Call only while no transfer of this object runs; a refusal or a
-    // keyboard that cannot be found is reported by sigNotifyMessage.
+    // Refusals and a keyboard that cannot be found are reported by
+    // sigNotifyMessage; while a transfer runs, a second one is refused.
     void startUpgrade(const QByteArray &image);
-
-    // Keeps the path of the first interface that answers the board query.
-    bool searchDevice();
-    // 0, an exchange error, or -1 for a reply other than board information.
-    int queryBoardInfo();
 
 signals:
     void sigNotifyMessage(const QString &strText);
@@ -82,6 +77,12 @@ private:
 
     // Read on the calling thread; handed over only with the guard held.
     static bool loadUnlockKeys(BlWords &key, BlWords &constants);
+
+    // Everything below talks to the keyboard: only with the guard held.
+    // Keeps the path of the first interface that answers the board query.
+    bool searchDevice();
+    // 0, an exchange error, or -1 for a reply other than board information.
+    int queryBoardInfo();
     void upgradeFirmware();
     bool runSequence(int writeSize, uint16_t crc);
     bool enterBootloader(int writeSize);
