@@ -1,6 +1,7 @@
 #include "FirmwareImage.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -12,7 +13,9 @@ constexpr int kTeaRounds = 16;
 
 int writeSizeOf(int imageSize)
 {
-    return (imageSize + kFwSectorSize - 1) / kFwSectorSize * kFwSectorSize;
+    // 64-bit, so an image near the int limit cannot wrap to a small size.
+    const int64_t rounded = (int64_t(imageSize) + kFwSectorSize - 1) / kFwSectorSize * kFwSectorSize;
+    return int(std::min<int64_t>(rounded, INT_MAX / kFwSectorSize * kFwSectorSize));
 }
 
 void printSizes(int imageSize, int writeSize)
