@@ -32,6 +32,8 @@ private slots:
     void badSystemRepliesAreDropped_data();
     void badSystemRepliesAreDropped();
     void recordRepliesDecodeIntoModel();
+    void bindingRepliesAreReadEntryByEntry_data();
+    void bindingRepliesAreReadEntryByEntry();
     void recordKindsPickTheirCommand_data();
     void recordKindsPickTheirCommand();
     void faultyRepliesAreNotRetried_data();
@@ -353,6 +355,69 @@ void TestKeyboardActionQueue::recordRepliesDecodeIntoModel()
     QCOMPARE(int(db.gdBi), 1700);
     QCOMPARE(int(db.dt_RdB), 40);
     QCOMPARE(SimKbdControl::keyParam(0x04, KB2ParamKeyMode), 6);
+}
+
+void TestKeyboardActionQueue::bindingRepliesAreReadEntryByEntry_data()
+{
+    QTest::addColumn<QVariant>("binding");
+    QTest::addColumn<int>("readType");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<int>("entries");
+
+    auto unused = [](auto rec) {
+        rec.fillUnused();
+        return rec;
+    };
+    auto mt = unused(STU_BoardFromMT());
+    mt.key[0] = 0x04, mt.holdKey[0] = 0xE1, mt.tapKey[0] = 0x05, mt.time[0] = 20;
+    auto tgl = unused(STU_BoardFromTGL());
+    tgl.key[0] = 0x04, tgl.toggleKey[0] = 0x05, tgl.time[0] = 30;
+    auto mpt = unused(STU_BoardFromDDKS());
+    mpt.key[0] = 0x04;
+    for (int j = 0; j < 3; ++j)
+        mpt.bindKey[j][0] = uint8_t(0x05 + j), mpt.travel[j][0] = uint16_t(500 * (j + 1));
+    auto end = unused(STU_BoardFromEND());
+    end.key[0] = 0x04, end.pairKey[0] = 0x05;
+
+    QTest::newRow("MT") << QVariant::fromValue(mt) << int(KB2ReqMT)
+                        << "cmd:0xA4 key:0x04 DKS1:0xE1 DKS2:0x05 delay:20" << 14;
+    QTest::newRow("TGL") << QVariant::fromValue(tgl) << int(KB2ReqTGL)
+                         << "cmd:0xA5 key:0x04 DKS1:0x05 delay:30" << 19;
+    QTest::newRow("MPT") << QVariant::fromValue(mpt) << int(KB2ReqMPT)
+                         << "cmd:0xA7 key:0x04 DKS1:0x05 DKS2:0x06 DKS3:0x07 dB1:0x1F4 dB2:0x3E8 dB3:0x5DC" << 5;
+    QTest::newRow("END") << QVariant::fromValue(end) << int(KB2ReqEND)
+                         << "cmd:0xA8 key:0x04 DKS1:0x05" << 29;
+}
+
+void TestKeyboardActionQueue::bindingRepliesAreReadEntryByEntry()
+{
+    QFETCH(QVariant, binding);
+    QFETCH(int, readType);
+    QFETCH(QString, reply);
+    QFETCH(int, entries);
+
+    QVERIFY(kit::connectFresh(*m_recorder));
+    m_worker->commitBoardData(binding);
+    m_worker->queryWinMode();
+    QVERIFY(m_recorder->waitFor("SYSModeInfo"));
+    m_log->clear();
+
+    // A read that names no key gets every key bound that way, then unused entries.
+    STU_BoardRequest read = initBoardRequest();
+    read.type = readType;
+    read.writeFlag = 0;
+    read.mt.fillUnused();
+    read.tgl.fillUnused();
+    read.mpt.fillUnused();
+    read.end.fillUnused();
+    m_worker->pushRequest(read);
+    m_worker->queryMacMode();
+    QVERIFY(m_recorder->waitFor("SYSModeInfo", 2));
+    const QString command = reply.left(reply.indexOf(' '));
+    const QStringList lines = m_log->lines(command);
+    QCOMPARE(lines.size(), entries);
+    QVERIFY2(lines[0].endsWith(reply), qPrintable(lines[0]));
+    QVERIFY2(lines[1].contains("key:0xFF"), qPrintable(lines[1]));
 }
 
 void TestKeyboardActionQueue::recordKindsPickTheirCommand_data()
