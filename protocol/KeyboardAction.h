@@ -38,6 +38,10 @@
 // stream). Requests queued while a sweep or stream runs wait until it is
 // over; a stream is over as soon as a mode change is queued, a sweep when it
 // ends or fails. Every sweep starts from its first key and parameter.
+//
+// Replies: a read that brings several frames (a late reply in front of the
+// current one) decodes each of them in order. Everything the keyboard sends
+// is bounds-checked; what does not fit is logged and dropped.
 class KeyboardAction : public QThread, public HidUSB, public KB2ActionData
 {
     Q_OBJECT
@@ -71,9 +75,10 @@ public:
     void stopCalibration();
     // Queues the lighting and sensitivity reads, then the full sweep.
     void readBoardConfig();
-    // Ends the worker thread at quit, waiting at most waitMs for the step in
+    // Ends the worker thread, waiting at most waitMs for the step in
     // progress; the worker does nothing afterwards. False when it did not
-    // end in time.
+    // end in time. Called by itself when the application's event loop ends
+    // (aboutToQuit) if instance() was first called with an application.
     bool stopWorker(unsigned long waitMs = kStopWaitMs);
 
     void saveToBoard();
