@@ -11,12 +11,11 @@
 
 #include "KeyboardAction.h"
 #include "SimKbdControl.h"
+#include "ThreadCpuTime.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QTimer>
 
 #include <cstdio>
@@ -49,23 +48,6 @@ void ensureSimulator(char **argv)
     execv("/proc/self/exe", argv);
     std::perror("bench_readout: re-exec");
     std::exit(1);
-}
-
-long workerCpuMs()
-{
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(tid + "/comm"));
-        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "KeyboardAction")
-            continue;
-        QFile stat(tasks.filePath(tid + "/stat"));
-        if (!stat.open(QIODevice::ReadOnly))
-            return -1;
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        return (fields.value(11).toLong() + fields.value(12).toLong()) * 1000 / sysconf(_SC_CLK_TCK);
-    }
-    return -1;
 }
 
 // Time-out that ends the exchange of one request frame.
@@ -165,10 +147,10 @@ int main(int argc, char **argv)
     }
     const Floor floor = floorFromLog();
 
-    const long cpuBefore = workerCpuMs();
+    const long cpuBefore = threadCpuMs("KeyboardAction");
     QTimer::singleShot(kIdleMs, &loop, &QEventLoop::quit);
     loop.exec();
-    const long cpuMs = workerCpuMs() - cpuBefore;
+    const long cpuMs = threadCpuMs("KeyboardAction") - cpuBefore;
     worker->stopWorker();
 
     std::printf("readout_ms: %lld\n", static_cast<long long>(readoutMs));

@@ -9,10 +9,9 @@
 #include "KB2Commands.h"
 #include "KeyboardAction.h"
 #include "SimKbdControl.h"
+#include "ThreadCpuTime.h"
 
 #include <QByteArray>
-#include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QTest>
@@ -21,8 +20,6 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
-
-#include <unistd.h>
 #include <utility>
 
 struct SignalRecord {
@@ -181,24 +178,9 @@ inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000)
     return done();
 }
 
-// CPU time (ms) the worker thread has used, from /proc; -1 when not found.
 inline long workerCpuMs()
 {
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(tid + "/comm"));
-        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "KeyboardAction")
-            continue;
-        QFile stat(tasks.filePath(tid + "/stat"));
-        if (!stat.open(QIODevice::ReadOnly))
-            return -1;
-        const QByteArray text = stat.readAll();
-        // Fields after the parenthesised name: state is field 3, utime 14, stime 15.
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        const long ticks = fields.value(11).toLong() + fields.value(12).toLong();
-        return ticks * 1000 / sysconf(_SC_CLK_TCK);
-    }
-    return -1;
+    return threadCpuMs("KeyboardAction");
 }
 
 // A fresh simulated keyboard of the given model and a connected worker whose
