@@ -3,6 +3,7 @@
 #include "FirmwareTransferGuard.h"
 #include "GlobalState.h"
 #include "KB2Commands.h"
+#include "SoftwareConfig.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -88,6 +89,8 @@ KeyboardAction::KeyboardAction()
     qRegisterMetaType<QMap<int, QColor>>("QMap<int,QColor>");
     qRegisterMetaType<QList<QList<quint16>>>("QList<QList<quint16>>");
     qRegisterMetaType<QList<QList<quint8>>>("QList<QList<quint8>>");
+    // The worker thread reads and writes it; it must belong to this thread.
+    SoftwareConfig::instance();
 }
 
 KeyboardAction::~KeyboardAction()
