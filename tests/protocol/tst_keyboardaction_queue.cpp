@@ -23,6 +23,7 @@ private slots:
     void connectKeepsFirstAnsweringInterface_data();
     void connectKeepsFirstAnsweringInterface();
     void connectFailsWhenKeptPathCannotBeOpened();
+    void verifyKeepsOnlyAnAnsweringPath();
     void firstPassWaitsOneSecondOnce();
     void closedHandleDropsQueuedRequests();
     void replyTimeoutPerCommand_data();
@@ -75,13 +76,17 @@ void TestKeyboardActionQueue::connectKeepsFirstAnsweringInterface_data()
     QTest::addColumn<int>("interfaces");
     QTest::addColumn<int>("kb2Interface");
     QTest::addColumn<bool>("plugged");
+    QTest::addColumn<int>("probeFault");
     QTest::addColumn<int>("result");
     QTest::addColumn<QString>("pathSuffix");
 
-    QTest::newRow("silent interface first") << 2 << 1 << true << 0 << "/1";
-    QTest::newRow("kb2 first of three") << 3 << 0 << true << 0 << "/0";
-    QTest::newRow("kb2 last of three") << 3 << 2 << true << 0 << "/2";
-    QTest::newRow("no keyboard") << 2 << 1 << false << -1 << "";
+    QTest::newRow("silent interface first") << 2 << 1 << true << 0 << 0 << "/1";
+    QTest::newRow("kb2 first of three") << 3 << 0 << true << 0 << 0 << "/0";
+    QTest::newRow("kb2 last of three") << 3 << 2 << true << 0 << 0 << "/2";
+    QTest::newRow("no keyboard") << 2 << 1 << false << 0 << -1 << "";
+    QTest::newRow("probe refused") << 2 << 1 << true << int(SimKbdControl::Status) << -1 << "";
+    QTest::newRow("probe answered by another command")
+        << 2 << 1 << true << int(SimKbdControl::WrongCommand) << -1 << "";
 }
 
 void TestKeyboardActionQueue::connectKeepsFirstAnsweringInterface()
@@ -89,6 +94,7 @@ void TestKeyboardActionQueue::connectKeepsFirstAnsweringInterface()
     QFETCH(int, interfaces);
     QFETCH(int, kb2Interface);
     QFETCH(bool, plugged);
+    QFETCH(int, probeFault);
     QFETCH(int, result);
     QFETCH(QString, pathSuffix);
 
@@ -96,6 +102,8 @@ void TestKeyboardActionQueue::connectKeepsFirstAnsweringInterface()
     QCOMPARE(SimKbdControl::setInterfaces(interfaces, kb2Interface), 0);
     if (!plugged)
         SimKbdControl::unplug();
+    if (probeFault)
+        QCOMPARE(SimKbdControl::addFault(0x01, SimKbdControl::Fault(probeFault), 0xAC, 0), 0);
     m_recorder->clear();
 
     QCOMPARE(m_worker->connectDevice(), result);
@@ -130,6 +138,24 @@ void TestKeyboardActionQueue::connectFailsWhenKeptPathCannotBeOpened()
     replug.join();
     QCOMPARE(result, -2);
     QVERIFY(!m_worker->isDeviceOpen());
+}
+
+void TestKeyboardActionQueue::verifyKeepsOnlyAnAnsweringPath()
+{
+    QVERIFY(kit::connectFresh(*m_recorder));
+    const QString kept = m_worker->devicePath();
+    QVERIFY(kept.endsWith("/1"));
+    QString silent = kept;
+    silent.replace(silent.size() - 1, 1, "0");
+
+    QVERIFY(!m_worker->verifyDevice(silent));
+    QVERIFY(!m_worker->isDeviceOpen());
+    QCOMPARE(m_worker->devicePath(), kept);
+
+    QVERIFY(m_worker->verifyDevice(kept));
+    QVERIFY(!m_worker->isDeviceOpen());
+    QCOMPARE(m_worker->reconnectDevice(), 0);
+    QVERIFY(m_recorder->waitFor("DeviceInfo"));
 }
 
 void TestKeyboardActionQueue::firstPassWaitsOneSecondOnce()
