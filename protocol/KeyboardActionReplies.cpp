@@ -103,10 +103,12 @@ void KeyboardAction::decodeSystemItem(const KB2Frame &r)
 {
     if (!carries(r, 2))
         return;
-    QDebug line = qDebug();
-    line << "查询win or mac 返回数据：";
-    for (int i = 0; i <= 6; ++i)
-        line << kb2_get_u8(r, i);
+    {
+        QDebug line = qDebug();
+        line << "查询win or mac 返回数据：";
+        for (int i = 0; i <= 6; ++i)
+            line << kb2_get_u8(r, i);
+    }
 
     const uint8_t item = kb2_get_u8(r, 1);
     const uint8_t value = kb2_get_u8(r, 2);
