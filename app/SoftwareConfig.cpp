@@ -1,7 +1,7 @@
 #include "SoftwareConfig.h"
 
 #include <QDebug>
-#include <QMutexLocker>
+#include <mutex>
 
 #include <algorithm>
 
@@ -32,7 +32,7 @@ void SoftwareConfig::setKeyColorCache(const QMap<int, QColor> &colors) { keyColo
 
 void SoftwareConfig::clearKeyMatrix()
 {
-    QMutexLocker locker(&m_matrixMutex);
+    std::lock_guard<std::mutex> locker(m_matrixMutex);
     std::fill(&keyMatrix[0][0], &keyMatrix[0][0] + MatrixCells, quint16(0));
 }
 
@@ -43,7 +43,7 @@ void SoftwareConfig::setMatrixKey(int row, int column, int code)
         return;
     }
     const quint16 value = (code >= 1 && code <= 3) ? quint16(0xF000 | code) : quint16(code);
-    QMutexLocker locker(&m_matrixMutex);
+    std::lock_guard<std::mutex> locker(m_matrixMutex);
     keyMatrix[row][column] = value;
 }
 
@@ -51,7 +51,7 @@ quint8 SoftwareConfig::getKeyPosition(quint16 value) const
 {
     if (value == 0)
         return NoPosition;
-    QMutexLocker locker(&m_matrixMutex);
+    std::lock_guard<std::mutex> locker(m_matrixMutex);
     for (int row = 0; row < MatrixRows; ++row) {
         for (int column = 0; column < MatrixColumns; ++column) {
             if (keyMatrix[row][column] == value)
@@ -63,7 +63,7 @@ quint8 SoftwareConfig::getKeyPosition(quint16 value) const
 
 quint16 SoftwareConfig::nextMatrixKey(int &index) const
 {
-    QMutexLocker locker(&m_matrixMutex);
+    std::lock_guard<std::mutex> locker(m_matrixMutex);
     const int start = index < 0 ? 0 : std::min(index, MatrixCells - 1) + 1;
     for (int cell = start; cell < MatrixCells; ++cell) {
         const quint16 value = keyMatrix[cell / MatrixColumns][cell % MatrixColumns];

@@ -2,7 +2,7 @@
 
 #include <QColor>
 #include <QMap>
-#include <QMutex>
+#include <mutex>
 #include <QObject>
 #include <QtGlobal>
 
@@ -59,6 +59,6 @@ private:
     bool superLightSpeed = false;
     bool keyOptional = true;
     QMap<int, QColor> keyColorCache;
-    mutable QMutex m_matrixMutex;
+    mutable std::mutex m_matrixMutex;
     quint16 keyMatrix[MatrixRows][MatrixColumns] = {};
 };

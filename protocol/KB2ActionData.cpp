@@ -6,7 +6,7 @@
 #include "TravelUnits.h"
 
 #include <QDebug>
-#include <QMutexLocker>
+#include <mutex>
 
 namespace {
 
@@ -48,7 +48,7 @@ KB2ActionData::~KB2ActionData() = default;
 
 void KB2ActionData::initKeyCodeMap()
 {
-    QMutexLocker lock(&m_dataMutex);
+    std::lock_guard<std::mutex> lock(m_dataMutex);
     m_keyCodeMap = kb2DefaultKeyValueMap();
 }
 
@@ -175,7 +175,7 @@ TGLInfo KB2ActionData::tglEntry(int keyId, uint8_t toggleKey, uint8_t time) cons
 
 void KB2ActionData::addBoardKeyBase(uint16_t keyValue, int layer, uint16_t assignedValue)
 {
-    QMutexLocker lock(&m_dataMutex);
+    std::lock_guard<std::mutex> lock(m_dataMutex);
     const int keyId = keyIdOfCodeLocked(keyValue);
     const int assignedId = keyIdOfCodeLocked(assignedValue);
     qDebug().nospace() << "addBoardKeyBase [keyCode] " << keyValue << " " << keyId << " [mode] "
@@ -187,7 +187,7 @@ void KB2ActionData::addBoardKeyBase(uint16_t keyValue, int layer, uint16_t assig
 
 void KB2ActionData::addBoardKeyTouch(uint16_t keyValue, int workMode, int)
 {
-    QMutexLocker lock(&m_dataMutex);
+    std::lock_guard<std::mutex> lock(m_dataMutex);
     const int keyId = keyIdOfCodeLocked(keyValue);
     if (keyId < 0)
         return;
@@ -206,14 +206,14 @@ void KB2ActionData::storeLayout(const QVariant &layout)
     if (layout.userType() != qMetaTypeId<STU_BoardFromLayout>())
         return;
     const auto record = layout.value<STU_BoardFromLayout>();
-    QMutexLocker lock(&m_dataMutex);
+    std::lock_guard<std::mutex> lock(m_dataMutex);
     m_boardLayout = record;
 }
 
 void KB2ActionData::storeBoardRecord(const QVariant &record)
 {
     const int type = record.userType();
-    QMutexLocker lock(&m_dataMutex);
+    std::lock_guard<std::mutex> lock(m_dataMutex);
     if (type == qMetaTypeId<STU_BoardInfo2>())
         m_boardInfo = record.value<STU_BoardInfo2>();
     else if (type == qMetaTypeId<STU_BoardFromDB>())
@@ -224,7 +224,7 @@ void KB2ActionData::storeBoardRecord(const QVariant &record)
 
 void KB2ActionData::clearOriginalKeyRows()
 {
-    QMutexLocker lock(&m_dataMutex);
+    std::lock_guard<std::mutex> lock(m_dataMutex);
     m_originalKeyMap.clear();
 }
 
@@ -235,7 +235,7 @@ void KB2ActionData::addOriginalKeyRow(int row, const QList<int> &keyBytes)
         qWarning() << "addOriginalKeyRow: row out of range" << row;
         return;
     }
-    QMutexLocker lock(&m_dataMutex);
+    std::lock_guard<std::mutex> lock(m_dataMutex);
     QList<int> ids;
     ids.reserve(keyBytes.size());
     for (int byte : keyBytes) {
@@ -252,7 +252,7 @@ void KB2ActionData::addOriginalKeyRow(int row, const QList<int> &keyBytes)
 void KB2ActionData::addBoardDKS(uint16_t keyValue, const std::array<uint8_t, 4> &bindKeys,
                                 const std::array<uint8_t, 4> &actions, uint16_t travel)
 {
-    QMutexLocker lock(&m_dataMutex);
+    std::lock_guard<std::mutex> lock(m_dataMutex);
     const int keyId = ownKeyIdOfEntry(keyValue);
     if (keyId >= 0)
         m_dksMap.insert(keyId, dksEntry(keyId, bindKeys, actions, travel));
@@ -261,7 +261,7 @@ void KB2ActionData::addBoardDKS(uint16_t keyValue, const std::array<uint8_t, 4> 
 void KB2ActionData::addBoardMPT(uint16_t keyValue, const std::array<uint8_t, 3> &bindKeys,
                                 const std::array<uint16_t, 3> &travels)
 {
-    QMutexLocker lock(&m_dataMutex);
+    std::lock_guard<std::mutex> lock(m_dataMutex);
     const int keyId = ownKeyIdOfEntry(keyValue);
     if (keyId >= 0)
         m_mptMap.insert(keyId, mptEntry(keyId, bindKeys, travels));
@@ -269,7 +269,7 @@ void KB2ActionData::addBoardMPT(uint16_t keyValue, const std::array<uint8_t, 3> 
 
 void KB2ActionData::addBoardMT(uint16_t keyValue, uint8_t holdKey, uint8_t tapKey, uint8_t time)
 {
-    QMutexLocker lock(&m_dataMutex);
+    std::lock_guard<std::mutex> lock(m_dataMutex);
     const int keyId = ownKeyIdOfEntry(keyValue);
     if (keyId >= 0)
         m_mtMap.insert(keyId, mtEntry(keyId, holdKey, tapKey, time));
@@ -277,7 +277,7 @@ void KB2ActionData::addBoardMT(uint16_t keyValue, uint8_t holdKey, uint8_t tapKe
 
 void KB2ActionData::addBoardTGL(uint16_t keyValue, uint8_t toggleKey, uint8_t time)
 {
-    QMutexLocker lock(&m_dataMutex);
+    std::lock_guard<std::mutex> lock(m_dataMutex);
     const int keyId = ownKeyIdOfEntry(keyValue);
     if (keyId >= 0)
         m_tglMap.insert(keyId, tglEntry(keyId, toggleKey, time));
@@ -285,7 +285,7 @@ void KB2ActionData::addBoardTGL(uint16_t keyValue, uint8_t toggleKey, uint8_t ti
 
 void KB2ActionData::addBoardEND(uint16_t keyValue, uint8_t pairKey)
 {
-    QMutexLocker lock(&m_dataMutex);
+    std::lock_guard<std::mutex> lock(m_dataMutex);
     const int keyId = ownKeyIdOfEntry(keyValue);
     if (keyId < 0)
         return;
@@ -297,7 +297,7 @@ void KB2ActionData::addBoardEND(uint16_t keyValue, uint8_t pairKey)
 
 void KB2ActionData::addBoardMacro(uint16_t keyValue)
 {
-    QMutexLocker lock(&m_dataMutex);
+    std::lock_guard<std::mutex> lock(m_dataMutex);
     const int keyId = ownKeyIdOfEntry(keyValue);
     if (keyId < 0)
         return;
@@ -311,25 +311,25 @@ void KB2ActionData::addBoardMacro(uint16_t keyValue)
 
 uint32_t KB2ActionData::boardId() const
 {
-    QMutexLocker lock(&m_dataMutex);
+    std::lock_guard<std::mutex> lock(m_dataMutex);
     return m_boardInfo.boardId;
 }
 
 STU_BoardInfo2 KB2ActionData::boardInfo() const
 {
-    QMutexLocker lock(&m_dataMutex);
+    std::lock_guard<std::mutex> lock(m_dataMutex);
     return m_boardInfo;
 }
 
 QVariant KB2ActionData::layoutVariant() const
 {
-    QMutexLocker lock(&m_dataMutex);
+    std::lock_guard<std::mutex> lock(m_dataMutex);
     return QVariant::fromValue(m_boardLayout);
 }
 
 QVariant KB2ActionData::boardRecord(int type) const
 {
-    QMutexLocker lock(&m_dataMutex);
+    std::lock_guard<std::mutex> lock(m_dataMutex);
     switch (type) {
     case 1: return QVariant::fromValue(m_boardInfo);
     case 11: return QVariant::fromValue(m_boardDB);
@@ -340,19 +340,19 @@ QVariant KB2ActionData::boardRecord(int type) const
 
 int KB2ActionData::macroCount() const
 {
-    QMutexLocker lock(&m_dataMutex);
+    std::lock_guard<std::mutex> lock(m_dataMutex);
     return m_macroMap.size();
 }
 
 int KB2ActionData::keyIdOfCode(uint16_t keyValue) const
 {
-    QMutexLocker lock(&m_dataMutex);
+    std::lock_guard<std::mutex> lock(m_dataMutex);
     return keyIdOfCodeLocked(keyValue);
 }
 
 QMap<int, QList<int>> KB2ActionData::originalKeyValueMap() const
 {
-    QMutexLocker lock(&m_dataMutex);
+    std::lock_guard<std::mutex> lock(m_dataMutex);
     return m_originalKeyMap;
 }
 
@@ -366,7 +366,7 @@ void KB2ActionData::publishBoardLayout()
     KB2Plane16 press;
     KB2Plane16 release;
     {
-        QMutexLocker lock(&m_dataMutex);
+        std::lock_guard<std::mutex> lock(m_dataMutex);
         touch = QVariant::fromValue(m_keyTouchMap);
         layers = QVariant::fromValue(m_layerKeyMap);
         travel = m_boardLayout.travel;
@@ -383,7 +383,7 @@ void KB2ActionData::rebuildAdvancedKeyMaps()
 {
     QList<QVariant> maps;
     {
-        QMutexLocker lock(&m_dataMutex);
+        std::lock_guard<std::mutex> lock(m_dataMutex);
         m_dksMap.clear();
         m_mtMap.clear();
         m_tglMap.clear();

@@ -4,7 +4,7 @@
 
 #include <QList>
 #include <QMap>
-#include <QMutex>
+#include <mutex>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -18,9 +18,10 @@
 // The device worker derives from this class and implements the five pure
 // virtual operations (queueing and signals). Every member is guarded by one
 // mutex, which is never held while a record is committed or a map is
-// published: the worker decodes replies into the model while holding its
-// queue mutex, and committing takes that queue mutex (lock order: queue
-// mutex, then model mutex).
+// published: the worker decodes replies into the model while holding the
+// handle's lock, and its commit path takes the worker's own locks (lock
+// order: worker locks, then model mutex). A std::mutex, so thread checkers
+// see what it orders.
 class KB2ActionData
 {
 public:
@@ -133,7 +134,7 @@ public:
 
 protected:
     // Lets a subclass check that the model's lock is free where it must be.
-    QMutex &dataMutex() const { return m_dataMutex; }
+    std::mutex &dataMutex() const { return m_dataMutex; }
 
 private:
     void initKeyCodeMap();
@@ -184,5 +185,5 @@ private:
     STU_BoardFromKRGB m_boardKRGB;
     STU_BoardFromLayout m_boardLayout;
     int m_macroNameCounter = 0; // names of macros found by the rebuild
-    mutable QMutex m_dataMutex;
+    mutable std::mutex m_dataMutex;
 };

@@ -9,7 +9,7 @@
 #include "TravelUnits.h"
 
 #include <QDebug>
-#include <QMutexLocker>
+#include <mutex>
 
 #include <algorithm>
 
@@ -149,7 +149,7 @@ void KB2ActionData::setBoardKeyParams(const QList<KeyParamCmd> &params)
     qDebug() << "下发单键行程数据";
     QList<QVariant> records;
     {
-        QMutexLocker lock(&m_dataMutex);
+        std::lock_guard<std::mutex> lock(m_dataMutex);
         KeyRecordBatch batch(records);
         for (const KeyParamCmd &p : params) {
             const int keyId = p.keyId & 0xFFFF;
@@ -167,7 +167,7 @@ void KB2ActionData::setBoardQuickTouch(const MapKB2DockerDB &selection)
     qDebug() << "下发快速行程数据";
     QList<QVariant> records;
     {
-        QMutexLocker lock(&m_dataMutex);
+        std::lock_guard<std::mutex> lock(m_dataMutex);
         // Rapid trigger is the 0x20 flag over the key's binding nibble, as
         // the keyboard reports it; leaving it keeps the binding.
         const auto mode = [this](int keyId, bool rapid) {
@@ -194,7 +194,7 @@ void KB2ActionData::setLayerKey(int layer, int keyId, int assignedKeyId)
 {
     QList<QVariant> records;
     {
-        QMutexLocker lock(&m_dataMutex);
+        std::lock_guard<std::mutex> lock(m_dataMutex);
         const auto layerMap = m_layerKeyMap.constFind(layer);
         if (layerMap == m_layerKeyMap.cend() || !layerMap->contains(keyId))
             return;
@@ -210,7 +210,7 @@ void KB2ActionData::setLayerKeys(const Slots &layers, const Slots &keyIds, const
     constexpr int kEmptySlot = 255;
     QList<QVariant> records;
     {
-        QMutexLocker lock(&m_dataMutex);
+        std::lock_guard<std::mutex> lock(m_dataMutex);
         if (!m_layerKeyMap.contains(layers[0]))
             return;
         KeyRecordBatch batch(records);
@@ -228,7 +228,7 @@ void KB2ActionData::setBoardLayerKeys(int layer, const QVariantMap &keys)
 {
     QList<QVariant> records;
     {
-        QMutexLocker lock(&m_dataMutex);
+        std::lock_guard<std::mutex> lock(m_dataMutex);
         if (!m_layerKeyMap.contains(layer))
             return;
         KeyRecordBatch batch(records);
@@ -253,7 +253,7 @@ void KB2ActionData::clearAdvancedKey(int keyId, int bindType)
 {
     QList<QVariant> records;
     {
-        QMutexLocker lock(&m_dataMutex);
+        std::lock_guard<std::mutex> lock(m_dataMutex);
         uint16_t keyValue = 0;
         if (!strictKeyValue(keyId, keyValue))
             return;
@@ -282,7 +282,7 @@ template <typename Record, typename Fill> void KB2ActionData::commitBinding(int 
 {
     Record record;
     {
-        QMutexLocker lock(&m_dataMutex);
+        std::lock_guard<std::mutex> lock(m_dataMutex);
         uint16_t keyValue = 0;
         if (!strictKeyValue(keyId, keyValue))
             return;
@@ -368,7 +368,7 @@ void KB2ActionData::setBoardMacro(const MACROInfo &info)
 {
     QList<QVariant> records;
     {
-        QMutexLocker lock(&m_dataMutex);
+        std::lock_guard<std::mutex> lock(m_dataMutex);
         uint16_t keyValue = 0;
         if (!strictKeyValue(info.key, keyValue) || info.macroKeys.isEmpty())
             return;
@@ -433,7 +433,7 @@ void KB2ActionData::commitSensitivity(uint16_t STU_BoardFromDB::*field, quint16 
 {
     STU_BoardFromDB record;
     {
-        QMutexLocker lock(&m_dataMutex);
+        std::lock_guard<std::mutex> lock(m_dataMutex);
         if (onlyOnChange && m_boardDB.*field == value)
             return;
         m_boardDB.*field = value;
@@ -462,7 +462,7 @@ void KB2ActionData::setBoardSensitivity(quint16 travel, quint16 pressDeadZone,
 {
     STU_BoardFromDB record;
     {
-        QMutexLocker lock(&m_dataMutex);
+        std::lock_guard<std::mutex> lock(m_dataMutex);
         m_boardDB.gdBi = travel;
         m_boardDB.dt_dB = pressDeadZone;
         m_boardDB.dt_RdB = releaseDeadZone;
@@ -479,7 +479,7 @@ template <typename Change> void KB2ActionData::commitLighting(Change change)
 {
     STU_BoardFromPRGB record;
     {
-        QMutexLocker lock(&m_dataMutex);
+        std::lock_guard<std::mutex> lock(m_dataMutex);
         if (!change(m_boardPRGB))
             return;
         record = m_boardPRGB;
@@ -592,7 +592,7 @@ void KB2ActionData::setKeyRgb(int keyId, int red, int green, int blue)
 {
     STU_BoardFromKRGB record;
     {
-        QMutexLocker lock(&m_dataMutex);
+        std::lock_guard<std::mutex> lock(m_dataMutex);
         m_boardKRGB.fillUnused();
         m_boardKRGB.key[0] = colourKeyIndex(lenientIndex(keyId));
         m_boardKRGB.red[0] = toByte(red);
@@ -607,7 +607,7 @@ void KB2ActionData::setKeyRgbs(const Slots &keyIds, const Slots &red, const Slot
 {
     STU_BoardFromKRGB record;
     {
-        QMutexLocker lock(&m_dataMutex);
+        std::lock_guard<std::mutex> lock(m_dataMutex);
         for (size_t i = 0; i < size_t(kSlots); ++i) {
             record.key[i] = keyIds[i] == kColourUploadEnd ? uint8_t(kColourUploadEnd)
                                                           : colourKeyIndex(lenientIndex(keyIds[i]));

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <thread>
 #include <tuple>
 
 namespace {
@@ -94,7 +95,7 @@ public:
     }
     void publishAdvancedKey(const QVariant &map) override { publish(AdvancedKey, map); }
 
-    QMutex &lock() { return dataMutex(); }
+    std::mutex &lock() { return dataMutex(); }
 
     template <typename T> QList<T> committed() const
     {
@@ -133,11 +134,16 @@ private:
     }
 
     // A non-recursive mutex refuses tryLock while anyone holds it.
+    // Tried from another thread: a std::mutex may not be tried by its owner.
     void noteLock()
     {
-        if (dataMutex().tryLock())
-            dataMutex().unlock();
-        else
+        bool free = false;
+        std::thread([&] {
+            free = dataMutex().try_lock();
+            if (free)
+                dataMutex().unlock();
+        }).join();
+        if (!free)
             ++lockedCalls;
     }
 };
