@@ -187,7 +187,9 @@ uint8_t kb2_dks_action_byte(const QString &triggerValue)
     uint8_t action = 0;
     const int n = std::min(7, int(triggerValue.size()));
     for (int i = 0; i < n; ++i) {
-        if (triggerValue.at(i) == QLatin1Char('1'))
+        // A switch is on when its digit reads non-zero, not only for "1".
+        const QChar c = triggerValue.at(i);
+        if (c >= QLatin1Char('1') && c <= QLatin1Char('9'))
             action |= kDksSwitchBits[i];
     }
     return action;

@@ -180,6 +180,8 @@ private slots:
         QTest::newRow("mixed") << "1010101" << 0xA5 << "1010101";
         QTest::newRow("short text") << "11" << 0x03 << "1100000";
         QTest::newRow("past seven ignored") << "0000001111" << 0x80 << "0000001";
+        QTest::newRow("any non-zero digit is on") << "2000900" << 0x21 << "1000100";
+        QTest::newRow("non-digits are off") << "x-a 0 \u0661" << 0x00 << "0000000";
     }
 
     void dksActionByte()
