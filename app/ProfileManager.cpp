@@ -288,6 +288,10 @@ ProfileManager::ImportResult ProfileManager::ImportProfileFrom(const QString &so
         return done(ImportResult::Imported, adopt(fileName, profile));
     profile.insert(kProfileName, nameOfFile(fileName));
     m_profilesList.insert(heldId, profile);
+    // The current copy is written back on close: it must not carry the old
+    // content over the file just imported.
+    if (heldId == m_currentId)
+        m_currentProfile = profile;
     return done(ImportResult::Replaced, heldId);
 }
 

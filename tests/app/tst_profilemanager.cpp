@@ -75,6 +75,7 @@ private slots:
     void importRefusesDamagedFiles_data();
     void importRefusesDamagedFiles();
     void importFromElsewhere();
+    void importOverCurrentSurvivesSave();
     void loadIntoOnlyHeldIds();
 
     void renameMovesTheFile();
@@ -562,6 +563,20 @@ void tst_ProfileManager::importFromElsewhere()
     QCOMPARE(readBack("new.kb").value("KeyCustom"), QJsonValue(QJsonObject()));
     QCOMPARE(m_manager->ImportProfileFrom(outside.filePath("missing.kb"), true), R::Refused);
     QCOMPARE(m_manager->profileIds().size(), 3);
+}
+
+void tst_ProfileManager::importOverCurrentSurvivesSave()
+{
+    const int a = importNew("a.kb", parse(R"({"KeyboardRGB":{"rgb-mode":1}})"));
+    m_manager->SelectCurrentProfile(a);
+    QTemporaryDir outside;
+    QString error;
+    QVERIFY(ProfileFile::write(outside.filePath("a.kb"), parse(R"({"KeyboardRGB":{"rgb-mode":7}})"), error));
+
+    QCOMPARE(m_manager->ImportProfileFrom(outside.filePath("a.kb"), true), ProfileManager::ImportResult::Replaced);
+    // Closing saves the current profile: the imported content must be what lands.
+    QVERIFY(m_manager->SaveCurrentProfile());
+    QCOMPARE(readBack("a.kb").value("KeyboardRGB").toObject().value("rgb-mode").toInt(), 7);
 }
 
 void tst_ProfileManager::loadIntoOnlyHeldIds()
