@@ -295,7 +295,9 @@ bool KeyboardAction::streamPass(std::initializer_list<StreamStep> steps,
             pause(kGoneBackoffMs);
         if (stepFailed(result))
             return false;
-        if (result == Exchange::Replied && kb2_get_u8(reply, 1) == step.item)
+        // The byte after the status is the keyboard's own; the step says
+        // which item the values belong to.
+        if (result == Exchange::Replied)
             take(step.item, reply);
     }
     return true;

@@ -56,6 +56,8 @@ private slots:
     void keyTestStreamDeliversAndStops();
     void calibrationStartGoesOutBeforeTheStream();
     void failedStepsEmitOnlyWholeMatrices();
+    void matrixValuesBelongToTheStepAsked_data();
+    void matrixValuesBelongToTheStepAsked();
     void streamBacksOffWhenTheKeyboardIsGone_data();
     void streamBacksOffWhenTheKeyboardIsGone();
 
@@ -177,6 +179,51 @@ void TestKeyboardActionStreams::failedStepsEmitOnlyWholeMatrices()
     // Fewer whole passes than passes begun: the faulty ones emitted nothing.
     const int passesBegun = kit::requests(0x12).size() / 4;
     QVERIFY(m_recorder->count("AdjustingData") < passesBegun);
+}
+
+void TestKeyboardActionStreams::matrixValuesBelongToTheStepAsked_data()
+{
+    QTest::addColumn<bool>("calibration");
+    QTest::addColumn<int>("secondByte");
+    QTest::newRow("key test, byte 0") << false << 0x00;
+    QTest::newRow("key test, byte 0xFF") << false << 0xFF;
+    QTest::newRow("calibration, byte 0") << true << 0x00;
+    QTest::newRow("calibration, byte 3") << true << 0x03;
+}
+
+void TestKeyboardActionStreams::matrixValuesBelongToTheStepAsked()
+{
+    QFETCH(bool, calibration);
+    QFETCH(int, secondByte);
+
+    // What the keyboard puts after the status is its own business.
+    QCOMPARE(SimKbdControl::patchReply(0x12, 1, uint8_t(secondByte), 0), 0); // every reply
+    const QString name = calibration ? "AdjustingData" : "MMData";
+    if (calibration)
+        m_worker->startCalibration();
+    else
+        m_worker->startKeyTest();
+    QVERIFY(m_recorder->waitFor(name, 2));
+    if (calibration)
+        m_worker->stopCalibration();
+    else
+        m_worker->stopKeyTest();
+    QVERIFY(kit::waitUntil([] { return SimKbdControl::value("calibrating") == 0; }));
+    SimKbdControl::clearFaults();
+
+    const QVariantList last = m_recorder->last(name);
+    const auto depths = last.value(calibration ? 1 : 0).value<QList<QList<quint16>>>();
+    QVERIFY(isWholeMatrix(depths));
+    QCOMPARE(int(depths[0][0]), 2500);
+    if (calibration) {
+        const auto readings = last.value(0).value<QList<QList<quint16>>>();
+        QVERIFY(isWholeMatrix(readings));
+        QCOMPARE(int(readings[0][0]), 2000 + 2500 / 4);
+    } else {
+        const auto states = last.value(1).value<QList<QList<quint8>>>();
+        QVERIFY(isWholeMatrix(states));
+        QCOMPARE(int(states[0][0]), 1);
+    }
 }
 
 void TestKeyboardActionStreams::streamBacksOffWhenTheKeyboardIsGone_data()
