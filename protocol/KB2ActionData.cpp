@@ -1,6 +1,6 @@
 #include "KB2ActionData.h"
 
-#include "GlobalState.h"
+#include "SessionState.h"
 #include "KB2KeyTables.h"
 #include "SoftwareConfig.h"
 #include "TravelUnits.h"

@@ -1,7 +1,7 @@
 #include "KeyboardAction.h"
 
 #include "FirmwareTransferGuard.h"
-#include "GlobalState.h"
+#include "SessionState.h"
 #include "KB2Commands.h"
 #include "SoftwareConfig.h"
 

@@ -2,7 +2,7 @@
 
 #include "KeyboardAction.h"
 
-#include "GlobalState.h"
+#include "SessionState.h"
 #include "KB2Commands.h"
 #include "KB2KeyTables.h"
 #include "SoftwareConfig.h"

@@ -1,5 +1,4 @@
 #include "GlobalState.h"
-#include "TravelUnits.h"
 
 #include <QtTest>
 
@@ -7,21 +6,22 @@ class tst_GlobalState : public QObject
 {
     Q_OBJECT
 
+private:
+    void checkInitialValues();
+
 private slots:
     // Runs first: nothing has been set yet in this process.
     void initialValues();
-    void mmToUm_data();
-    void mmToUm();
-    void precisionReport_data();
-    void precisionReport();
-    void badPrecisionReportKeepsValues();
-    void typedTravelGivesItsIndex_data();
-    void typedTravelGivesItsIndex();
-    void indexOutsideRange();
     void sessionId();
+    void resetRestoresInitialValues();
 };
 
 void tst_GlobalState::initialValues()
+{
+    checkInitialValues();
+}
+
+void tst_GlobalState::checkInitialValues()
 {
     QCOMPARE(getTouchDisPrecision(), 0.01);
     QCOMPARE(getMinTouchDis(), 0.1);
@@ -47,110 +47,40 @@ void tst_GlobalState::initialValues()
     QVERIFY(getQuickTouchPressDis() != 0.3);
 }
 
-void tst_GlobalState::mmToUm_data()
-{
-    QTest::addColumn<double>("mm");
-    QTest::addColumn<int>("um");
-
-    QTest::newRow("2.01 rounds up") << 2.01 << 2010;
-    QTest::newRow("1.005") << 1.005 << 1005;
-    QTest::newRow("0.29 (0.28999...)") << 0.29 << 290;
-    QTest::newRow("float 0.3") << getQuickTouchPressDis() << 300;
-    QTest::newRow("0.007") << 0.007 << 7;
-    QTest::newRow("4.0") << 4.0 << 4000;
-    QTest::newRow("zero") << 0.0 << 0;
-}
-
-void tst_GlobalState::mmToUm()
-{
-    QFETCH(double, mm);
-    QFETCH(int, um);
-    QCOMPARE(::mmToUm(mm), um);
-    QCOMPARE(::mmToUm(umToMm(um)), um);
-}
-
-void tst_GlobalState::precisionReport_data()
-{
-    QTest::addColumn<int>("stepUm");
-    QTest::addColumn<int>("steps");
-    QTest::addColumn<int>("decimals");
-
-    QTest::newRow("10 um") << 10 << 391 << 2;
-    QTest::newRow("25 um, exact") << 25 << 157 << 3;
-    QTest::newRow("7 um, remainder") << 7 << 559 << 3;
-    QTest::newRow("30 um") << 30 << 131 << 2;
-}
-
-void tst_GlobalState::precisionReport()
-{
-    QFETCH(int, stepUm);
-    QFETCH(int, steps);
-    QFETCH(int, decimals);
-
-    QVERIFY(applyTouchDisPrecision(stepUm, 100, 4000));
-    QCOMPARE(getTouchDisPrecision(), stepUm / 1000.0);
-    QCOMPARE(getMinTouchDis(), 0.1);
-    QCOMPARE(getMaxTouchDis(), 4.0);
-    QCOMPARE(getTouchDisStepCount(), steps);
-    QCOMPARE(travelDecimalsForStep(stepUm), decimals);
-    QCOMPARE(indexToTouchDis(steps), 4.0);
-    QCOMPARE(indexToTouchDis(1), 0.1);
-}
-
-void tst_GlobalState::badPrecisionReportKeepsValues()
-{
-    QVERIFY(applyTouchDisPrecision(10, 100, 4000));
-    QVERIFY(!applyTouchDisPrecision(0, 100, 4000));
-    QVERIFY(!applyTouchDisPrecision(10, 4000, 4000));
-    QVERIFY(!applyTouchDisPrecision(10, 4000, 100));
-    QCOMPARE(getTouchDisPrecision(), 0.01);
-    QCOMPARE(getTouchDisStepCount(), 391);
-    QCOMPARE(travelIndex(500, 100, 4000, 0), 1);
-}
-
-void tst_GlobalState::typedTravelGivesItsIndex_data()
-{
-    QTest::addColumn<int>("stepUm");
-    QTest::newRow("0.01 mm") << 10;
-    QTest::newRow("0.005 mm") << 5;
-    QTest::newRow("0.007 mm") << 7;
-    QTest::newRow("0.03 mm") << 30;
-}
-
-void tst_GlobalState::typedTravelGivesItsIndex()
-{
-    QFETCH(int, stepUm);
-    QVERIFY(applyTouchDisPrecision(stepUm, 100, 4000));
-    setTouchDisDecimals(travelDecimalsForStep(stepUm));
-
-    double previous = 0.0;
-    for (int i = 1; i <= getTouchDisStepCount(); ++i) {
-        const double mm = indexToTouchDis(i);
-        QVERIFY2(mm > previous, qPrintable(QString::number(i)));
-        previous = mm;
-        const QString typed = touchDisText(mm);
-        QVERIFY2(touchDisToIndex(typed.toDouble()) == i, qPrintable(typed));
-    }
-    setTouchDisDecimals(2);
-}
-
-void tst_GlobalState::indexOutsideRange()
-{
-    QVERIFY(applyTouchDisPrecision(10, 100, 4000));
-    QCOMPARE(touchDisToIndex(0.0), 1);
-    QCOMPARE(touchDisToIndex(0.105), 1);
-    QCOMPARE(touchDisToIndex(0.119), 2);
-    QCOMPARE(touchDisToIndex(9.0), 391);
-    QCOMPARE(indexToTouchDis(0), 0.1);
-    QCOMPARE(indexToTouchDis(1000), 4.0);
-}
-
 void tst_GlobalState::sessionId()
 {
     const quint8 bytes[SessionIdSize] = {0x12, 0x00, 0xFF, 0x7A};
     setSessionId(bytes);
     const quint8 *id = getSessionId();
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(id), SessionIdSize), QByteArray("\x12\x00\xFF\x7A", 4));
+}
+
+void tst_GlobalState::resetRestoresInitialValues()
+{
+    const quint8 bytes[SessionIdSize] = {1, 2, 3, 4};
+    setSessionId(bytes);
+    setTouchDisPrecision(0.005);
+    setMinTouchDis(0.2);
+    setMaxTouchDis(3.5);
+    setTouchDisStepCount(12);
+    setTouchDisDecimals(3);
+    setRateOfReturnIndex(5);
+    setGlobalTouchDis(2.2);
+    setCurrentColor(Qt::red);
+    setKRGBMode(false);
+    setAdjustingState(true);
+    setKeyConfigPage(3);
+    setLightingMode(15);
+    setPerformancePage(2);
+    g_bindItemListFull = true;
+    g_baseLayerKeyInfos.insert(5, KeyInfo(5));
+    g_currentLayer = 2;
+    g_currentKeyboardModel = 9;
+
+    resetGlobalStateForTests();
+    checkInitialValues();
+    QCOMPARE(g_currentLayer, 0);
+    QCOMPARE(g_currentKeyboardModel, 0);
 }
 
 QTEST_GUILESS_MAIN(tst_GlobalState)

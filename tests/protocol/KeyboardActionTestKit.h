@@ -5,7 +5,7 @@
 // emission order), a capture of log lines, the simulator's frame log as
 // bytes, and a fresh connection.
 
-#include "GlobalState.h"
+#include "SessionState.h"
 #include "KB2Commands.h"
 #include "KeyboardAction.h"
 #include "SimKbdControl.h"

@@ -1,6 +1,6 @@
 #include "TravelUnits.h"
 
-#include "GlobalState.h"
+#include "SessionState.h"
 
 #include <QDebug>
 #include <QtGlobal>
