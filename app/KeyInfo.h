@@ -11,9 +11,9 @@ struct KeyInfo {
     KeyInfo() = default;
     explicit KeyInfo(int type);
 
-    int firstType = 0;  // the key's own KeyType: its identity
-    int keyType = 0;    // KeyType assigned on its layer
-    QString keyName;    // label of keyType
+    int firstType = 0; // the key's own KeyType: its identity
+    int keyType = 0;   // KeyType assigned on its layer
+    QString keyName;   // label of keyType
     QColor keyColor = QColor(245, 247, 250);
     double keyTouchDis = 1.5; // mm
     bool isTouchDisSet = false;

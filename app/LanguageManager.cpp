@@ -23,10 +23,7 @@ LanguageManager *LanguageManager::instance()
     return manager;
 }
 
-QString LanguageManager::currentLanguage() const
-{
-    return SystemConfig().value(kLanguageKey).toString();
-}
+QString LanguageManager::currentLanguage() const { return SystemConfig().value(kLanguageKey).toString(); }
 
 void LanguageManager::loadLanguage()
 {

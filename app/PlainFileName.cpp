@@ -4,10 +4,7 @@ namespace {
 
 constexpr QLatin1String kForbidden("/\\:*?\"<>|");
 
-bool isControl(QChar c)
-{
-    return c.unicode() < 0x20 || c.category() == QChar::Other_Control;
-}
+bool isControl(QChar c) { return c.unicode() < 0x20 || c.category() == QChar::Other_Control; }
 
 } // namespace
 

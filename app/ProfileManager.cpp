@@ -24,16 +24,10 @@ const QString kKeyTouchDB = QStringLiteral("KeyTouchDB");
 const QString kAdvancedKey = QStringLiteral("AdvancedKey");
 const QString kExtension = QStringLiteral(".kb");
 
-QString layerName(int layer)
-{
-    return QStringLiteral("fn%1-layout").arg(layer);
-}
+QString layerName(int layer) { return QStringLiteral("fn%1-layout").arg(layer); }
 
 // The profile's name is its file's name up to the first dot.
-QString nameOfFile(const QString &fileName)
-{
-    return QFileInfo(fileName).baseName();
-}
+QString nameOfFile(const QString &fileName) { return QFileInfo(fileName).baseName(); }
 
 bool writeProfile(const QString &path, const QJsonObject &profile)
 {
@@ -57,10 +51,7 @@ ProfileManager::ProfileManager(QObject *parent)
 {
 }
 
-QString ProfileManager::profileFolder()
-{
-    return QDir::currentPath() + QStringLiteral("/LocalProfile/");
-}
+QString ProfileManager::profileFolder() { return QDir::currentPath() + QStringLiteral("/LocalProfile/"); }
 
 QJsonObject ProfileManager::CreateDefaultProfile()
 {
@@ -72,15 +63,9 @@ QJsonObject ProfileManager::CreateDefaultProfile()
     return {{kKeyboardRGB, rgb}};
 }
 
-void ProfileManager::setProgress(ProfileProgress *progress)
-{
-    m_progress = progress;
-}
+void ProfileManager::setProgress(ProfileProgress *progress) { m_progress = progress; }
 
-int ProfileManager::currentId() const
-{
-    return m_currentId;
-}
+int ProfileManager::currentId() const { return m_currentId; }
 
 QJsonObject ProfileManager::currentProfile() const
 {
@@ -88,15 +73,9 @@ QJsonObject ProfileManager::currentProfile() const
     return m_currentProfile;
 }
 
-QJsonObject ProfileManager::profile(int id) const
-{
-    return m_profilesList.value(id);
-}
+QJsonObject ProfileManager::profile(int id) const { return m_profilesList.value(id); }
 
-QString ProfileManager::profilePath(int id) const
-{
-    return m_profilePaths.value(id);
-}
+QString ProfileManager::profilePath(int id) const { return m_profilePaths.value(id); }
 
 QList<int> ProfileManager::profileIds() const
 {
@@ -169,10 +148,7 @@ void ProfileManager::reportProgress(const QString &text, int value)
 
 // --- the store and the files --------------------------------------------------
 
-bool ProfileManager::holds(int id) const
-{
-    return id != 0 && !m_profilesList.value(id).isEmpty();
-}
+bool ProfileManager::holds(int id) const { return id != 0 && !m_profilesList.value(id).isEmpty(); }
 
 int ProfileManager::storeNew(const QJsonObject &profile, const QString &path)
 {
@@ -237,8 +213,8 @@ bool ProfileManager::ImportProfile(const QString &fileName, int *newId)
     return true;
 }
 
-ProfileManager::ImportResult ProfileManager::ImportProfileFrom(const QString &sourcePath,
-                                                               bool overwrite, int *id)
+ProfileManager::ImportResult ProfileManager::ImportProfileFrom(const QString &sourcePath, bool overwrite,
+                                                               int *id)
 {
     const QFileInfo source(sourcePath);
     if (!source.isFile()) {
@@ -254,8 +230,7 @@ ProfileManager::ImportResult ProfileManager::ImportProfileFrom(const QString &so
     QByteArray stored;
     QJsonObject profile;
     QString error;
-    if (!ProfileFile::readBytes(sourcePath, stored, error)
-        || !ProfileFile::decode(stored, profile, error)) {
+    if (!ProfileFile::readBytes(sourcePath, stored, error) || !ProfileFile::decode(stored, profile, error)) {
         qWarning() << "配置文件无法导入：" << sourcePath << error;
         return ImportResult::Refused;
     }
@@ -445,8 +420,8 @@ void ProfileManager::UpdateKeyPerformanceValue(const QString &key, const QVarian
     setSingleValue(kKeyPerformance, key, value, QStringLiteral("super-light-speed"));
 }
 
-void ProfileManager::setSingleValue(const QString &sectionName, const QString &key,
-                                    const QVariant &value, const QString &boolKey)
+void ProfileManager::setSingleValue(const QString &sectionName, const QString &key, const QVariant &value,
+                                    const QString &boolKey)
 {
     QMutexLocker locker(&m_mutex);
     const QJsonValue current = m_currentProfile.value(sectionName);
@@ -498,9 +473,7 @@ void ProfileManager::UpdateBoardAdvancedKey(const QVariant &record)
         qWarning() << "UpdateBoardAdvancedKey: not a binding record:" << record.typeName();
         return;
     }
-    editSection(kAdvancedKey, [&](QJsonObject &advanced) {
-        advanced.insert(QString::number(key), entry);
-    });
+    editSection(kAdvancedKey, [&](QJsonObject &advanced) { advanced.insert(QString::number(key), entry); });
 }
 
 void ProfileManager::RemoveBoardAdvancedKey(const QVariant &key)

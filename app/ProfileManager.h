@@ -31,7 +31,13 @@ public:
     };
     Q_ENUM(ImportResult)
 
-    enum class RenameResult { Renamed, NoProfile, InvalidName, NameTaken, WriteFailed };
+    enum class RenameResult {
+        Renamed,
+        NoProfile,
+        InvalidName,
+        NameTaken,
+        WriteFailed
+    };
     Q_ENUM(RenameResult)
 
     static ProfileManager *instance();

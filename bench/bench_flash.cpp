@@ -35,20 +35,16 @@ constexpr int kSearchPauseMs = 40;
 
 qint64 floorFromLog()
 {
-    qint64 ms = kStepPauses * KB2FirmwareDevelop::kStepPauseMs + KB2FirmwareDevelop::kRestartSleepMs
-                + kSearchPauseMs;
+    qint64 ms =
+        kStepPauses * KB2FirmwareDevelop::kStepPauseMs + KB2FirmwareDevelop::kRestartSleepMs + kSearchPauseMs;
     for (const std::string &hex : SimKbdControl::frames('>')) {
         const QStringList bytes = QString::fromStdString(hex).split(QLatin1Char(' '));
         const int n = bytes.value(1).toInt(nullptr, 16);
         ms += (n + 4 + kReportBytes - 1) / kReportBytes; // 1 ms per report
         switch (bytes.value(2).toInt(nullptr, 16)) {
         case 0x01:
-        case 0x0E:
-            ms += KB2FirmwareDevelop::kReplyTimeoutMs;
-            break;
-        case 0x09:
-            ms += KB2FirmwareDevelop::kDrainTimeoutMs + KB2FirmwareDevelop::kEraseSilenceMs;
-            break;
+        case 0x0E: ms += KB2FirmwareDevelop::kReplyTimeoutMs; break;
+        case 0x09: ms += KB2FirmwareDevelop::kDrainTimeoutMs + KB2FirmwareDevelop::kEraseSilenceMs; break;
         default:
             // Unlock and block replies end their read when they arrive; after
             // a restart or finish the keyboard leaves, which ends it too.

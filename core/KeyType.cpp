@@ -13,6 +13,7 @@ struct KeyLabel {
     const char *label; // UTF-8
 };
 
+// clang-format off
 constexpr KeyLabel kKeyLabels[] = {
     {-1, "\u25B3"},
     {0, "Esc"},
@@ -70,13 +71,11 @@ constexpr KeyLabel kKeyLabels[] = {
     {164, "LOGO\nB+"}, {165, "LOGO\nB-"}, {166, "LOGO\nS+"}, {167, "LOGO\nS-"},
     {168, "RGB\nM-"},
 };
+// clang-format on
 
 } // namespace
 
-void initKeyNameMap()
-{
-    fillKeyNameMap();
-}
+void initKeyNameMap() { fillKeyNameMap(); }
 
 void fillKeyNameMap()
 {
@@ -87,10 +86,7 @@ void fillKeyNameMap()
 
 // Lookups go through a const reference so that readers on other threads
 // never detach the shared map.
-QString getKeyName(int keyType)
-{
-    return std::as_const(g_keyNameMap).value(keyType);
-}
+QString getKeyName(int keyType) { return std::as_const(g_keyNameMap).value(keyType); }
 
 int getKeyType(const QString &keyName)
 {

@@ -7,7 +7,7 @@
 // maps and profiles store it as a plain int; a few hub signals carry it by
 // this type name. Numbers 104..109, 111 and 136 are unassigned.
 enum KeyType : int {
-    KeyNone = -1,     // no key: an empty slot, nothing chosen
+    KeyNone = -1, // no key: an empty slot, nothing chosen
     KeyEsc = 0,
     KeyFn = 81,
     KeyKnob = 110,

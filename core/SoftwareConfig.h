@@ -2,9 +2,9 @@
 
 #include <QColor>
 #include <QMap>
-#include <mutex>
 #include <QObject>
 #include <QtGlobal>
+#include <mutex>
 
 #include <atomic>
 

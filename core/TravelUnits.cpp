@@ -7,15 +7,9 @@
 
 #include <algorithm>
 
-int mmToUm(double mm)
-{
-    return qRound(mm * 1000.0);
-}
+int mmToUm(double mm) { return qRound(mm * 1000.0); }
 
-double umToMm(int um)
-{
-    return um / 1000.0;
-}
+double umToMm(int um) { return um / 1000.0; }
 
 int travelIndex(int um, int minUm, int maxUm, int stepUm)
 {
@@ -38,10 +32,7 @@ int travelStepCount(int minUm, int maxUm, int stepUm)
     return (maxUm - minUm + stepUm - 1) / stepUm + 1;
 }
 
-int travelDecimalsForStep(int stepUm)
-{
-    return stepUm % 10 != 0 ? 3 : 2;
-}
+int travelDecimalsForStep(int stepUm) { return stepUm % 10 != 0 ? 3 : 2; }
 
 bool applyTouchDisPrecision(int stepUm, int minUm, int maxUm)
 {
@@ -70,7 +61,4 @@ double indexToTouchDis(int index)
                                 mmToUm(getTouchDisPrecision())));
 }
 
-QString touchDisText(double mm)
-{
-    return QString::number(mm, 'f', getTouchDisDecimals());
-}
+QString touchDisText(double mm) { return QString::number(mm, 'f', getTouchDisDecimals()); }

@@ -90,8 +90,8 @@ int fw_read_block(const QByteArray &image, int offset, uint8_t *buffer, int buff
     return count;
 }
 
-void bl_signature(const uint8_t input[16], const BlWords &key, const BlWords &constants,
-                  uint8_t step, uint8_t output[16])
+void bl_signature(const uint8_t input[16], const BlWords &key, const BlWords &constants, uint8_t step,
+                  uint8_t output[16])
 {
     BlWords w;
     for (int i = 0; i < 4; ++i) {

@@ -36,5 +36,5 @@ constexpr BlWords kBlDefaultConst = {0x01234567, 0x89ABCDEF, 0xFEDCBA98, 0x76543
 // Answer to a 16-byte unlock input for the given step: two passes of
 // 16-round TEA over the overlapping word pairs, the second with a key
 // derived from the first pass, the constants and the step.
-void bl_signature(const uint8_t input[16], const BlWords &key, const BlWords &constants,
-                  uint8_t step, uint8_t output[16]);
+void bl_signature(const uint8_t input[16], const BlWords &key, const BlWords &constants, uint8_t step,
+                  uint8_t output[16]);

@@ -7,11 +7,10 @@
 
 namespace {
 
-struct GuardState
-{
+struct GuardState {
     std::mutex mutex;
     std::condition_variable idle;
-    int accesses = 0;   // exchanges of other users in flight
+    int accesses = 0; // exchanges of other users in flight
     bool owned = false;
     std::atomic<bool> active{false};
 };
@@ -53,10 +52,7 @@ FirmwareTransferGuard::~FirmwareTransferGuard()
     s.active.store(false);
 }
 
-bool FirmwareTransferGuard::isActive()
-{
-    return state().active.load();
-}
+bool FirmwareTransferGuard::isActive() { return state().active.load(); }
 
 FirmwareTransferGuard::DeviceAccess::DeviceAccess()
 {

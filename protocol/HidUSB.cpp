@@ -82,7 +82,7 @@ private:
 
 // Walks every HID interface with the given ids in enumeration order, after
 // re-initialising hidapi.
-template <typename Visit>
+template<typename Visit>
 bool forEachMatch(unsigned short vendorId, unsigned short productId, Visit visit)
 {
     HidApiLibrary &library = HidApiLibrary::instance();
@@ -102,10 +102,7 @@ bool forEachMatch(unsigned short vendorId, unsigned short productId, Visit visit
 
 } // namespace
 
-HidUSB::HidUSB()
-{
-    HidApiLibrary::instance().acquire();
-}
+HidUSB::HidUSB() { HidApiLibrary::instance().acquire(); }
 
 HidUSB::~HidUSB()
 {
@@ -183,8 +180,8 @@ void HidUSB::logDeviceStrings()
     };
 
     text[0] = L'\0';
-    QString s = read(hid_get_manufacturer_string(m_handle, text, kMaxChars),
-                     "Unable to read manufacturer string");
+    QString s =
+        read(hid_get_manufacturer_string(m_handle, text, kMaxChars), "Unable to read manufacturer string");
     qDebug().noquote() << "Manufacturer String:" << s;
 
     text[0] = L'\0';
@@ -192,8 +189,7 @@ void HidUSB::logDeviceStrings()
     qDebug().noquote() << "Product String:" << s;
 
     text[0] = L'\0';
-    s = read(hid_get_serial_number_string(m_handle, text, kMaxChars),
-             "Unable to read serial number string");
+    s = read(hid_get_serial_number_string(m_handle, text, kMaxChars), "Unable to read serial number string");
     qDebug().noquote() << QStringLiteral("Serial Number String: (%1)").arg(int(text[0])) << s;
 
     text[0] = L'\0';
@@ -205,8 +201,8 @@ bool HidUSB::findDevice(unsigned short vendorId, unsigned short productId)
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     QByteArray last;
-    const bool found = forEachMatch(vendorId, productId,
-                                    [&](const hid_device_info &d) { last = QByteArray(d.path); });
+    const bool found =
+        forEachMatch(vendorId, productId, [&](const hid_device_info &d) { last = QByteArray(d.path); });
     if (found)
         m_path = last;
     return found;

@@ -1,7 +1,7 @@
 #include "KB2ActionData.h"
 
-#include "SessionState.h"
 #include "KB2KeyTables.h"
+#include "SessionState.h"
 #include "SoftwareConfig.h"
 #include "TravelUnits.h"
 
@@ -28,7 +28,8 @@ enum KeyModeNibble : uint8_t {
     NibbleRS = 9
 };
 
-template <typename Map> void appendIfFilled(QList<QVariant> &out, const Map &map)
+template<typename Map>
+void appendIfFilled(QList<QVariant> &out, const Map &map)
 {
     if (!map.isEmpty())
         out.append(QVariant::fromValue(map));
@@ -90,15 +91,9 @@ bool KB2ActionData::strictKeyValue(int keyId, uint16_t &keyValue) const
     return true;
 }
 
-uint16_t KB2ActionData::lenientKeyValue(int keyId) const
-{
-    return m_keyCodeMap.value(keyId, 0);
-}
+uint16_t KB2ActionData::lenientKeyValue(int keyId) const { return m_keyCodeMap.value(keyId, 0); }
 
-uint8_t KB2ActionData::lenientIndex(int keyId) const
-{
-    return kb2_code_to_index(lenientKeyValue(keyId));
-}
+uint8_t KB2ActionData::lenientIndex(int keyId) const { return kb2_code_to_index(lenientKeyValue(keyId)); }
 
 uint8_t KB2ActionData::partnerIndex(int keyId) const
 {
@@ -107,10 +102,7 @@ uint8_t KB2ActionData::partnerIndex(int keyId) const
     return kb2_code_to_index(m_keyCodeMap.value(keyId, kUnknownPartner));
 }
 
-int KB2ActionData::keyIdOfIndex(uint8_t index) const
-{
-    return keyIdOfCodeLocked(kb2KeyCodeTable[index]);
-}
+int KB2ActionData::keyIdOfIndex(uint8_t index) const { return keyIdOfCodeLocked(kb2KeyCodeTable[index]); }
 
 int KB2ActionData::partnerIdOfIndex(uint8_t index, int ownId) const
 {
@@ -178,8 +170,8 @@ void KB2ActionData::addBoardKeyBase(uint16_t keyValue, int layer, uint16_t assig
     std::lock_guard<std::mutex> lock(m_dataMutex);
     const int keyId = keyIdOfCodeLocked(keyValue);
     const int assignedId = keyIdOfCodeLocked(assignedValue);
-    qDebug().nospace() << "addBoardKeyBase [keyCode] " << keyValue << " " << keyId << " [mode] "
-                       << layer << " [value] " << assignedValue << " " << assignedId;
+    qDebug().nospace() << "addBoardKeyBase [keyCode] " << keyValue << " " << keyId << " [mode] " << layer
+                       << " [value] " << assignedValue << " " << assignedId;
     if (keyId < 0 || layer < 0 || layer >= kLayers)
         return;
     m_layerKeyMap[layer].insert(keyId, assignedId);
@@ -430,22 +422,18 @@ void KB2ActionData::addLayoutEntry(int keyId, int cell)
 
     switch (l.keyMode[c] & kKB2KeyModeBindMask) {
     case NibbleDKS:
-        m_dksMap.insert(keyId, dksEntry(keyId, {bound(0), bound(1), bound(2), bound(3)},
-                                        {l.dksAction[0][c], l.dksAction[1][c], l.dksAction[2][c],
-                                         l.dksAction[3][c]},
-                                        m_boardDB.planes[2][c]));
+        m_dksMap.insert(keyId,
+                        dksEntry(keyId, {bound(0), bound(1), bound(2), bound(3)},
+                                 {l.dksAction[0][c], l.dksAction[1][c], l.dksAction[2][c], l.dksAction[3][c]},
+                                 m_boardDB.planes[2][c]));
         break;
     case NibbleMPT:
-        m_mptMap.insert(keyId, mptEntry(keyId, {bound(0), bound(1), bound(2)},
-                                        {m_boardDB.planes[2][c], m_boardDB.planes[3][c],
-                                         m_boardDB.planes[4][c]}));
+        m_mptMap.insert(keyId,
+                        mptEntry(keyId, {bound(0), bound(1), bound(2)},
+                                 {m_boardDB.planes[2][c], m_boardDB.planes[3][c], m_boardDB.planes[4][c]}));
         break;
-    case NibbleMT:
-        m_mtMap.insert(keyId, mtEntry(keyId, bound(0), bound(1), l.holdTime[c]));
-        break;
-    case NibbleTGL:
-        m_tglMap.insert(keyId, tglEntry(keyId, bound(0), l.holdTime[c]));
-        break;
+    case NibbleMT: m_mtMap.insert(keyId, mtEntry(keyId, bound(0), bound(1), l.holdTime[c])); break;
+    case NibbleTGL: m_tglMap.insert(keyId, tglEntry(keyId, bound(0), l.holdTime[c])); break;
     case NibbleEND: m_endMap.insert(keyId, ENDInfo{keyId, partner()}); break;
     case NibbleSOCD: m_socdMap.insert(keyId, SOCDInfo{keyId, partner()}); break;
     case NibbleRS: m_rsMap.insert(keyId, RSInfo{keyId, partner()}); break;

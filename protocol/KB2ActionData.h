@@ -4,9 +4,9 @@
 
 #include <QList>
 #include <QMap>
-#include <mutex>
 #include <QVariant>
 #include <QVariantMap>
+#include <mutex>
 
 #include <array>
 #include <cstdint>
@@ -150,8 +150,8 @@ private:
     int keyIdOfIndex(uint8_t index) const;
     int partnerIdOfIndex(uint8_t index, int ownId) const;
     int ownKeyIdOfEntry(uint16_t keyValue) const;
-    DKSInfo dksEntry(int keyId, const std::array<uint8_t, 4> &bindKeys,
-                     const std::array<uint8_t, 4> &actions, uint16_t travel) const;
+    DKSInfo dksEntry(int keyId, const std::array<uint8_t, 4> &bindKeys, const std::array<uint8_t, 4> &actions,
+                     uint16_t travel) const;
     MPTInfo mptEntry(int keyId, const std::array<uint8_t, 3> &bindKeys,
                      const std::array<uint16_t, 3> &travels) const;
     MTInfo mtEntry(int keyId, uint8_t holdKey, uint8_t tapKey, uint8_t time) const;
@@ -161,9 +161,11 @@ private:
     uint8_t bindingNibble(int keyId) const;
     void mirrorKeyParam(int keyId, int param, uint16_t value);
 
-    template <typename Record, typename Fill> void commitBinding(int keyId, Fill fill);
+    template<typename Record, typename Fill>
+    void commitBinding(int keyId, Fill fill);
     void commitSensitivity(uint16_t STU_BoardFromDB::*field, quint16 value, bool onlyOnChange);
-    template <typename Change> void commitLighting(Change change);
+    template<typename Change>
+    void commitLighting(Change change);
     void commitLightingByteIfChanged(uint8_t STU_BoardFromPRGB::*field, int value);
     void commitLightingBit(uint8_t bit, bool on);
 

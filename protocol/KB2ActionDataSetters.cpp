@@ -25,15 +25,9 @@ constexpr int kMaxMacroActions = 255;
 constexpr int kStaticColours = 7;
 
 // Values that do not fit their field are clamped, never cut.
-uint8_t toByte(int v)
-{
-    return uint8_t(std::clamp(v, 0, 0xFF));
-}
+uint8_t toByte(int v) { return uint8_t(std::clamp(v, 0, 0xFF)); }
 
-uint16_t toU16(long long v)
-{
-    return uint16_t(std::clamp<long long>(v, 0, 0xFFFF));
-}
+uint16_t toU16(long long v) { return uint16_t(std::clamp<long long>(v, 0, 0xFFFF)); }
 
 // Milliseconds to units of 10 ms, rounded up.
 uint8_t toTimeUnits(int ms)
@@ -46,10 +40,7 @@ void setBit(uint8_t &bitmap, uint8_t bit, bool on)
     bitmap = on ? uint8_t(bitmap | bit) : uint8_t(bitmap & ~bit);
 }
 
-uint8_t colourKeyIndex(uint8_t index)
-{
-    return index == kFnKeyIndex ? kFnKeyColourIndex : index;
-}
+uint8_t colourKeyIndex(uint8_t index) { return index == kFnKeyIndex ? kFnKeyColourIndex : index; }
 
 // Per-key parameter entries, 14 to a record; a record goes out once full.
 class KeyRecordBatch
@@ -278,7 +269,8 @@ void KB2ActionData::clearAdvancedKey(int keyId, int bindType)
 
 // --- Advanced keys -----------------------------------------------------------------
 
-template <typename Record, typename Fill> void KB2ActionData::commitBinding(int keyId, Fill fill)
+template<typename Record, typename Fill>
+void KB2ActionData::commitBinding(int keyId, Fill fill)
 {
     Record record;
     {
@@ -352,16 +344,14 @@ void KB2ActionData::setBoardEND(const ENDInfo &info)
 
 void KB2ActionData::setBoardSOCD(const SOCDInfo &info)
 {
-    commitBinding<STU_BoardFromSOCD>(info.key, [&](STU_BoardFromSOCD &r) {
-        return bindBothWays(r, partnerIndex(info.switchType));
-    });
+    commitBinding<STU_BoardFromSOCD>(
+        info.key, [&](STU_BoardFromSOCD &r) { return bindBothWays(r, partnerIndex(info.switchType)); });
 }
 
 void KB2ActionData::setBoardRS(const RSInfo &info)
 {
-    commitBinding<STU_BoardFromRS>(info.key, [&](STU_BoardFromRS &r) {
-        return bindBothWays(r, partnerIndex(info.switchType));
-    });
+    commitBinding<STU_BoardFromRS>(
+        info.key, [&](STU_BoardFromRS &r) { return bindBothWays(r, partnerIndex(info.switchType)); });
 }
 
 void KB2ActionData::setBoardMacro(const MACROInfo &info)
@@ -457,8 +447,8 @@ void KB2ActionData::setDeadSpaceRelease(quint16 deadZone)
     commitSensitivity(&STU_BoardFromDB::dt_RdB, deadZone, true);
 }
 
-void KB2ActionData::setBoardSensitivity(quint16 travel, quint16 pressDeadZone,
-                                        quint16 releaseDeadZone, bool superResponse)
+void KB2ActionData::setBoardSensitivity(quint16 travel, quint16 pressDeadZone, quint16 releaseDeadZone,
+                                        bool superResponse)
 {
     STU_BoardFromDB record;
     {
@@ -475,7 +465,8 @@ void KB2ActionData::setBoardSensitivity(quint16 travel, quint16 pressDeadZone,
 
 // --- Lighting ----------------------------------------------------------------------------
 
-template <typename Change> void KB2ActionData::commitLighting(Change change)
+template<typename Change>
+void KB2ActionData::commitLighting(Change change)
 {
     STU_BoardFromPRGB record;
     {
@@ -539,20 +530,14 @@ void KB2ActionData::setRgbColor(int colorIndex)
     });
 }
 
-void KB2ActionData::setRgbEnable(bool on)
-{
-    commitLightingBit(STU_BoardFromPRGB::LightingOn, on);
-}
+void KB2ActionData::setRgbEnable(bool on) { commitLightingBit(STU_BoardFromPRGB::LightingOn, on); }
 
 void KB2ActionData::setRgbDirection(bool forward)
 {
     commitLightingBit(STU_BoardFromPRGB::Direction, forward);
 }
 
-void KB2ActionData::setSuperVelocity(bool on)
-{
-    commitLightingBit(STU_BoardFromPRGB::SuperResponse, on);
-}
+void KB2ActionData::setSuperVelocity(bool on) { commitLightingBit(STU_BoardFromPRGB::SuperResponse, on); }
 
 void KB2ActionData::setRgbLuminance(int brightness)
 {

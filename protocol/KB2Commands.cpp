@@ -21,11 +21,14 @@ void pushTrailer(KB2Frame &frame)
     kb2_push_u8(frame, 0xFF);
 }
 
-enum class Trailer { None, FFFF };
+enum class Trailer {
+    None,
+    FFFF
+};
 
 // A frame of a few single bytes.
-uint8_t buildBytes(KB2Frame &frame, uint8_t command, uint8_t filler,
-                   std::initializer_list<uint8_t> payload, Trailer trailer)
+uint8_t buildBytes(KB2Frame &frame, uint8_t command, uint8_t filler, std::initializer_list<uint8_t> payload,
+                   Trailer trailer)
 {
     frame.begin(command, filler);
     for (uint8_t b : payload)
@@ -35,19 +38,13 @@ uint8_t buildBytes(KB2Frame &frame, uint8_t command, uint8_t filler,
     return finish(frame);
 }
 
-void pushField(KB2Frame &frame, uint8_t value)
-{
-    kb2_push_u8(frame, value);
-}
+void pushField(KB2Frame &frame, uint8_t value) { kb2_push_u8(frame, value); }
 
-void pushField(KB2Frame &frame, uint16_t value)
-{
-    kb2_push_u16(frame, value);
-}
+void pushField(KB2Frame &frame, uint16_t value) { kb2_push_u16(frame, value); }
 
 // A record frame: rw, then entry after entry, all fields of an entry in the
 // order given.
-template <typename... Fields>
+template<typename... Fields>
 uint8_t buildRecord(KB2Frame &frame, uint8_t command, uint8_t rw, int entries, const Fields &...fields)
 {
     frame.begin(command, kQueuedFiller);
@@ -77,8 +74,7 @@ uint8_t kb2_build_sys_param(KB2Frame &frame, uint8_t item, uint8_t param)
 uint8_t kb2_build_board_info(KB2Frame &frame, const uint8_t sessionId[4])
 {
     const uint8_t *id = sessionId;
-    return buildBytes(frame, KB2CmdBoardInfo, kQueuedFiller, {id[0], id[1], id[2], id[3]},
-                      Trailer::FFFF);
+    return buildBytes(frame, KB2CmdBoardInfo, kQueuedFiller, {id[0], id[1], id[2], id[3]}, Trailer::FFFF);
 }
 
 uint8_t kb2_build_matrix(KB2Frame &frame, uint8_t item, uint8_t part)
@@ -118,36 +114,34 @@ uint8_t kb2_build_macro(KB2Frame &frame, uint8_t rw, const STU_BoardFromMACRO &r
 
 uint8_t kb2_build_key(KB2Frame &frame, uint8_t rw, const STU_BoardFromKey &rec)
 {
-    return buildRecord(frame, KB2CmdKeyParams, rw, STU_BoardFromKey::kEntries, rec.key, rec.param,
-                       rec.value);
+    return buildRecord(frame, KB2CmdKeyParams, rw, STU_BoardFromKey::kEntries, rec.key, rec.param, rec.value);
 }
 
 uint8_t kb2_build_mt(KB2Frame &frame, uint8_t rw, const STU_BoardFromMT &rec)
 {
-    return buildRecord(frame, KB2CmdMT, rw, STU_BoardFromMT::kEntries, rec.key, rec.holdKey,
-                       rec.tapKey, rec.time);
+    return buildRecord(frame, KB2CmdMT, rw, STU_BoardFromMT::kEntries, rec.key, rec.holdKey, rec.tapKey,
+                       rec.time);
 }
 
 uint8_t kb2_build_tgl(KB2Frame &frame, uint8_t rw, const STU_BoardFromTGL &rec)
 {
-    return buildRecord(frame, KB2CmdTGL, rw, STU_BoardFromTGL::kEntries, rec.key, rec.toggleKey,
-                       rec.time);
+    return buildRecord(frame, KB2CmdTGL, rw, STU_BoardFromTGL::kEntries, rec.key, rec.toggleKey, rec.time);
 }
 
 uint8_t kb2_build_tdks(KB2Frame &frame, uint8_t rw, const STU_BoardFromTDKS &rec)
 {
     const auto &k = rec.bindKey;
     const auto &a = rec.action;
-    return buildRecord(frame, KB2CmdDKS, rw, STU_BoardFromTDKS::kEntries, rec.key, k[0], k[1], k[2],
-                       k[3], a[0], a[1], a[2], a[3], rec.travel);
+    return buildRecord(frame, KB2CmdDKS, rw, STU_BoardFromTDKS::kEntries, rec.key, k[0], k[1], k[2], k[3],
+                       a[0], a[1], a[2], a[3], rec.travel);
 }
 
 uint8_t kb2_build_ddks(KB2Frame &frame, uint8_t rw, const STU_BoardFromDDKS &rec)
 {
     const auto &k = rec.bindKey;
     const auto &t = rec.travel;
-    return buildRecord(frame, KB2CmdMPT, rw, STU_BoardFromDDKS::kEntries, rec.key, k[0], k[1], k[2],
-                       t[0], t[1], t[2]);
+    return buildRecord(frame, KB2CmdMPT, rw, STU_BoardFromDDKS::kEntries, rec.key, k[0], k[1], k[2], t[0],
+                       t[1], t[2]);
 }
 
 uint8_t kb2_build_end(KB2Frame &frame, uint8_t rw, const STU_BoardFromEND &rec)
@@ -177,8 +171,8 @@ uint8_t kb2_build_db(KB2Frame &frame, uint8_t rw, const STU_BoardFromDB &rec)
 
 uint8_t kb2_build_krgb(KB2Frame &frame, uint8_t rw, const STU_BoardFromKRGB &rec)
 {
-    return buildRecord(frame, KB2CmdKeyColours, rw, STU_BoardFromKRGB::kEntries, rec.key, rec.red,
-                       rec.green, rec.blue);
+    return buildRecord(frame, KB2CmdKeyColours, rw, STU_BoardFromKRGB::kEntries, rec.key, rec.red, rec.green,
+                       rec.blue);
 }
 
 uint8_t kb2_build_layout_query(KB2Frame &frame, uint8_t rowA, uint8_t rowB)
@@ -191,8 +185,7 @@ uint8_t kb2_build_board_probe(KB2Frame &frame)
     return buildBytes(frame, KB2CmdBoardInfo, kDirectFiller, {}, Trailer::FFFF);
 }
 
-uint8_t kb2_build_fw_unlock(KB2Frame &frame, uint8_t step, const uint8_t answer[16],
-                            const uint8_t datum[16])
+uint8_t kb2_build_fw_unlock(KB2Frame &frame, uint8_t step, const uint8_t answer[16], const uint8_t datum[16])
 {
     frame.begin(KB2CmdUnlock, kDirectFiller);
     kb2_push_u8(frame, step);

@@ -46,7 +46,11 @@ enum KB2SystemItem : uint8_t {
 };
 
 // Matrix items of command 0x12.
-enum KB2MatrixItem : uint8_t { KB2MatrixDepth = 2, KB2MatrixBytes = 3, KB2MatrixReading = 6 };
+enum KB2MatrixItem : uint8_t {
+    KB2MatrixDepth = 2,
+    KB2MatrixBytes = 3,
+    KB2MatrixReading = 6
+};
 
 constexpr uint8_t kKB2Read = 0;
 constexpr uint8_t kKB2Write = 1;
@@ -86,8 +90,7 @@ uint8_t kb2_build_rs(KB2Frame &frame, uint8_t rw, const STU_BoardFromRS &rec);
 
 // The synchronous probe and every firmware frame use filler 0xFF.
 uint8_t kb2_build_board_probe(KB2Frame &frame);
-uint8_t kb2_build_fw_unlock(KB2Frame &frame, uint8_t step, const uint8_t answer[16],
-                            const uint8_t datum[16]);
+uint8_t kb2_build_fw_unlock(KB2Frame &frame, uint8_t step, const uint8_t answer[16], const uint8_t datum[16]);
 uint8_t kb2_build_fw_erase(KB2Frame &frame, uint32_t writeSize);
 uint8_t kb2_build_fw_restart(KB2Frame &frame);
 uint8_t kb2_build_fw_finish(KB2Frame &frame, uint32_t writeSize, uint16_t crc);

@@ -27,7 +27,9 @@ class FirmwareTransferGuard;
 //
 // While a transfer runs it holds the process-wide FirmwareTransferGuard, so
 // the device worker stays silent and a second transfer is refused.
-class KB2FirmwareDevelop : public QThread, public HidUSB
+class KB2FirmwareDevelop
+    : public QThread
+    , public HidUSB
 {
     Q_OBJECT
 
@@ -66,8 +68,7 @@ protected:
 private:
     static constexpr int kRingSlots = 256;
 
-    struct ReportRing
-    {
+    struct ReportRing {
         std::array<std::array<uint8_t, kReportSize>, kRingSlots> reports{};
         uint8_t readIndex = 0;
         uint8_t writeIndex = 0;

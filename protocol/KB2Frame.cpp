@@ -25,10 +25,7 @@ int append(KB2Frame &frame, const uint8_t *bytes, int count)
     return count;
 }
 
-bool fits(int index, int width)
-{
-    return index >= 0 && index + width <= KB2Frame::kMaxPayload;
-}
+bool fits(int index, int width) { return index >= 0 && index + width <= KB2Frame::kMaxPayload; }
 
 } // namespace
 
@@ -40,15 +37,9 @@ void KB2Frame::begin(uint8_t command, uint8_t filler)
     bytes[2] = command;
 }
 
-int KB2Frame::length() const
-{
-    return std::min<int>(payloadLength() + kHeaderSize, kSize);
-}
+int KB2Frame::length() const { return std::min<int>(payloadLength() + kHeaderSize, kSize); }
 
-uint8_t kb2_checksum(const KB2Frame &frame)
-{
-    return checksumOf(frame.data());
-}
+uint8_t kb2_checksum(const KB2Frame &frame) { return checksumOf(frame.data()); }
 
 int _kb2_Decode(const uint8_t *buffer, uint16_t received)
 {
@@ -84,10 +75,7 @@ int kb2_decode_copy(KB2Frame &dst, const uint8_t *buffer, uint16_t received)
     return length;
 }
 
-int kb2_push_u8(KB2Frame &frame, uint8_t value)
-{
-    return append(frame, &value, 1);
-}
+int kb2_push_u8(KB2Frame &frame, uint8_t value) { return append(frame, &value, 1); }
 
 int kb2_push_u16(KB2Frame &frame, uint16_t value)
 {
@@ -97,8 +85,7 @@ int kb2_push_u16(KB2Frame &frame, uint16_t value)
 
 int kb2_push_u32(KB2Frame &frame, uint32_t value)
 {
-    const uint8_t le[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
-                           uint8_t(value >> 24)};
+    const uint8_t le[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
     return append(frame, le, 4);
 }
 
@@ -111,10 +98,7 @@ int kb2_push_bytes(KB2Frame &frame, const uint8_t *bytes, uint8_t count)
     return count + 1;
 }
 
-uint8_t kb2_get_u8(const KB2Frame &frame, int index)
-{
-    return fits(index, 1) ? frame.payload()[index] : 0;
-}
+uint8_t kb2_get_u8(const KB2Frame &frame, int index) { return fits(index, 1) ? frame.payload()[index] : 0; }
 
 uint16_t kb2_get_u16(const KB2Frame &frame, int index)
 {

@@ -34,6 +34,7 @@ constexpr std::array<uint16_t, 256> makeKeyCodeTable()
 
 using Block = KB2Plane16;
 
+// clang-format off
 struct Cell {
     int column;
     uint16_t value;
@@ -291,11 +292,9 @@ constexpr std::array<uint16_t, 256> kb2KeyCodeTable = makeKeyCodeTable();
 constexpr std::array<KB2Plane16, 9> kb2LayoutTable = {
     keys104(), keys83(), keys87(), keys97(), keys82(), keys81(), keys68(), keys34(), keys64(),
 };
+// clang-format on
 
-const KB2Plane16 &kb2_layout_block(uint8_t model)
-{
-    return kb2LayoutTable[size_t(blockIndex(model))];
-}
+const KB2Plane16 &kb2_layout_block(uint8_t model) { return kb2LayoutTable[size_t(blockIndex(model))]; }
 
 const QMap<int, uint16_t> &kb2DefaultKeyValueMap()
 {

@@ -37,7 +37,8 @@ namespace {
 // Entries not in use: key bytes 0xFF, 16-bit fields 255.
 constexpr uint16_t kUnused16 = 0x00FF;
 
-template <typename Array> void fillAll(Array &arrays, typename Array::value_type::value_type v)
+template<typename Array>
+void fillAll(Array &arrays, typename Array::value_type::value_type v)
 {
     for (auto &a : arrays)
         a.fill(v);
@@ -106,7 +107,8 @@ void STU_BoardFromMACRO::fillUnused()
 namespace {
 
 // The plane of a parameter, const or not as the record is.
-template <typename Layout> auto planeOf(Layout &l, int param)
+template<typename Layout>
+auto planeOf(Layout &l, int param)
 {
     constexpr bool isConst = std::is_const_v<Layout>;
     using Wide = std::conditional_t<isConst, const KB2Plane16, KB2Plane16>;
@@ -133,10 +135,7 @@ template <typename Layout> auto planeOf(Layout &l, int param)
     }
 }
 
-bool validCell(int cell)
-{
-    return cell >= 0 && cell < kKB2Cells;
-}
+bool validCell(int cell) { return cell >= 0 && cell < kKB2Cells; }
 
 } // namespace
 

@@ -20,7 +20,8 @@ constexpr int kKB2Columns = 21;
 constexpr int kKB2Cells = kKB2Rows * kKB2Columns; // cell = row * 21 + column
 constexpr uint8_t kKB2NoKey = 0xFF;
 
-template <typename T, int N> using KB2Array = std::array<T, N>;
+template<typename T, int N>
+using KB2Array = std::array<T, N>;
 using KB2Plane16 = std::array<uint16_t, kKB2Cells>;
 using KB2Plane8 = std::array<uint8_t, kKB2Cells>;
 
@@ -28,12 +29,12 @@ using KB2Plane8 = std::array<uint8_t, kKB2Cells>;
 constexpr int kKB2InfoTextSlot = 16;
 
 struct STU_BoardInfo2 {
-    uint32_t boardId = 0;   // top byte: model byte
-    uint16_t value = 0;     // reply bytes 5-6, carried as reported
-    uint8_t mode = 0;       // 0xFF: the keyboard runs only its bootloader
-    uint16_t reserved = 0;  // 56 after a synchronous probe
+    uint32_t boardId = 0;  // top byte: model byte
+    uint16_t value = 0;    // reply bytes 5-6, carried as reported
+    uint8_t mode = 0;      // 0xFF: the keyboard runs only its bootloader
+    uint16_t reserved = 0; // 56 after a synchronous probe
     char serial[32] = {};
-    char version[32] = {};  // contains "Boot" in the bootloader
+    char version[32] = {}; // contains "Boot" in the bootloader
     char thirdText[32] = {};
 
     uint8_t modelByte() const { return uint8_t(boardId >> 24); }
@@ -56,16 +57,20 @@ struct STU_BoardFromDB {
 
 // Lighting.
 struct STU_BoardFromPRGB {
-    enum Bitmap : uint8_t { LightingOn = 0x01, Direction = 0x02, SuperResponse = 0x10 };
+    enum Bitmap : uint8_t {
+        LightingOn = 0x01,
+        Direction = 0x02,
+        SuperResponse = 0x10
+    };
 
     uint32_t background = 0;
     uint8_t bitmap = 0;
-    uint8_t rgb_mode = 0;  // 0 static colour, other values effects
-    uint8_t rgb_speed = 0; // 0-4
-    uint8_t grayscale = 0; // brightness 0-4
+    uint8_t rgb_mode = 0;           // 0 static colour, other values effects
+    uint8_t rgb_speed = 0;          // 0-4
+    uint8_t grayscale = 0;          // brightness 0-4
     KB2Array<uint32_t, 8> colors{}; // 0xFFRRGGBB
-    uint8_t rgb_sleep = 0; // minutes
-    uint8_t rgb_color = 0; // static colour index 0-7
+    uint8_t rgb_sleep = 0;          // minutes
+    uint8_t rgb_color = 0;          // static colour index 0-7
 
     static STU_BoardFromPRGB defaults();
 };
@@ -161,9 +166,12 @@ struct KB2KeyPairs {
 
     void fillUnused();
 };
-struct STU_BoardFromEND : KB2KeyPairs {};
-struct STU_BoardFromSOCD : KB2KeyPairs {};
-struct STU_BoardFromRS : KB2KeyPairs {};
+struct STU_BoardFromEND : KB2KeyPairs {
+};
+struct STU_BoardFromSOCD : KB2KeyPairs {
+};
+struct STU_BoardFromRS : KB2KeyPairs {
+};
 
 struct STU_BoardFromMACRO {
     static constexpr int kMaxActions = 14;
@@ -220,7 +228,11 @@ struct KeyParamCmd {
 
 // Per-key travel entry, distances in micrometres.
 struct KeyTouchEntry {
-    enum WorkMode : int { GlobalTravel = 0, OwnTravel = 1, RapidTrigger = 2 };
+    enum WorkMode : int {
+        GlobalTravel = 0,
+        OwnTravel = 1,
+        RapidTrigger = 2
+    };
     uint16_t keyValue = 0;
     int workMode = GlobalTravel;
     uint16_t travel = 0;

@@ -7,22 +7,19 @@
 namespace {
 
 // Entry 0 marked unused, the other entries left zero.
-template <typename Array>
+template<typename Array>
 void markFirstUnused(Array &field, typename Array::value_type unused)
 {
     field[0] = unused;
 }
 
-template <typename... Arrays>
+template<typename... Arrays>
 void markFirstUnusedBytes(Arrays &...fields)
 {
     (markFirstUnused(fields, uint8_t(0xFF)), ...);
 }
 
-void markPairs(KB2KeyPairs &rec)
-{
-    markFirstUnusedBytes(rec.key, rec.pairKey);
-}
+void markPairs(KB2KeyPairs &rec) { markFirstUnusedBytes(rec.key, rec.pairKey); }
 
 } // namespace
 
@@ -91,7 +88,6 @@ bool kb2_encode_request(const STU_BoardRequest &r, const uint8_t sessionId[4], K
     case KB2ReqKeyColours: kb2_build_krgb(frame, rw, r.keyColours); return true;
     case KB2ReqMatrix: kb2_build_matrix(frame, r.matrix.item, 1); return true;
     case KB2ReqPollingRate: kb2_build_sys_param(frame, KB2ItemPollingRate, r.parameter); return true;
-    default:
-        return false;
+    default: return false;
     }
 }

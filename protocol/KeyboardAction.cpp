@@ -1,8 +1,8 @@
 #include "KeyboardAction.h"
 
 #include "FirmwareTransferGuard.h"
-#include "SessionState.h"
 #include "KB2Commands.h"
+#include "SessionState.h"
 #include "SoftwareConfig.h"
 
 #include <QCoreApplication>
@@ -37,10 +37,8 @@ bool isJobMode(int mode)
     case KB2ModeLayerSweep:
     case KB2ModeRgbSweep:
     case KB2ModeCalibration:
-    case KB2ModeKeyTest:
-        return true;
-    default:
-        return false;
+    case KB2ModeKeyTest: return true;
+    default: return false;
     }
 }
 
@@ -57,7 +55,7 @@ QList<QList<quint16>> rowsOf(const KB2Plane16 &plane)
 }
 
 // The first record kind the variant converts to decides the request type.
-template <typename Record>
+template<typename Record>
 bool takeRecord(const QVariant &variant, int type, Record STU_BoardRequest::*slot, STU_BoardRequest &request)
 {
     if (!variant.canConvert<Record>())
@@ -74,8 +72,9 @@ KeyboardAction *KeyboardAction::instance()
     static KeyboardAction *const worker = [] {
         auto *created = new KeyboardAction;
         if (QCoreApplication *app = QCoreApplication::instance()) {
-            QObject::connect(app, &QCoreApplication::aboutToQuit, created,
-                             [created] { created->stopWorker(); }, Qt::DirectConnection);
+            QObject::connect(
+                app, &QCoreApplication::aboutToQuit, created, [created] { created->stopWorker(); },
+                Qt::DirectConnection);
         }
         return created;
     }();
@@ -93,10 +92,7 @@ KeyboardAction::KeyboardAction()
     SoftwareConfig::instance();
 }
 
-KeyboardAction::~KeyboardAction()
-{
-    stopWorker();
-}
+KeyboardAction::~KeyboardAction() { stopWorker(); }
 
 bool KeyboardAction::stopWorker(unsigned long waitMs)
 {
@@ -160,10 +156,7 @@ int KeyboardAction::connectDevice()
     return openAndStart() == 0 ? 0 : -2;
 }
 
-int KeyboardAction::reconnectDevice()
-{
-    return openAndStart();
-}
+int KeyboardAction::reconnectDevice() { return openAndStart(); }
 
 bool KeyboardAction::verifyDevice(const QString &path)
 {
@@ -186,20 +179,11 @@ bool KeyboardAction::verifyDevice(const QString &path)
     return verified;
 }
 
-void KeyboardAction::closeDevice()
-{
-    close();
-}
+void KeyboardAction::closeDevice() { close(); }
 
-bool KeyboardAction::isDeviceOpen() const
-{
-    return isOpen();
-}
+bool KeyboardAction::isDeviceOpen() const { return isOpen(); }
 
-QString KeyboardAction::devicePath() const
-{
-    return QString::fromUtf8(getPath());
-}
+QString KeyboardAction::devicePath() const { return QString::fromUtf8(getPath()); }
 
 // --- Run modes --------------------------------------------------------------
 
@@ -236,11 +220,8 @@ void KeyboardAction::enterMode(int mode)
         m_layerSweepPlane = 0;
         m_layerSweepCell = -1;
         break;
-    case KB2ModeRgbSweep:
-        m_rgbSweepCell = -1;
-        break;
-    default:
-        break;
+    case KB2ModeRgbSweep: m_rgbSweepCell = -1; break;
+    default: break;
     }
     m_runMode = mode;
 }
@@ -350,32 +331,23 @@ void KeyboardAction::commitBoardData(const QVariant &record)
 {
     STU_BoardRequest r = initBoardRequest();
     using R = STU_BoardRequest;
-    const bool known = takeRecord(record, KB2ReqSensitivity, &R::sensitivity, r)
+    const bool known =
+        takeRecord(record, KB2ReqSensitivity, &R::sensitivity, r)
         || takeRecord(record, KB2ReqKeyParams, &R::keyParams, r)
         || takeRecord(record, KB2ReqMatrix, &R::matrix, r)
         || takeRecord(record, KB2ReqKeyColours, &R::keyColours, r)
-        || takeRecord(record, KB2ReqLighting, &R::lighting, r)
-        || takeRecord(record, KB2ReqDKS, &R::dks, r)
-        || takeRecord(record, KB2ReqMT, &R::mt, r)
-        || takeRecord(record, KB2ReqTGL, &R::tgl, r)
-        || takeRecord(record, KB2ReqMPT, &R::mpt, r)
-        || takeRecord(record, KB2ReqEND, &R::end, r)
-        || takeRecord(record, KB2ReqSOCD, &R::socd, r)
-        || takeRecord(record, KB2ReqRS, &R::rs, r)
+        || takeRecord(record, KB2ReqLighting, &R::lighting, r) || takeRecord(record, KB2ReqDKS, &R::dks, r)
+        || takeRecord(record, KB2ReqMT, &R::mt, r) || takeRecord(record, KB2ReqTGL, &R::tgl, r)
+        || takeRecord(record, KB2ReqMPT, &R::mpt, r) || takeRecord(record, KB2ReqEND, &R::end, r)
+        || takeRecord(record, KB2ReqSOCD, &R::socd, r) || takeRecord(record, KB2ReqRS, &R::rs, r)
         || takeRecord(record, KB2ReqMacro, &R::macro, r);
     if (known)
         pushRequest(r);
 }
 
-void KeyboardAction::publishLayoutDB(const QVariant &touchMap)
-{
-    emit sigKB2LayoutDB(touchMap);
-}
+void KeyboardAction::publishLayoutDB(const QVariant &touchMap) { emit sigKB2LayoutDB(touchMap); }
 
-void KeyboardAction::publishLayoutKey(const QVariant &layerMap)
-{
-    emit sigKB2LayoutKey(layerMap);
-}
+void KeyboardAction::publishLayoutKey(const QVariant &layerMap) { emit sigKB2LayoutKey(layerMap); }
 
 void KeyboardAction::publishLayoutDis(const KB2Plane16 &travel, const KB2Plane16 &press,
                                       const KB2Plane16 &release)
@@ -383,10 +355,7 @@ void KeyboardAction::publishLayoutDis(const KB2Plane16 &travel, const KB2Plane16
     emit sigKB2LayoutDis(rowsOf(travel), rowsOf(press), rowsOf(release));
 }
 
-void KeyboardAction::publishAdvancedKey(const QVariant &bindMap)
-{
-    emit sigKB2AdvancedKey(bindMap);
-}
+void KeyboardAction::publishAdvancedKey(const QVariant &bindMap) { emit sigKB2AdvancedKey(bindMap); }
 
 // --- Worker thread ----------------------------------------------------------
 

@@ -42,7 +42,10 @@
 // Replies: a read that brings several frames (a late reply in front of the
 // current one) decodes each of them in order. Everything the keyboard sends
 // is bounds-checked; what does not fit is logged and dropped.
-class KeyboardAction : public QThread, public HidUSB, public KB2ActionData
+class KeyboardAction
+    : public QThread
+    , public HidUSB
+    , public KB2ActionData
 {
     Q_OBJECT
 
@@ -148,7 +151,13 @@ private:
     // Outcome of one write-and-read of a sweep or stream step.
     // Replied: the step's reply, status 0. Other: a valid reply, none to this
     // step (or a generic one). Failed: the step's reply with a non-zero status.
-    enum class Exchange { Replied, Other, BadFrame, Failed, WriteFailed };
+    enum class Exchange {
+        Replied,
+        Other,
+        BadFrame,
+        Failed,
+        WriteFailed
+    };
     static bool stepFailed(Exchange result)
     {
         return result != Exchange::Replied && result != Exchange::Other;
@@ -195,8 +204,7 @@ private:
     void readKeyRgbSweep();
     void readAdjustingStream();
     void readKeyTestStream();
-    Exchange exchangeStep(const KB2Frame &request, int timeoutMs, uint8_t replyCommand,
-                          KB2Frame &reply);
+    Exchange exchangeStep(const KB2Frame &request, int timeoutMs, uint8_t replyCommand, KB2Frame &reply);
     void buildKeyRead(KB2Frame &frame, int &cursor, int param) const;
     void storeLayerEntry(STU_BoardFromLayout &layout, uint16_t keyValue, int layer, uint16_t value);
     // The steps of one stream pass in order, each whole reply of the item

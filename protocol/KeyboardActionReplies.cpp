@@ -2,9 +2,9 @@
 
 #include "KeyboardAction.h"
 
-#include "SessionState.h"
 #include "KB2Commands.h"
 #include "KB2KeyTables.h"
+#include "SessionState.h"
 #include "SoftwareConfig.h"
 
 #include <QDebug>
@@ -41,8 +41,8 @@ bool carries(const KB2Frame &reply, int bytes)
 {
     if (reply.payloadLength() >= bytes)
         return true;
-    qDebug("reply 0x%02X too short: %d payload bytes, %d expected", reply.command(),
-           reply.payloadLength(), bytes);
+    qDebug("reply 0x%02X too short: %d payload bytes, %d expected", reply.command(), reply.payloadLength(),
+           bytes);
     return false;
 }
 
@@ -53,7 +53,7 @@ int entriesIn(const KB2Frame &reply, int count, int entrySize)
 }
 
 // Calls fn(i, payload index) for each whole entry of a multi-entry reply.
-template <typename Fn>
+template<typename Fn>
 void forEachEntry(const KB2Frame &reply, int count, int entrySize, Fn fn)
 {
     const int entries = entriesIn(reply, count, entrySize);
@@ -61,10 +61,7 @@ void forEachEntry(const KB2Frame &reply, int count, int entrySize, Fn fn)
         fn(i, 1 + entrySize * i);
 }
 
-uint16_t keyValueOf(uint8_t keyByte)
-{
-    return kb2KeyCodeTable[keyByte];
-}
+uint16_t keyValueOf(uint8_t keyByte) { return kb2KeyCodeTable[keyByte]; }
 
 // Text of up to `size` bytes at a payload index, cut at the first NUL.
 QString textAt(const KB2Frame &reply, int index, int size)
@@ -82,9 +79,7 @@ void KeyboardAction::dispatchReply(const KB2Frame &reply)
     switch (reply.command()) {
     case KB2ReplySystem: decodeSystemItem(reply); break;
     case KB2ReplyBoardInfo: decodeBoardInfo(reply); break;
-    case KB2ReplyMatrix:
-        qDebug() << "收到矩阵传回的数据" << kb2_get_u8(reply, 1);
-        break;
+    case KB2ReplyMatrix: qDebug() << "收到矩阵传回的数据" << kb2_get_u8(reply, 1); break;
     case KB2ReplyLighting: decodeLighting(reply); break;
     case KB2ReplyMacro: decodeMacroActions(reply); break;
     case KB2ReplyKeyParams: decodeKeyParams(reply); break;
@@ -138,9 +133,7 @@ void KeyboardAction::decodeSystemItem(const KB2Frame &r)
         emit sigKB2PrecisionData(value / 1000.0, minUm, maxUm);
         break;
     }
-    case KB2ItemQueryName:
-        emit sigKB2KeyboardName(textAt(r, 2, kNameSize));
-        break;
+    case KB2ItemQueryName: emit sigKB2KeyboardName(textAt(r, 2, kNameSize)); break;
     case KB2ItemPollingRate:
         if (!carries(r, 3))
             return;
@@ -150,8 +143,7 @@ void KeyboardAction::decodeSystemItem(const KB2Frame &r)
         }
         setRateOfReturnIndex(value);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -223,8 +215,8 @@ void KeyboardAction::decodeMT(const KB2Frame &r)
 {
     constexpr int kEntries = STU_BoardFromMT::kEntries;
     forEachEntry(r, kEntries, 4, [&](int i, int at) {
-        qDebug("[%s--%d] [%2d] cmd:0x%02X key:0x%02X DKS1:0x%02X DKS2:0x%02X delay:%2d", kDecoder,
-               1755, i, r.command(), kb2_get_u8(r, at), kb2_get_u8(r, at + 1), kb2_get_u8(r, at + 2),
+        qDebug("[%s--%d] [%2d] cmd:0x%02X key:0x%02X DKS1:0x%02X DKS2:0x%02X delay:%2d", kDecoder, 1755, i,
+               r.command(), kb2_get_u8(r, at), kb2_get_u8(r, at + 1), kb2_get_u8(r, at + 2),
                kb2_get_u8(r, at + 3));
     });
     forEachEntry(r, kEntries, 4, [&](int, int at) {
@@ -238,8 +230,8 @@ void KeyboardAction::decodeTGL(const KB2Frame &r)
 {
     constexpr int kEntries = STU_BoardFromTGL::kEntries;
     forEachEntry(r, kEntries, 3, [&](int i, int at) {
-        qDebug("[%s--%d] [%2d] cmd:0x%02X key:0x%02X DKS1:0x%02X delay:%2d", kDecoder, 1777, i,
-               r.command(), kb2_get_u8(r, at), kb2_get_u8(r, at + 1), kb2_get_u8(r, at + 2));
+        qDebug("[%s--%d] [%2d] cmd:0x%02X key:0x%02X DKS1:0x%02X delay:%2d", kDecoder, 1777, i, r.command(),
+               kb2_get_u8(r, at), kb2_get_u8(r, at + 1), kb2_get_u8(r, at + 2));
     });
     forEachEntry(r, kEntries, 3, [&](int, int at) {
         const uint8_t key = kb2_get_u8(r, at);
@@ -271,8 +263,8 @@ void KeyboardAction::decodeMPT(const KB2Frame &r)
         qDebug("[%s--%d] [%2d] cmd:0x%02X key:0x%02X DKS1:0x%02X DKS2:0x%02X DKS3:0x%02X dB1:0x%02X "
                "dB2:0x%02X dB3:0x%02X",
                kDecoder, 1838, i, r.command(), kb2_get_u8(r, at), kb2_get_u8(r, at + 1),
-               kb2_get_u8(r, at + 2), kb2_get_u8(r, at + 3), kb2_get_u16(r, at + 4),
-               kb2_get_u16(r, at + 6), kb2_get_u16(r, at + 8));
+               kb2_get_u8(r, at + 2), kb2_get_u8(r, at + 3), kb2_get_u16(r, at + 4), kb2_get_u16(r, at + 6),
+               kb2_get_u16(r, at + 8));
     });
     forEachEntry(r, kEntries, 10, [&](int, int at) {
         const uint8_t key = kb2_get_u8(r, at);
@@ -317,8 +309,8 @@ void KeyboardAction::decodeSensitivity(const KB2Frame &r)
     rec.db3 = kb2_get_u16(r, 13);
     qDebug("[%s--%d] [%2d] cmd:0x%02X Mask:[%02XH %02XH %02XH %02XH %02XH %02XH] ticks：%4d gdBi:%2d "
            "dt_dB:%2d dt_RdB:%2d db1:%2d db2:%2d db3:%2d",
-           kDecoder, 1900, 0, r.command(), 0x58, 0x58, 0x58, 0x58, 0x58, 0x58, rec.ticks, rec.gdBi,
-           rec.dt_dB, rec.dt_RdB, rec.db1, rec.db2, rec.db3);
+           kDecoder, 1900, 0, r.command(), 0x58, 0x58, 0x58, 0x58, 0x58, 0x58, rec.ticks, rec.gdBi, rec.dt_dB,
+           rec.dt_RdB, rec.db1, rec.db2, rec.db3);
     const QVariant record = QVariant::fromValue(rec);
     storeBoardRecord(record);
     emit sigKB2Sensitivity(record);

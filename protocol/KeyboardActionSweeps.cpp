@@ -128,8 +128,8 @@ void KeyboardAction::endBoardSweep(bool failed)
 void KeyboardAction::storeLayerEntry(STU_BoardFromLayout &layout, uint16_t keyValue, int layer,
                                      uint16_t value)
 {
-    const bool skip = (layer == 1 && (keyValue == 0 || keyValue == 0x00FF))
-        || (layer >= 2 && keyValue == 0x00FF);
+    const bool skip =
+        (layer == 1 && (keyValue == 0 || keyValue == 0x00FF)) || (layer >= 2 && keyValue == 0x00FF);
     if (!skip)
         addBoardKeyBase(keyValue, layer, value);
     const int cell = cellOfKey(keyValue);
@@ -180,8 +180,9 @@ void KeyboardAction::readBoardSweep()
                 if (value != 6) {
                     const int low = value & 0xFF;
                     const int workMode = (low & 0xF0) == kKB2KeyModeOwnTravel ? KeyTouchEntry::OwnTravel
-                        : (low & 0xF0) == kKB2KeyModeRapidTrigger       ? KeyTouchEntry::RapidTrigger
-                                                                        : KeyTouchEntry::GlobalTravel;
+                                         : (low & 0xF0) == kKB2KeyModeRapidTrigger
+                                             ? KeyTouchEntry::RapidTrigger
+                                             : KeyTouchEntry::GlobalTravel;
                     addBoardKeyTouch(keyValue, workMode);
                 }
             } else if (cell >= 0) {
@@ -307,15 +308,15 @@ void KeyboardAction::readAdjustingStream()
 {
     QList<QList<quint16>> readings;
     QList<QList<quint16>> depths;
-    const bool passed = streamPass(
-        {{KB2MatrixReading, 1, kCalibrationTimeoutMs},
-         {KB2MatrixReading, 2, kCalibrationTimeoutMs},
-         {KB2MatrixDepth, 1, kCalibrationTimeoutMs},
-         {KB2MatrixDepth, 2, kCalibrationTimeoutMs}},
-        [&](uint8_t item, const KB2Frame &reply) {
-            if (reply.payloadLength() >= kMatrixWordsPayload)
-                appendWordRows(reply, item == KB2MatrixReading ? readings : depths);
-        });
+    const bool passed =
+        streamPass({{KB2MatrixReading, 1, kCalibrationTimeoutMs},
+                    {KB2MatrixReading, 2, kCalibrationTimeoutMs},
+                    {KB2MatrixDepth, 1, kCalibrationTimeoutMs},
+                    {KB2MatrixDepth, 2, kCalibrationTimeoutMs}},
+                   [&](uint8_t item, const KB2Frame &reply) {
+                       if (reply.payloadLength() >= kMatrixWordsPayload)
+                           appendWordRows(reply, item == KB2MatrixReading ? readings : depths);
+                   });
     // Only whole matrices go out: the chart and the bars index all 6 x 21.
     if (passed && readings.size() == kKB2Rows && depths.size() == kKB2Rows)
         emit sigUpdateAdjustingData(readings, depths);
@@ -325,14 +326,14 @@ void KeyboardAction::readKeyTestStream()
 {
     QList<QList<quint16>> depths;
     QList<QList<quint8>> states;
-    const bool passed = streamPass(
-        {{KB2MatrixDepth, 1, 1}, {KB2MatrixDepth, 2, 2}, {KB2MatrixBytes, 1, 1}},
-        [&](uint8_t item, const KB2Frame &reply) {
-            if (item == KB2MatrixBytes && reply.payloadLength() >= kMatrixBytesPayload)
-                appendByteRows(reply, states);
-            else if (item != KB2MatrixBytes && reply.payloadLength() >= kMatrixWordsPayload)
-                appendWordRows(reply, depths);
-        });
+    const bool passed =
+        streamPass({{KB2MatrixDepth, 1, 1}, {KB2MatrixDepth, 2, 2}, {KB2MatrixBytes, 1, 1}},
+                   [&](uint8_t item, const KB2Frame &reply) {
+                       if (item == KB2MatrixBytes && reply.payloadLength() >= kMatrixBytesPayload)
+                           appendByteRows(reply, states);
+                       else if (item != KB2MatrixBytes && reply.payloadLength() >= kMatrixWordsPayload)
+                           appendWordRows(reply, depths);
+                   });
     if (passed && depths.size() == kKB2Rows && states.size() == kKB2Rows)
         emit sigUpdateMMData(depths, states);
 }

@@ -50,7 +50,4 @@ PopWindow::PopWindow(QWidget *parent)
     });
 }
 
-void PopWindow::paintEvent(QPaintEvent *event)
-{
-    QDialog::paintEvent(event);
-}
+void PopWindow::paintEvent(QPaintEvent *event) { QDialog::paintEvent(event); }

@@ -17,10 +17,7 @@ ScrollLabel::ScrollLabel(QWidget *parent)
     setTextFormat(Qt::PlainText);
 }
 
-ScrollLabel::~ScrollLabel()
-{
-    stopTimer();
-}
+ScrollLabel::~ScrollLabel() { stopTimer(); }
 
 void ScrollLabel::setText(const QString &txt)
 {

@@ -26,9 +26,9 @@ SendDataProgress::SendDataProgress()
     m_bar->setFixedHeight(20);
     m_bar->setRange(0, kDone);
     m_bar->setAlignment(Qt::AlignCenter);
-    m_bar->setStyleSheet(QStringLiteral(
-        "QProgressBar {border-radius: 10px;background-color: #fada91;}"
-        "QProgressBar::chunk {border-radius: 10px;background-color: #febb24;}"));
+    m_bar->setStyleSheet(
+        QStringLiteral("QProgressBar {border-radius: 10px;background-color: #fada91;}"
+                       "QProgressBar::chunk {border-radius: 10px;background-color: #febb24;}"));
     m_label = new QLabel(frame);
     m_label->setTextFormat(Qt::PlainText);
     m_label->setAlignment(Qt::AlignCenter);
@@ -62,10 +62,7 @@ void SendDataProgress::setValue(int value)
     m_bar->setValue(value);
 }
 
-void SendDataProgress::setText(const QString &text)
-{
-    m_label->setText(text);
-}
+void SendDataProgress::setText(const QString &text) { m_label->setText(text); }
 
 void SendDataProgress::closeProgress()
 {
@@ -94,7 +91,4 @@ void SendDataProgress::hideEvent(QHideEvent *event)
 
 // A send that stalls must end with a message rather than a popup that never
 // goes away; every step of progress gives it another full period.
-void SendDataProgress::armSendTimeout()
-{
-    m_sendTimeout->start();
-}
+void SendDataProgress::armSendTimeout() { m_sendTimeout->start(); }

@@ -10,7 +10,9 @@ class QTimer;
 
 // Progress of a profile being sent to the keyboard. One instance for the
 // whole run; closing only hides it. The profile manager reports through it.
-class SendDataProgress : public QWidget, public ProfileProgress
+class SendDataProgress
+    : public QWidget
+    , public ProfileProgress
 {
     Q_OBJECT
 

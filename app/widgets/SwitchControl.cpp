@@ -27,15 +27,9 @@ void SwitchControl::setToggle(bool checked)
     m_timer->start(kStepMs);
 }
 
-bool SwitchControl::isToggled() const
-{
-    return m_checked;
-}
+bool SwitchControl::isToggled() const { return m_checked; }
 
-QSize SwitchControl::sizeHint() const
-{
-    return minimumSizeHint();
-}
+QSize SwitchControl::sizeHint() const { return minimumSizeHint(); }
 
 QSize SwitchControl::minimumSizeHint() const
 {
@@ -76,8 +70,8 @@ void SwitchControl::paintEvent(QPaintEvent *)
     painter.setOpacity(1.0);
 
     QPainterPath track;
-    track.addRoundedRect(QRectF(m_margin, m_margin, width() - 2 * m_margin, height() - 2 * m_margin), m_radius,
-                         m_radius);
+    track.addRoundedRect(QRectF(m_margin, m_margin, width() - 2 * m_margin, height() - 2 * m_margin),
+                         m_radius, m_radius);
     painter.setBrush(m_checked ? kTrackOn : kTrackOff);
     painter.drawPath(track.simplified());
 
@@ -110,7 +104,4 @@ void SwitchControl::mouseReleaseEvent(QMouseEvent *event)
     }
 }
 
-void SwitchControl::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-}
+void SwitchControl::resizeEvent(QResizeEvent *event) { QWidget::resizeEvent(event); }

@@ -41,7 +41,8 @@ ToastTip::ToastTip(ToastType type, ToastPosition position, const QString &text, 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_frame = new QFrame(this);
-    m_frame->setStyleSheet(QStringLiteral("border: 0px; background-color: white; color: black; border-radius: 3px;"));
+    m_frame->setStyleSheet(
+        QStringLiteral("border: 0px; background-color: white; color: black; border-radius: 3px;"));
     auto *shadow = new QGraphicsDropShadowEffect(m_frame);
     shadow->setColor(Qt::darkGray);
     shadow->setBlurRadius(10);
@@ -81,20 +82,13 @@ QPoint ToastTip::placeFor(ToastPosition position, const QSize &area, const QSize
     const int bottom = area.height() - toast.height() - kMargin;
     const int centreX = (area.width() - toast.width()) / 2;
     switch (position) {
-    case ToastPosition::TopLeft:
-        return {kMargin, kMargin};
-    case ToastPosition::TopRight:
-        return {right, kMargin};
-    case ToastPosition::BottomLeft:
-        return {kMargin, bottom};
-    case ToastPosition::BottomRight:
-        return {right, bottom};
-    case ToastPosition::Center:
-        return {centreX, (area.height() - toast.height()) / 2};
-    case ToastPosition::TopCenter:
-        return {centreX, kMargin};
-    case ToastPosition::BottomCenter:
-        return {centreX, bottom};
+    case ToastPosition::TopLeft: return {kMargin, kMargin};
+    case ToastPosition::TopRight: return {right, kMargin};
+    case ToastPosition::BottomLeft: return {kMargin, bottom};
+    case ToastPosition::BottomRight: return {right, bottom};
+    case ToastPosition::Center: return {centreX, (area.height() - toast.height()) / 2};
+    case ToastPosition::TopCenter: return {centreX, kMargin};
+    case ToastPosition::BottomCenter: return {centreX, bottom};
     }
     return {0, 0};
 }
@@ -102,14 +96,10 @@ QPoint ToastTip::placeFor(ToastPosition position, const QSize &area, const QSize
 QString ToastTip::iconPath(ToastType type)
 {
     switch (type) {
-    case ToastType::Success:
-        return QStringLiteral(":/Resource/Icon/success.png");
-    case ToastType::Info:
-        return QStringLiteral(":/Resource/Icon/info.png");
-    case ToastType::Warning:
-        return QStringLiteral(":/Resource/Icon/warn.png");
-    case ToastType::Error:
-        return QStringLiteral(":/Resource/Icon/error.png");
+    case ToastType::Success: return QStringLiteral(":/Resource/Icon/success.png");
+    case ToastType::Info: return QStringLiteral(":/Resource/Icon/info.png");
+    case ToastType::Warning: return QStringLiteral(":/Resource/Icon/warn.png");
+    case ToastType::Error: return QStringLiteral(":/Resource/Icon/error.png");
     }
     return {};
 }

@@ -15,7 +15,8 @@ class ToastTip : public QWidget
     Q_OBJECT
 
 public:
-    ToastTip(ToastType type, ToastPosition position, const QString &text, int msecs, QWidget *parent = nullptr);
+    ToastTip(ToastType type, ToastPosition position, const QString &text, int msecs,
+             QWidget *parent = nullptr);
 
     // Top-left corner of a toast of size toast inside a parent of size area.
     static QPoint placeFor(ToastPosition position, const QSize &area, const QSize &toast);

@@ -18,7 +18,8 @@ inputWindow::inputWindow(QString *result, QWidget *parent)
     auto *label = new QLabel(QStringLiteral("请输入配置名称："), this);
     m_edit = new QLineEdit(this);
     // No punctuation at all: the name becomes a file name.
-    m_edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\\p{P}]+")), m_edit));
+    m_edit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\\p{P}]+")), m_edit));
     auto *nameRow = new QHBoxLayout;
     nameRow->addWidget(label);
     nameRow->addWidget(m_edit);
@@ -45,7 +46,4 @@ void inputWindow::onSubmitClicked()
     close();
 }
 
-void inputWindow::onCancelClicked()
-{
-    close();
-}
+void inputWindow::onCancelClicked() { close(); }

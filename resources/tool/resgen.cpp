@@ -9,13 +9,13 @@
 
 #include "GifWriter.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
-#include <QFile>
-#include <QFileInfo>
-#include <QDir>
 #include <QSvgRenderer>
 #include <QTextStream>
 
@@ -37,17 +37,15 @@ bool render(const QByteArray &svg, const QSize &size, bool opaque, QImage *out)
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(opaque ? Qt::white : Qt::transparent);
     QPainter painter(&image);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform
+                           | QPainter::TextAntialiasing);
     renderer.render(&painter, QRectF(QPointF(0, 0), size));
     painter.end();
     *out = image;
     return true;
 }
 
-bool ensureFolder(const QString &path)
-{
-    return QDir().mkpath(QFileInfo(path).absolutePath());
-}
+bool ensureFolder(const QString &path) { return QDir().mkpath(QFileInfo(path).absolutePath()); }
 
 int writeImage(const QByteArray &svg, const QString &outPath, const QSize &size)
 {
@@ -76,7 +74,8 @@ int writeMovie(const QByteArray &svg, const QString &outPath, const QSize &size,
     for (int i = 0; i < frames; ++i) {
         const double dy = travel * i / (frames - 1);
         QByteArray frameSvg = svg;
-        frameSvg.replace("id=\"stem\"", QStringLiteral("id=\"stem\" transform=\"translate(0 %1)\"").arg(dy).toUtf8());
+        frameSvg.replace("id=\"stem\"",
+                         QStringLiteral("id=\"stem\" transform=\"translate(0 %1)\"").arg(dy).toUtf8());
         QImage image;
         if (!render(frameSvg, size, true, &image))
             return fail(QStringLiteral("cannot render frame %1 of %2").arg(i).arg(outPath));
@@ -108,7 +107,8 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 6)
-        return fail(QStringLiteral("usage: resgen image|movie <in.svg> <out> <width> <height> [<frames> <travel>]"));
+        return fail(
+            QStringLiteral("usage: resgen image|movie <in.svg> <out> <width> <height> [<frames> <travel>]"));
 
     QFile in(args.at(2));
     if (!in.open(QIODevice::ReadOnly))

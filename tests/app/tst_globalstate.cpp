@@ -16,10 +16,7 @@ private slots:
     void resetRestoresInitialValues();
 };
 
-void tst_GlobalState::initialValues()
-{
-    checkInitialValues();
-}
+void tst_GlobalState::initialValues() { checkInitialValues(); }
 
 void tst_GlobalState::checkInitialValues()
 {
@@ -52,7 +49,8 @@ void tst_GlobalState::sessionId()
     const quint8 bytes[SessionIdSize] = {0x12, 0x00, 0xFF, 0x7A};
     setSessionId(bytes);
     const quint8 *id = getSessionId();
-    QCOMPARE(QByteArray(reinterpret_cast<const char *>(id), SessionIdSize), QByteArray("\x12\x00\xFF\x7A", 4));
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(id), SessionIdSize),
+             QByteArray("\x12\x00\xFF\x7A", 4));
 }
 
 void tst_GlobalState::resetRestoresInitialValues()

@@ -71,13 +71,12 @@ void tst_KeyInfo::copiesAreIndependent()
 void tst_KeyInfo::recordsTravelInVariants()
 {
     const QVariantList records = {
-        QVariant::fromValue(DKSInfo()),  QVariant::fromValue(MTInfo()),
-        QVariant::fromValue(TGLInfo()),  QVariant::fromValue(MPTInfo()),
-        QVariant::fromValue(ENDInfo()),  QVariant::fromValue(SOCDInfo()),
-        QVariant::fromValue(RSInfo()),   QVariant::fromValue(MACROInfo()),
+        QVariant::fromValue(DKSInfo()), QVariant::fromValue(MTInfo()),    QVariant::fromValue(TGLInfo()),
+        QVariant::fromValue(MPTInfo()), QVariant::fromValue(ENDInfo()),   QVariant::fromValue(SOCDInfo()),
+        QVariant::fromValue(RSInfo()),  QVariant::fromValue(MACROInfo()),
     };
-    const QStringList names = {"DKSInfo", "MTInfo", "TGLInfo", "MPTInfo",
-                               "ENDInfo", "SOCDInfo", "RSInfo", "MACROInfo"};
+    const QStringList names = {"DKSInfo", "MTInfo",   "TGLInfo", "MPTInfo",
+                               "ENDInfo", "SOCDInfo", "RSInfo",  "MACROInfo"};
     QSet<int> ids;
     for (int i = 0; i < records.size(); ++i) {
         QCOMPARE(QString::fromLatin1(records.at(i).typeName()), names.at(i));

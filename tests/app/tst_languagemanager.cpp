@@ -12,10 +12,7 @@ namespace {
 const char kContext[] = "tst_LanguageManager";
 const char kProbe[] = "语言";
 
-QString probe()
-{
-    return QCoreApplication::translate(kContext, kProbe);
-}
+QString probe() { return QCoreApplication::translate(kContext, kProbe); }
 } // namespace
 
 class tst_LanguageManager : public QObject
@@ -59,10 +56,14 @@ void tst_LanguageManager::storedLanguageAtStart_data()
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("missing") << QVariant() << "English" << "Language";
-    QTest::newRow("lower-case chinese") << QVariant("chinese") << "English" << "Language";
-    QTest::newRow("unknown") << QVariant("French") << "English" << "Language";
-    QTest::newRow("English") << QVariant("English") << "English" << "Language";
+    QTest::newRow("missing") << QVariant() << "English"
+                             << "Language";
+    QTest::newRow("lower-case chinese") << QVariant("chinese") << "English"
+                                        << "Language";
+    QTest::newRow("unknown") << QVariant("French") << "English"
+                             << "Language";
+    QTest::newRow("English") << QVariant("English") << "English"
+                             << "Language";
     QTest::newRow("Chinese") << QVariant("Chinese") << "Chinese" << QStringLiteral("语言（中文）");
 }
 

@@ -114,27 +114,27 @@ void tst_ProfileFile::storedSampleStillReads()
     QVERIFY2(ProfileFile::read(path, profile, error), qPrintable(error));
 
     QCOMPARE(profile.value("ProfileName").toString(), QStringLiteral("游戏"));
-    QCOMPARE(profile.value("KeyboardRGB").toObject(),
-             (QJsonObject{{"rgb-mode", 3}, {"rgb-luminance", 4}, {"rgb-speed", 2},
-                          {"rgb-sleep", 10}, {"rgb-direction", true}}));
+    QCOMPARE(profile.value("KeyboardRGB").toObject(), (QJsonObject{{"rgb-mode", 3},
+                                                                   {"rgb-luminance", 4},
+                                                                   {"rgb-speed", 2},
+                                                                   {"rgb-sleep", 10},
+                                                                   {"rgb-direction", true}}));
     QCOMPARE(profile.value("KeyPerformance").toObject().value("global-key-touch").toDouble(), 1234.5);
-    QCOMPARE(profile.value("KeyCustom").toObject().value("fn1-layout").toObject(),
-             (QJsonObject{{"2", 137}}));
-    QCOMPARE(profile.value("KeyTouchDB").toObject().value("34").toObject(),
-             (QJsonObject{{"work-mode", 2}, {"keyTouchDis", 1200},
-                          {"quickTouchPressDis", 250}, {"quickTouchUpDis", 400}}));
+    QCOMPARE(profile.value("KeyCustom").toObject().value("fn1-layout").toObject(), (QJsonObject{{"2", 137}}));
+    QCOMPARE(
+        profile.value("KeyTouchDB").toObject().value("34").toObject(),
+        (QJsonObject{
+            {"work-mode", 2}, {"keyTouchDis", 1200}, {"quickTouchPressDis", 250}, {"quickTouchUpDis", 400}}));
 
     const QJsonObject advanced = profile.value("AdvancedKey").toObject();
     QCOMPARE(advanced.size(), 8);
-    QCOMPARE(advanced.value("30").toObject().value("touchDis").toArray(),
-             (QJsonArray{0.5, 1.25, 3.3, 3.8}));
+    QCOMPARE(advanced.value("30").toObject().value("touchDis").toArray(), (QJsonArray{0.5, 1.25, 3.3, 3.8}));
     QCOMPARE(advanced.value("30").toObject().value("triggerValue").toArray().at(1).toString(),
              QStringLiteral("0110000"));
     QCOMPARE(advanced.value("31").toObject(),
              (QJsonObject{{"bindItem", "MT"}, {"pressType", 63}, {"clickType", 4}, {"delay", 200}}));
     QCOMPARE(advanced.value("39").toObject(), (QJsonObject{{"bindItem", "RS"}, {"switchType", 40}}));
-    QCOMPARE(advanced.value("41").toObject().value("macroName").toString(),
-             QStringLiteral("20240101120000"));
+    QCOMPARE(advanced.value("41").toObject().value("macroName").toString(), QStringLiteral("20240101120000"));
 }
 
 void tst_ProfileFile::writeReplacesFileAndReadsBack()

@@ -21,7 +21,10 @@ namespace {
 class RecordingProgress : public ProfileProgress
 {
 public:
-    explicit RecordingProgress(QStringList &events) : m_events(events) {}
+    explicit RecordingProgress(QStringList &events)
+        : m_events(events)
+    {
+    }
     void setText(const QString &text) override { m_text = text; }
     void setValue(int value) override { m_events << QStringLiteral("%1@%2").arg(m_text).arg(value); }
 
@@ -43,10 +46,7 @@ QByteArray bytesOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QJsonObject parse(const char *json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
+QJsonObject parse(const char *json) { return QJsonDocument::fromJson(json).object(); }
 
 } // namespace
 
@@ -149,13 +149,20 @@ void tst_ProfileManager::selectSendsSectionsInOrder_data()
     const QString touch = QStringLiteral("正在下发自定义按键数据，请稍等...@60");
     const QString advanced = QStringLiteral("正在下发高级键参数，请稍等...@80");
 
-    QTest::newRow("every section")
-        << parse(R"({"KeyboardRGB":{"rgb-mode":3},"KeyPerformance":{"deadSpacePress":100},
+    QTest::newRow("every section") << parse(
+        R"({"KeyboardRGB":{"rgb-mode":3},"KeyPerformance":{"deadSpacePress":100},
                      "KeyCustom":{"fn0-layout":{"34":51}},"KeyTouchDB":{"34":{"work-mode":2}},
                      "AdvancedKey":{"39":{"bindItem":"RS","switchType":40}}})")
-        << QStringList{"ColorLights(rgb-mode)", rgbPerf, "Sensitivity(deadSpacePress)",
-                       custom, "LayoutKey(fn0-layout)", touch, "LayoutDB(34)",
-                       advanced, "AdvancedKey(39)", "KeyColorClear"};
+                                   << QStringList{"ColorLights(rgb-mode)",
+                                                  rgbPerf,
+                                                  "Sensitivity(deadSpacePress)",
+                                                  custom,
+                                                  "LayoutKey(fn0-layout)",
+                                                  touch,
+                                                  "LayoutDB(34)",
+                                                  advanced,
+                                                  "AdvancedKey(39)",
+                                                  "KeyColorClear"};
     QTest::newRow("no advanced keys")
         << parse(R"({"KeyTouchDB":{"34":{"work-mode":2}}})")
         << QStringList{touch, "LayoutDB(34)", advanced, "ClearAdvancedKey", "KeyColorClear"};
@@ -179,11 +186,16 @@ void tst_ProfileManager::selectSendsSectionsInOrder()
     RecordingProgress progress(seen);
     m_manager->setProgress(&progress);
     ProfileManager *m = m_manager.get();
-    connect(m, &ProfileManager::sigUIProfileColorLights, [&](const QVariantHash &h) { seen << sectionEvent("ColorLights", h); });
-    connect(m, &ProfileManager::sigUIProfileSensitivity, [&](const QVariantHash &h) { seen << sectionEvent("Sensitivity", h); });
-    connect(m, &ProfileManager::sigUIProfileLayoutKey, [&](const QVariantHash &h) { seen << sectionEvent("LayoutKey", h); });
-    connect(m, &ProfileManager::sigUIProfileLayoutDB, [&](const QVariantHash &h) { seen << sectionEvent("LayoutDB", h); });
-    connect(m, &ProfileManager::sigUIProfileAdvancedKey, [&](const QVariantHash &h) { seen << sectionEvent("AdvancedKey", h); });
+    connect(m, &ProfileManager::sigUIProfileColorLights,
+            [&](const QVariantHash &h) { seen << sectionEvent("ColorLights", h); });
+    connect(m, &ProfileManager::sigUIProfileSensitivity,
+            [&](const QVariantHash &h) { seen << sectionEvent("Sensitivity", h); });
+    connect(m, &ProfileManager::sigUIProfileLayoutKey,
+            [&](const QVariantHash &h) { seen << sectionEvent("LayoutKey", h); });
+    connect(m, &ProfileManager::sigUIProfileLayoutDB,
+            [&](const QVariantHash &h) { seen << sectionEvent("LayoutDB", h); });
+    connect(m, &ProfileManager::sigUIProfileAdvancedKey,
+            [&](const QVariantHash &h) { seen << sectionEvent("AdvancedKey", h); });
     connect(m, &ProfileManager::sigUIProfileClearAdvancedKey, [&] { seen << "ClearAdvancedKey"; });
     connect(m, &ProfileManager::sigUIProfileKeyColorClear, [&] { seen << "KeyColorClear"; });
 
@@ -241,10 +253,15 @@ void tst_ProfileManager::fullProfileSurvivesTheFile()
     m_manager->SelectCurrentProfile(id);
     ProfileManager &m = *m_manager;
 
-    m.UpdateKeyboardRGB({{"rgb-mode", 3}, {"rgb-luminance", 4}, {"rgb-speed", 2},
-                         {"rgb-sleep", 10}, {"rgb-direction", true}});
-    m.UpdateKeyPerformance({{"global-key-touch", 1234.5}, {"deadSpacePress", 100.0},
-                            {"deadSpaceRelease", 150.0}, {"super-light-speed", false}});
+    m.UpdateKeyboardRGB({{"rgb-mode", 3},
+                         {"rgb-luminance", 4},
+                         {"rgb-speed", 2},
+                         {"rgb-sleep", 10},
+                         {"rgb-direction", true}});
+    m.UpdateKeyPerformance({{"global-key-touch", 1234.5},
+                            {"deadSpacePress", 100.0},
+                            {"deadSpaceRelease", 150.0},
+                            {"super-light-speed", false}});
     m.UpdateKeyCustomLayer(0, {{"34", 51}, {"63", 60}});
     m.UpdateKeyCustomKey(3, 16, 17);
     KeyTouchEntry rapid;
@@ -270,10 +287,10 @@ void tst_ProfileManager::fullProfileSurvivesTheFile()
     macro.key = 41;
     macro.macroName = "20240101120000";
     macro.macroKeys = {MACRO_Key{true, "A", 10}};
-    for (const QVariant &record : {QVariant::fromValue(dks), QVariant::fromValue(mt),
-                                   QVariant::fromValue(tgl), QVariant::fromValue(mpt),
-                                   QVariant::fromValue(end), QVariant::fromValue(socd),
-                                   QVariant::fromValue(rs), QVariant::fromValue(macro)})
+    for (const QVariant &record :
+         {QVariant::fromValue(dks), QVariant::fromValue(mt), QVariant::fromValue(tgl),
+          QVariant::fromValue(mpt), QVariant::fromValue(end), QVariant::fromValue(socd),
+          QVariant::fromValue(rs), QVariant::fromValue(macro)})
         m.UpdateBoardAdvancedKey(record);
 
     const QJsonObject current = m.currentProfile();
@@ -315,7 +332,9 @@ void tst_ProfileManager::sectionUpdates_data()
         << parse(R"({"KeyCustom":null})") << Edit(customKey) << parse(R"({"KeyCustom":null})");
     QTest::newRow("layer replaced whole")
         << parse(R"({"KeyCustom":{"fn1-layout":{"30":31},"fn0-layout":{"1":2}}})")
-        << Edit([](ProfileManager &m) { m.UpdateKeyCustomLayer(1, {{"5", 6}}); })
+        << Edit([](ProfileManager &m) {
+               m.UpdateKeyCustomLayer(1, {{"5", 6}});
+           })
         << parse(R"({"KeyCustom":{"fn1-layout":{"5":6},"fn0-layout":{"1":2}}})");
 
     QTest::newRow("single light value needs the section")
@@ -323,22 +342,21 @@ void tst_ProfileManager::sectionUpdates_data()
         << Edit([](ProfileManager &m) { m.UpdateKeyboardRGBValue("rgb-mode", 4); })
         << parse(R"({"ProfileName":"p"})");
     QTest::newRow("single light values: bool direction, rounded ints")
-        << parse(R"({"KeyboardRGB":{"rgb-mode":1}})")
-        << Edit([](ProfileManager &m) {
+        << parse(R"({"KeyboardRGB":{"rgb-mode":1}})") << Edit([](ProfileManager &m) {
                m.UpdateKeyboardRGBValue("rgb-direction", 1);
                m.UpdateKeyboardRGBValue("rgb-speed", 3.6);
            })
         << parse(R"({"KeyboardRGB":{"rgb-mode":1,"rgb-direction":true,"rgb-speed":4}})");
     QTest::newRow("single performance values")
-        << parse(R"({"KeyPerformance":{"global-key-touch":1234.5}})")
-        << Edit([](ProfileManager &m) {
+        << parse(R"({"KeyPerformance":{"global-key-touch":1234.5}})") << Edit([](ProfileManager &m) {
                m.UpdateKeyPerformanceValue("global-key-touch", 1500.4);
                m.UpdateKeyPerformanceValue("super-light-speed", 2);
            })
         << parse(R"({"KeyPerformance":{"global-key-touch":1500,"super-light-speed":true}})");
     QTest::newRow("whole light section replaced")
-        << parse(R"({"KeyboardRGB":{"rgb-mode":1,"old":true}})")
-        << Edit([](ProfileManager &m) { m.UpdateKeyboardRGB({{"rgb-mode", 2}}); })
+        << parse(R"({"KeyboardRGB":{"rgb-mode":1,"old":true}})") << Edit([](ProfileManager &m) {
+               m.UpdateKeyboardRGB({{"rgb-mode", 2}});
+           })
         << parse(R"({"KeyboardRGB":{"rgb-mode":2}})");
 
     const auto touchEntry = [](ProfileManager &m) {
@@ -351,23 +369,25 @@ void tst_ProfileManager::sectionUpdates_data()
     };
     QTest::newRow("travel entry added beside others")
         << parse(R"({"KeyTouchDB":{"34":{"work-mode":2}}})") << Edit(touchEntry)
-        << parse(R"({"KeyTouchDB":{"34":{"work-mode":2},"35":{"work-mode":1,"keyTouchDis":800,"quickTouchPressDis":300,"quickTouchUpDis":300}}})");
+        << parse(
+               R"({"KeyTouchDB":{"34":{"work-mode":2},"35":{"work-mode":1,"keyTouchDis":800,"quickTouchPressDis":300,"quickTouchUpDis":300}}})");
     QTest::newRow("travel entry leaves null section")
         << parse(R"({"KeyTouchDB":null})") << Edit(touchEntry) << parse(R"({"KeyTouchDB":null})");
     QTest::newRow("no travel entries, no section")
-        << parse(R"({"ProfileName":"p"})")
-        << Edit([](ProfileManager &m) { m.UpdateKeyTouchDB({}); }) << parse(R"({"ProfileName":"p"})");
+        << parse(R"({"ProfileName":"p"})") << Edit([](ProfileManager &m) { m.UpdateKeyTouchDB({}); })
+        << parse(R"({"ProfileName":"p"})");
 
-    QTest::newRow("binding removed")
-        << parse(R"({"AdvancedKey":{"31":{"bindItem":"END","switchType":1},"32":{"bindItem":"END","switchType":2}}})")
-        << Edit([](ProfileManager &m) { m.RemoveBoardAdvancedKey(31); })
-        << parse(R"({"AdvancedKey":{"32":{"bindItem":"END","switchType":2}}})");
+    QTest::newRow("binding removed") << parse(
+        R"({"AdvancedKey":{"31":{"bindItem":"END","switchType":1},"32":{"bindItem":"END","switchType":2}}})")
+                                     << Edit([](ProfileManager &m) { m.RemoveBoardAdvancedKey(31); })
+                                     << parse(R"({"AdvancedKey":{"32":{"bindItem":"END","switchType":2}}})");
     QTest::newRow("removal creates no section")
-        << parse(R"({"ProfileName":"p"})")
-        << Edit([](ProfileManager &m) { m.RemoveBoardAdvancedKey(31); }) << parse(R"({"ProfileName":"p"})");
+        << parse(R"({"ProfileName":"p"})") << Edit([](ProfileManager &m) { m.RemoveBoardAdvancedKey(31); })
+        << parse(R"({"ProfileName":"p"})");
     QTest::newRow("binding leaves null section")
-        << parse(R"({"AdvancedKey":null})")
-        << Edit([](ProfileManager &m) { m.UpdateBoardAdvancedKey(QVariant::fromValue(ENDInfo{31, 1})); })
+        << parse(R"({"AdvancedKey":null})") << Edit([](ProfileManager &m) {
+               m.UpdateBoardAdvancedKey(QVariant::fromValue(ENDInfo{31, 1}));
+           })
         << parse(R"({"AdvancedKey":null})");
 }
 
@@ -406,22 +426,24 @@ void tst_ProfileManager::advancedKeyEntries_data()
     macro.macroName = "宏1";
     macro.macroKeys = {MACRO_Key{true, "A", 10}, MACRO_Key{false, "A", 0}};
 
-    QTest::newRow("DKS") << QVariant::fromValue(dks)
-        << with(R"({"bindItem":"TDKS","bindKey":[4,-1],"triggerValue":["1000000","0000001"],"touchDis":[0.5,3.8]})");
+    QTest::newRow("DKS")
+        << QVariant::fromValue(dks)
+        << with(
+               R"({"bindItem":"TDKS","bindKey":[4,-1],"triggerValue":["1000000","0000001"],"touchDis":[0.5,3.8]})");
     QTest::newRow("MT defaults") << QVariant::fromValue(mt)
-        << with(R"({"bindItem":"MT","pressType":-1,"clickType":-1,"delay":200})");
+                                 << with(R"({"bindItem":"MT","pressType":-1,"clickType":-1,"delay":200})");
     QTest::newRow("TGL") << QVariant::fromValue(TGLInfo{50, 30, 200})
-        << with(R"({"bindItem":"TGL","switchType":30,"delay":200})");
+                         << with(R"({"bindItem":"TGL","switchType":30,"delay":200})");
     QTest::newRow("MPT") << QVariant::fromValue(MPTInfo{50, {7, 8, -1}, {800, 1600, 3200}})
-        << with(R"({"bindItem":"MPT","bindKey":[7,8,-1],"triggerValue":[800,1600,3200]})");
-    QTest::newRow("END replaces END") << QVariant::fromValue(ENDInfo{50, 9})
-        << with(R"({"bindItem":"END","switchType":9})");
+                         << with(R"({"bindItem":"MPT","bindKey":[7,8,-1],"triggerValue":[800,1600,3200]})");
+    QTest::newRow("END replaces END")
+        << QVariant::fromValue(ENDInfo{50, 9}) << with(R"({"bindItem":"END","switchType":9})");
     QTest::newRow("SOCD") << QVariant::fromValue(SOCDInfo{50, 51})
-        << with(R"({"bindItem":"SOCD","switchType":51})");
+                          << with(R"({"bindItem":"SOCD","switchType":51})");
     QTest::newRow("RS") << QVariant::fromValue(RSInfo{50, 51})
-        << with(R"({"bindItem":"RS","switchType":51})");
-    QTest::newRow("MACRO keeps only the name") << QVariant::fromValue(macro)
-        << with(R"({"bindItem":"MACRO","macroName":"宏1"})");
+                        << with(R"({"bindItem":"RS","switchType":51})");
+    QTest::newRow("MACRO keeps only the name")
+        << QVariant::fromValue(macro) << with(R"({"bindItem":"MACRO","macroName":"宏1"})");
 
     QJsonObject other = before;
     other.insert("12", parse(R"({"bindItem":"RS","switchType":13})"));
@@ -573,7 +595,8 @@ void tst_ProfileManager::importOverCurrentSurvivesSave()
     QString error;
     QVERIFY(ProfileFile::write(outside.filePath("a.kb"), parse(R"({"KeyboardRGB":{"rgb-mode":7}})"), error));
 
-    QCOMPARE(m_manager->ImportProfileFrom(outside.filePath("a.kb"), true), ProfileManager::ImportResult::Replaced);
+    QCOMPARE(m_manager->ImportProfileFrom(outside.filePath("a.kb"), true),
+             ProfileManager::ImportResult::Replaced);
     // Closing saves the current profile: the imported content must be what lands.
     QVERIFY(m_manager->SaveCurrentProfile());
     QCOMPARE(readBack("a.kb").value("KeyboardRGB").toObject().value("rgb-mode").toInt(), 7);

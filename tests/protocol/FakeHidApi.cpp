@@ -140,10 +140,7 @@ int HID_API_EXPORT hid_write(hid_device *dev, const unsigned char *data, size_t 
     return int(length);
 }
 
-int HID_API_EXPORT hid_read_timeout(hid_device *, unsigned char *, size_t, int)
-{
-    return 0;
-}
+int HID_API_EXPORT hid_read_timeout(hid_device *, unsigned char *, size_t, int) { return 0; }
 
 namespace {
 int fakeString(wchar_t *string, size_t maxlen, const wchar_t *text)

@@ -56,7 +56,8 @@ public:
     {
         return !messages.isEmpty()
                && messages.last() != QLatin1String("Verify the firmware information, Please wait...")
-               && !messages.last().startsWith(QLatin1String("Keyboard read and write operations are abnormal!"));
+               && !messages.last().startsWith(
+                   QLatin1String("Keyboard read and write operations are abnormal!"));
     }
 
     // Commands of the frames that reached the keyboard, in order; with a
@@ -67,8 +68,7 @@ public:
         bool counting = afterEvent.isEmpty();
         const QStringList lines = QString::fromStdString(SimKbdControl::log()).split(QLatin1Char('\n'));
         for (const QString &line : lines) {
-            if (!counting && line.startsWith(QLatin1String("# "))
-                && line.contains(afterEvent))
+            if (!counting && line.startsWith(QLatin1String("# ")) && line.contains(afterEvent))
                 counting = true;
             if (counting && line.startsWith(QLatin1String("> ")))
                 commands << line.mid(2).split(QLatin1Char(' ')).value(2).toInt(nullptr, 16);

@@ -5,9 +5,9 @@
 // emission order), a capture of log lines, the simulator's frame log as
 // bytes, and a fresh connection.
 
-#include "SessionState.h"
 #include "KB2Commands.h"
 #include "KeyboardAction.h"
+#include "SessionState.h"
 #include "SimKbdControl.h"
 #include "ThreadCpuTime.h"
 
@@ -42,10 +42,11 @@ public:
         connect(worker, &K::sigKB2SuperVelocity, this, [=](bool b) { add("SuperVelocity", {b}); });
         connect(worker, &K::sigKB2ColorLights, this, [=](QVariant v) { add("ColorLights", {v}); });
         connect(worker, &K::sigKB2LayoutKey, this, [=](QVariant v) { add("LayoutKey", {v}); });
-        connect(worker, &K::sigKB2LayoutDis, this,
-                [=](QList<QList<quint16>> a, QList<QList<quint16>> b, QList<QList<quint16>> c) {
-                    add("LayoutDis", {QVariant::fromValue(a), QVariant::fromValue(b), QVariant::fromValue(c)});
-                });
+        connect(
+            worker, &K::sigKB2LayoutDis, this,
+            [=](QList<QList<quint16>> a, QList<QList<quint16>> b, QList<QList<quint16>> c) {
+                add("LayoutDis", {QVariant::fromValue(a), QVariant::fromValue(b), QVariant::fromValue(c)});
+            });
         connect(worker, &K::sigKB2AdvancedKey, this, [=](QVariant v) { add("AdvancedKey", {v}); });
         connect(worker, &K::sigKB2InitDevice, this, [=](bool failed) { add("InitDevice", {failed}); });
         connect(worker, &K::sigKB2SYSModeInfo, this, [=](int m) { add("SYSModeInfo", {m}); });
@@ -53,9 +54,10 @@ public:
                 [=](QMap<int, QList<int>> m) { add("OriginalKeyValueMap", {QVariant::fromValue(m)}); });
         connect(worker, &K::sigKB2UpdateKRGBInfo, this,
                 [=](QMap<int, QColor> m) { add("UpdateKRGBInfo", {QVariant::fromValue(m)}); });
-        connect(worker, &K::sigUpdateAdjustingData, this, [=](QList<QList<quint16>> a, QList<QList<quint16>> b) {
-            add("AdjustingData", {QVariant::fromValue(a), QVariant::fromValue(b)});
-        });
+        connect(worker, &K::sigUpdateAdjustingData, this,
+                [=](QList<QList<quint16>> a, QList<QList<quint16>> b) {
+                    add("AdjustingData", {QVariant::fromValue(a), QVariant::fromValue(b)});
+                });
         connect(worker, &K::sigUpdateMMData, this, [=](QList<QList<quint16>> a, QList<QList<quint8>> b) {
             add("MMData", {QVariant::fromValue(a), QVariant::fromValue(b)});
         });
@@ -178,10 +180,7 @@ inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000)
     return done();
 }
 
-inline long workerCpuMs()
-{
-    return threadCpuMs("KeyboardAction");
-}
+inline long workerCpuMs() { return threadCpuMs("KeyboardAction"); }
 
 // A fresh simulated keyboard of the given model and a connected worker whose
 // basic-information reply has arrived; the worker runs its queue.

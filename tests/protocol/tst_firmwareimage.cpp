@@ -133,16 +133,16 @@ private slots:
         // The same four TEA calls under K' give
         //   w = BC599053 0149089C ED2FE85A C435BE74,
         // written back little-endian.
-        QTest::newRow("serial, step 2") << QByteArray("KB2-SN-000000001") << 2
-                                        << QByteArray("539059bc9c0849015ae82fed74be35c4");
+        QTest::newRow("serial, step 2")
+            << QByteArray("KB2-SN-000000001") << 2 << QByteArray("539059bc9c0849015ae82fed74be35c4");
         // Step 6 only adds 4 more to every word of K', so the first pass is
         // shared: K' = 0122675C 1415447D 75328CAC 31EBA30E.
-        QTest::newRow("serial, step 6") << QByteArray("KB2-SN-000000001") << 6
-                                        << QByteArray("e977fe9c1f19200ec872f2e16b3008f7");
+        QTest::newRow("serial, step 6")
+            << QByteArray("KB2-SN-000000001") << 6 << QByteArray("e977fe9c1f19200ec872f2e16b3008f7");
         // All-zero input: first pass C428FD44 5A1ABF14 5696DB65 31D3DE7A,
         // K' = 01226546 52117679 20D3CB48 FC2C3187.
-        QTest::newRow("zero input, step 2") << QByteArray(16, '\0') << 2
-                                            << QByteArray("5e91f0476c3438d35e582e3bff4576a1");
+        QTest::newRow("zero input, step 2")
+            << QByteArray(16, '\0') << 2 << QByteArray("5e91f0476c3438d35e582e3bff4576a1");
     }
 
     void signature()

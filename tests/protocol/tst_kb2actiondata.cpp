@@ -24,20 +24,11 @@ constexpr int kFn = 81;         // has no key value
 constexpr int kFnKey = 154;     // key value 0xE8
 constexpr int kDoNothing = 148; // key value 0
 
-uint16_t valueOf(int keyId)
-{
-    return kb2DefaultKeyValueMap().value(keyId);
-}
+uint16_t valueOf(int keyId) { return kb2DefaultKeyValueMap().value(keyId); }
 
-int indexOf(int keyId)
-{
-    return kb2_code_to_index(valueOf(keyId));
-}
+int indexOf(int keyId) { return kb2_code_to_index(valueOf(keyId)); }
 
-int cellOf(int keyId)
-{
-    return KB2ActionData::cellOfKey(valueOf(keyId));
-}
+int cellOf(int keyId) { return KB2ActionData::cellOfKey(valueOf(keyId)); }
 
 // (device index, parameter, value) of a per-key parameter entry.
 using Entry = std::tuple<int, int, int>;
@@ -60,17 +51,19 @@ QList<Entry> filled(QList<Entry> entries)
     return entries;
 }
 
-MACRO_Key step(int keyId, bool down, int delay)
-{
-    return MACRO_Key{down, getKeyName(keyId), delay};
-}
+MACRO_Key step(int keyId, bool down, int delay) { return MACRO_Key{down, getKeyName(keyId), delay}; }
 
 // Records what the model hands on, and whether the model's lock was held
 // at that moment.
 class RecordingModel : public KB2ActionData
 {
 public:
-    enum Kind { LayoutDB, LayoutKey, LayoutDis, AdvancedKey };
+    enum Kind {
+        LayoutDB,
+        LayoutKey,
+        LayoutDis,
+        AdvancedKey
+    };
     struct Publication {
         Kind kind;
         QVariant data;
@@ -97,7 +90,8 @@ public:
 
     std::mutex &lock() { return dataMutex(); }
 
-    template <typename T> QList<T> committed() const
+    template<typename T>
+    QList<T> committed() const
     {
         QList<T> out;
         for (const QVariant &v : commits) {
@@ -117,7 +111,8 @@ public:
         return out;
     }
 
-    template <typename Map> Map advancedMap() const
+    template<typename Map>
+    Map advancedMap() const
     {
         for (const QVariant &v : advancedMaps()) {
             if (v.userType() == qMetaTypeId<Map>())
@@ -191,7 +186,8 @@ private slots:
         // The keyboard reports the default 104-key matrix.
         const KB2Plane16 &block = kb2_layout_block(0);
         for (int cell = 0; cell < kKB2Cells; ++cell)
-            SoftwareConfig::instance()->setMatrixKey(cell / kKB2Columns, cell % kKB2Columns, block[size_t(cell)]);
+            SoftwareConfig::instance()->setMatrixKey(cell / kKB2Columns, cell % kKB2Columns,
+                                                     block[size_t(cell)]);
         QVERIFY(cellOf(kA) >= 0);
     }
 
@@ -242,7 +238,8 @@ private slots:
 
     void keyParamsLookUpLenientlyAndClampValues()
     {
-        m->setBoardKeyParams({{kFn, KB2ParamKeyMode, 0x10}, {kA, KB2ParamTravel, 70000}, {kS, KB2ParamTravel, -5}});
+        m->setBoardKeyParams(
+            {{kFn, KB2ParamKeyMode, 0x10}, {kA, KB2ParamTravel, 70000}, {kS, KB2ParamTravel, -5}});
         QCOMPARE(m->commits.size(), 1);
         QCOMPARE(keyEntries(m->commits[0]),
                  filled({{0x00, 8, 0x10}, {indexOf(kA), 4, 0xFFFF}, {indexOf(kS), 4, 0}}));
@@ -343,8 +340,8 @@ private slots:
 
     void dksAndMptTakeTheirFirstKeysAndValues()
     {
-        m->setBoardDKS(DKSInfo{kW, {2.01, 3.6, 3.6, 2.01}, {kA, kS, kD, kEsc, kQ},
-                               {"1000000", "0001000", "0000001"}});
+        m->setBoardDKS(
+            DKSInfo{kW, {2.01, 3.6, 3.6, 2.01}, {kA, kS, kD, kEsc, kQ}, {"1000000", "0001000", "0000001"}});
         const auto dks = m->committed<STU_BoardFromTDKS>().value(0);
         QCOMPARE(int(dks.key[0]), indexOf(kW));
         QCOMPARE((QList<int>{dks.bindKey[0][0], dks.bindKey[1][0], dks.bindKey[2][0], dks.bindKey[3][0]}),
@@ -359,7 +356,8 @@ private slots:
         const auto mpt = m->committed<STU_BoardFromDDKS>().value(0);
         QCOMPARE((QList<int>{mpt.key[0], mpt.bindKey[0][0], mpt.bindKey[1][0], mpt.bindKey[2][0]}),
                  (QList<int>{indexOf(kW), indexOf(kA), indexOf(kS), indexOf(kD)}));
-        QCOMPARE((QList<int>{mpt.travel[0][0], mpt.travel[1][0], mpt.travel[2][0]}), (QList<int>{500, 1200, 255}));
+        QCOMPARE((QList<int>{mpt.travel[0][0], mpt.travel[1][0], mpt.travel[2][0]}),
+                 (QList<int>{500, 1200, 255}));
 
         // Without a trigger travel there is nothing sound to send.
         m->setBoardDKS(DKSInfo{kW, {}, {kA}, {"1000000"}});
@@ -451,8 +449,8 @@ private slots:
 
     void macroStepsAreCheckedAndClamped()
     {
-        m->setBoardMacro(MACROInfo{kA, "m", 0,
-                                   {step(kS, true, 5000), MACRO_Key{false, "NoSuchKey", 10}, step(kS, false, 20)}});
+        m->setBoardMacro(MACROInfo{
+            kA, "m", 0, {step(kS, true, 5000), MACRO_Key{false, "NoSuchKey", 10}, step(kS, false, 20)}});
         const auto macros = m->committed<STU_BoardFromMACRO>();
         QCOMPARE(macros.size(), 1);
         QCOMPARE(int(macros[0].count), 2);
@@ -523,7 +521,8 @@ private slots:
         QCOMPARE(records.size(), 1);
         QCOMPARE(records[0].colors[0], STU_BoardFromPRGB::defaults().colors[0]);
         for (int i = 0; i < 7; ++i)
-            QCOMPARE(records[0].colors[size_t(i + 1)], 0xFF000000u | uint32_t(i) << 16 | uint32_t(16 * i) << 8 | uint32_t(255 - i));
+            QCOMPARE(records[0].colors[size_t(i + 1)],
+                     0xFF000000u | uint32_t(i) << 16 | uint32_t(16 * i) << 8 | uint32_t(255 - i));
     }
 
     void lightingRecord()
@@ -532,7 +531,8 @@ private slots:
         auto r = m->committed<STU_BoardFromPRGB>().last();
         QCOMPARE(int(r.bitmap & 0x03), 0x02);
         QCOMPARE(int(r.rgb_mode), 3); // kept while off
-        QCOMPARE(std::make_tuple(int(r.grayscale), int(r.rgb_speed), int(r.rgb_sleep)), std::make_tuple(4, 1, 30));
+        QCOMPARE(std::make_tuple(int(r.grayscale), int(r.rgb_speed), int(r.rgb_sleep)),
+                 std::make_tuple(4, 1, 30));
 
         m->setBoardLighting(6, 4, 1, false, 30);
         r = m->committed<STU_BoardFromPRGB>().last();
@@ -662,10 +662,11 @@ private slots:
         QList<int> kinds;
         for (const auto &p : m->publications)
             kinds.append(p.kind == RecordingModel::AdvancedKey ? p.data.userType() : -int(p.kind) - 1);
-        QCOMPARE(kinds, (QList<int>{-1, -2, -3, qMetaTypeId<MapKB2DockerTDKS>(), qMetaTypeId<MapKB2DockerMT>(),
-                                    qMetaTypeId<MapKB2DockerTGL>(), qMetaTypeId<MapKB2DockerMPT>(),
-                                    qMetaTypeId<MapKB2DockerEND>(), qMetaTypeId<MapKB2DockerSOCD>(),
-                                    qMetaTypeId<MapKB2DockerRS>(), qMetaTypeId<MapKB2DockerMACRO>()}));
+        QCOMPARE(kinds,
+                 (QList<int>{-1, -2, -3, qMetaTypeId<MapKB2DockerTDKS>(), qMetaTypeId<MapKB2DockerMT>(),
+                             qMetaTypeId<MapKB2DockerTGL>(), qMetaTypeId<MapKB2DockerMPT>(),
+                             qMetaTypeId<MapKB2DockerEND>(), qMetaTypeId<MapKB2DockerSOCD>(),
+                             qMetaTypeId<MapKB2DockerRS>(), qMetaTypeId<MapKB2DockerMACRO>()}));
         QCOMPARE(int(m->dis[0][size_t(cellOf(kA))]), 1234);
         QCOMPARE(m->publications[1].data.value<MapKB2DockerKey>().value(0).value(kA), kA);
 
@@ -737,7 +738,8 @@ private slots:
         const MapKB2DockerDB touch = m->publications[0].data.value<MapKB2DockerDB>();
         QCOMPARE(touch.keys(), QList<int>{kA});
         const KeyTouchEntry e = touch.value(kA);
-        QCOMPARE(std::make_tuple(int(e.keyValue), e.workMode, int(e.travel), int(e.pressDistance), int(e.releaseDistance)),
+        QCOMPARE(std::make_tuple(int(e.keyValue), e.workMode, int(e.travel), int(e.pressDistance),
+                                 int(e.releaseDistance)),
                  std::make_tuple(int(valueOf(kA)), 1, 1500, 300, 300));
 
         m->addBoardMacro(valueOf(kA));

@@ -4,10 +4,7 @@
 
 namespace {
 
-QByteArray rep(const char *hex, int count)
-{
-    return QByteArray(hex).repeated(count);
-}
+QByteArray rep(const char *hex, int count) { return QByteArray(hex).repeated(count); }
 
 QByteArray wholeBuffer(const KB2Frame &f)
 {
@@ -37,6 +34,7 @@ class TestKB2Commands : public QObject
     Q_OBJECT
 
 private slots:
+    // clang-format off
     void builders_data()
     {
         QTest::addColumn<QByteArray>("frame");     // the whole 256-byte buffer
@@ -242,6 +240,7 @@ private slots:
                 "00000000" "f400" + block.left(244).toHex(), 0xFF);
         }
     }
+    // clang-format on
 
     void builders()
     {
@@ -273,7 +272,9 @@ private slots:
         kb2_build_layout_query(f, 0, 1);
         QTest::newRow("layout rows 0 and 1") << wholeBuffer(f).left(7) << QByteArray("5c032bc0000001");
         kb2_build_sys(f, KB2ItemQueryWin);
-        QTest::newRow("win query") << wholeBuffer(f).left(7) << QByteArray("5c030093" "21ffff");
+        QTest::newRow("win query") << wholeBuffer(f).left(7)
+                                   << QByteArray("5c030093"
+                                                 "21ffff");
     }
 
     void knownFrames()
@@ -296,13 +297,13 @@ private slots:
     {
         KB2Frame reply;
         reply.begin(0x81, 0x00);
-        kb2_push_u8(reply, 0);                 // status
-        kb2_push_u32(reply, 0x09000102);       // board id, model byte 9
+        kb2_push_u8(reply, 0);           // status
+        kb2_push_u32(reply, 0x09000102); // board id, model byte 9
         kb2_push_u16(reply, 0x3412);
-        kb2_push_u8(reply, 0xFF);              // bootloader only
+        kb2_push_u8(reply, 0xFF); // bootloader only
         const QByteArray serial = "SN-0001";
         const QByteArray version = QByteArray("V1.0-Boot\0junk", 14);
-        const QByteArray third(40, 'x');       // claims more than its slot
+        const QByteArray third(40, 'x'); // claims more than its slot
         auto slot = [&](const QByteArray &text, int lengthByte) {
             QByteArray s(17, '\0');
             s[0] = char(lengthByte);

@@ -52,8 +52,8 @@ void tst_Kb2FirmwareDevelop::fullTransfer_data()
     QTest::addColumn<QList<int>>("requests");
     QTest::addColumn<QList<int>>("progress");
 
-    const QList<int> writeAndFinish = {0x0E, 0x08, 0x08, 0x09, 0x08, 0x08, 0x0C, 0x0C, 0x0C,
-                                       0x0C, 0x0C, 0x0E, 0x08, 0x08, 0x0B};
+    const QList<int> writeAndFinish = {0x0E, 0x08, 0x08, 0x09, 0x08, 0x08, 0x0C, 0x0C,
+                                       0x0C, 0x0C, 0x0C, 0x0E, 0x08, 0x08, 0x0B};
     const QList<int> writeProgress = {30, 35, 48, 61, 74, 87, 90, 90, 95, 100};
 
     // Probe, board query, unlock for the restart; then, in the application,

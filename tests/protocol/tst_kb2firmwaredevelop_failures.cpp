@@ -97,8 +97,7 @@ void tst_Kb2FirmwareDevelopFailures::refusedBeforeAnyExchange_data()
     QTest::newRow("unlock key one digit short") << image << MalformedUnlockKey << badKeys;
     QTest::newRow("constant block not hex") << image << MalformedConstants << badKeys;
     QTest::newRow("another transfer running")
-        << image << AnotherTransfer
-        << QStringLiteral("The keyboard is busy, please try again later!");
+        << image << AnotherTransfer << QStringLiteral("The keyboard is busy, please try again later!");
     QTest::newRow("no keyboard") << image << NoKeyboard << QStringLiteral("No new device is found!");
 }
 
@@ -142,27 +141,26 @@ void tst_Kb2FirmwareDevelopFailures::failsDuringTransfer_data()
     QTest::addColumn<int>("count");
 
     const QString all;
-    QTest::newRow("wrong unlock key")
-        << WrongUnlockKey << false << kCheckKeyboard << QList<int>{kErase, kRestart, kWrite, kFinish} << all
-        << kUnlock << 1;
+    QTest::newRow("wrong unlock key") << WrongUnlockKey << false << kCheckKeyboard
+                                      << QList<int>{kErase, kRestart, kWrite, kFinish} << all << kUnlock << 1;
     QTest::newRow("erase without progress replies")
         << EraseSilent << true << kEraseFailed << QList<int>{kWrite, kFinish} << all << kErase << 1;
-    QTest::newRow("erase refused")
-        << EraseRefused << true << kEraseFailed << QList<int>{kWrite, kFinish} << all << kErase << 1;
-    QTest::newRow("restart refused")
-        << RestartRefused << false << kCheckKeyboard << QList<int>{kWrite, kFinish} << all << kRestart << 1;
+    QTest::newRow("erase refused") << EraseRefused << true << kEraseFailed << QList<int>{kWrite, kFinish}
+                                   << all << kErase << 1;
+    QTest::newRow("restart refused") << RestartRefused << false << kCheckKeyboard
+                                     << QList<int>{kWrite, kFinish} << all << kRestart << 1;
     QTest::newRow("unplugged while writing")
         << UnplugWhileWriting << true << kWriteFailed << QList<int>{kErase, kWrite, kFinish}
         << QStringLiteral("gone") << kFinish << 0;
     QTest::newRow("block never acknowledged")
         << BlockNeverAcknowledged << true << kWriteFailed << QList<int>{kFinish} << all << kWrite
         << 1 + KB2FirmwareDevelop::kMaxBlockResends;
-    QTest::newRow("block refused")
-        << BlockRefused << true << kWriteFailed << QList<int>{kFinish} << all << kWrite << 1;
-    QTest::newRow("crc mismatch")
-        << BlockLost << true << kVerifyFailed << QList<int>{kFinish} << all << kWrite << 5;
-    QTest::newRow("finish refused")
-        << FinishRefused << true << kFinishFailed << QList<int>{} << all << kFinish << 1;
+    QTest::newRow("block refused") << BlockRefused << true << kWriteFailed << QList<int>{kFinish} << all
+                                   << kWrite << 1;
+    QTest::newRow("crc mismatch") << BlockLost << true << kVerifyFailed << QList<int>{kFinish} << all
+                                  << kWrite << 5;
+    QTest::newRow("finish refused") << FinishRefused << true << kFinishFailed << QList<int>{} << all
+                                    << kFinish << 1;
 }
 
 void tst_Kb2FirmwareDevelopFailures::failsDuringTransfer()
@@ -182,41 +180,29 @@ void tst_Kb2FirmwareDevelopFailures::failsDuringTransfer()
     case WrongUnlockKey:
         writeSetting(QStringLiteral("blKey"), QStringLiteral("FFEEDDCCBBAA99887766554433221100"));
         break;
-    case EraseSilent:
-        SimKbdControl::addFault(kErase, SimKbdControl::NoReply, 0, 0);
-        break;
-    case EraseRefused:
-        SimKbdControl::addFault(kErase, SimKbdControl::Status, 3);
-        break;
-    case RestartRefused:
-        SimKbdControl::addFault(kRestart, SimKbdControl::Status, 2);
-        break;
+    case EraseSilent: SimKbdControl::addFault(kErase, SimKbdControl::NoReply, 0, 0); break;
+    case EraseRefused: SimKbdControl::addFault(kErase, SimKbdControl::Status, 3); break;
+    case RestartRefused: SimKbdControl::addFault(kRestart, SimKbdControl::Status, 2); break;
     case UnplugWhileWriting:
         onProgress = [&unplugged](int value) {
             if (value >= 50 && !unplugged.exchange(true))
                 SimKbdControl::unplug();
         };
         break;
-    case BlockNeverAcknowledged:
-        SimKbdControl::addFault(kWrite, SimKbdControl::NoReply, 0, 0);
-        break;
-    case BlockRefused:
-        SimKbdControl::addFault(kWrite, SimKbdControl::Status, 2);
-        break;
+    case BlockNeverAcknowledged: SimKbdControl::addFault(kWrite, SimKbdControl::NoReply, 0, 0); break;
+    case BlockRefused: SimKbdControl::addFault(kWrite, SimKbdControl::Status, 2); break;
     case BlockLost:
         // Dropped by the keyboard, yet acknowledged with status 0.
         SimKbdControl::addFault(kWrite, SimKbdControl::Status, 0);
         break;
-    case FinishRefused:
-        SimKbdControl::addFault(kFinish, SimKbdControl::Status, 4);
-        break;
-    default:
-        QFAIL("no setup for this row");
+    case FinishRefused: SimKbdControl::addFault(kFinish, SimKbdControl::Status, 4); break;
+    default: QFAIL("no setup for this row");
     }
     SimKbdControl::clearLog();
 
     KB2FirmwareDevelop fw;
-    const FirmwareTransferRun run = FirmwareTransferRun::start(fw, FirmwareTransferRun::pattern(1000, 7), onProgress);
+    const FirmwareTransferRun run =
+        FirmwareTransferRun::start(fw, FirmwareTransferRun::pattern(1000, 7), onProgress);
     QVERIFY(run.ended);
     QCOMPARE(run.messages.last(), text);
     QVERIFY(!run.messages.contains(kComplete));
@@ -225,7 +211,8 @@ void tst_Kb2FirmwareDevelopFailures::failsDuringTransfer()
 
     const QList<int> sent = FirmwareTransferRun::requests(afterEvent);
     for (int command : absent)
-        QVERIFY2(!sent.contains(command), qPrintable(QStringLiteral("sent 0x%1").arg(command, 2, 16, QLatin1Char('0'))));
+        QVERIFY2(!sent.contains(command),
+                 qPrintable(QStringLiteral("sent 0x%1").arg(command, 2, 16, QLatin1Char('0'))));
     QCOMPARE(int(FirmwareTransferRun::requests().count(counted)), count);
 }
 
@@ -238,8 +225,9 @@ void tst_Kb2FirmwareDevelopFailures::destroyedWhileWriting()
 
     auto fw = std::make_unique<KB2FirmwareDevelop>();
     std::atomic<bool> writing{false};
-    QObject::connect(fw.get(), &KB2FirmwareDevelop::sigNotifyProgress, fw.get(),
-                     [&writing](int value) { writing = writing || value > 40; }, Qt::DirectConnection);
+    QObject::connect(
+        fw.get(), &KB2FirmwareDevelop::sigNotifyProgress, fw.get(),
+        [&writing](int value) { writing = writing || value > 40; }, Qt::DirectConnection);
     fw->startUpgrade(image);
     QTRY_VERIFY_WITH_TIMEOUT(writing, 30000);
 

@@ -173,7 +173,10 @@ private slots:
         const uint8_t text[3] = {'a', 'b', 'c'};
         kb2_push_bytes(f, text, 3);
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(f.data()), f.length()).toHex(),
-                 QByteArray("5c0b290001""3412""d4c3b2a1""03616263"));
+                 QByteArray("5c0b290001"
+                            "3412"
+                            "d4c3b2a1"
+                            "03616263"));
 
         QCOMPARE(int(kb2_get_u8(f, 0)), 0x01);
         QCOMPARE(int(kb2_get_u16(f, 1)), 0x1234);

@@ -83,8 +83,8 @@ private slots:
     {
         QTest::addColumn<int>("model");
         QTest::addColumn<int>("keys");
-        const int counts[][2] = {{0, 104}, {1, 83}, {2, 87}, {3, 97}, {4, 82}, {5, 81}, {6, 68},
-                                 {7, 104}, {8, 34}, {9, 64}, {0x0A, 104}, {0x7F, 104}};
+        const int counts[][2] = {{0, 104}, {1, 83},  {2, 87}, {3, 97}, {4, 82},     {5, 81},
+                                 {6, 68},  {7, 104}, {8, 34}, {9, 64}, {0x0A, 104}, {0x7F, 104}};
         for (const auto &c : counts)
             QTest::addRow("model %d", c[0]) << c[0] << c[1];
     }
@@ -204,10 +204,7 @@ private slots:
             QCOMPARE(int(map.value(keyType, 0xBEEF)), keyValue);
     }
 
-    void defaultKeyValueMapSize()
-    {
-        QCOMPARE(kb2DefaultKeyValueMap().size(), 159);
-    }
+    void defaultKeyValueMapSize() { QCOMPARE(kb2DefaultKeyValueMap().size(), 159); }
 };
 
 QTEST_GUILESS_MAIN(TestKB2KeyTables)

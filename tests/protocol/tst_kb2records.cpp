@@ -6,7 +6,8 @@
 
 namespace {
 
-template <typename Array> bool all(const Array &a, typename Array::value_type v)
+template<typename Array>
+bool all(const Array &a, typename Array::value_type v)
 {
     return std::all_of(a.begin(), a.end(), [v](auto x) { return x == v; });
 }
@@ -27,8 +28,16 @@ class RecordReceiver : public QObject
 {
     Q_OBJECT
 public slots:
-    void takeMap(const MapKB2DockerTDKS &map) { m_map = map; ++m_calls; }
-    void takeInfo(const STU_BoardInfo2 &info) { m_info = info; ++m_calls; }
+    void takeMap(const MapKB2DockerTDKS &map)
+    {
+        m_map = map;
+        ++m_calls;
+    }
+    void takeInfo(const STU_BoardInfo2 &info)
+    {
+        m_info = info;
+        ++m_calls;
+    }
 
 public:
     MapKB2DockerTDKS m_map;
@@ -226,13 +235,13 @@ private slots:
     {
         QTest::addColumn<QByteArray>("name");
         for (const char *name :
-             {"STU_BoardInfo2", "STU_BoardFromDB", "STU_BoardFromPRGB", "STU_BoardFromKRGB",
-              "STU_BoardFromKey", "STU_BoardFromKeyMATRIX", "STU_BoardFromLayout", "STU_BoardFromTDKS",
-              "STU_BoardFromDDKS", "STU_BoardFromMT", "STU_BoardFromTGL", "STU_BoardFromEND",
-              "STU_BoardFromSOCD", "STU_BoardFromRS", "STU_BoardFromMACRO", "KeyParamCmd",
-              "KeyTouchEntry", "MapKB2DockerDB", "MapKB2DockerKey", "MapKB2DockerTDKS",
-              "MapKB2DockerMPT", "MapKB2DockerMT", "MapKB2DockerTGL", "MapKB2DockerEND",
-              "MapKB2DockerSOCD", "MapKB2DockerRS", "MapKB2DockerMACRO"})
+             {"STU_BoardInfo2",    "STU_BoardFromDB",        "STU_BoardFromPRGB",   "STU_BoardFromKRGB",
+              "STU_BoardFromKey",  "STU_BoardFromKeyMATRIX", "STU_BoardFromLayout", "STU_BoardFromTDKS",
+              "STU_BoardFromDDKS", "STU_BoardFromMT",        "STU_BoardFromTGL",    "STU_BoardFromEND",
+              "STU_BoardFromSOCD", "STU_BoardFromRS",        "STU_BoardFromMACRO",  "KeyParamCmd",
+              "KeyTouchEntry",     "MapKB2DockerDB",         "MapKB2DockerKey",     "MapKB2DockerTDKS",
+              "MapKB2DockerMPT",   "MapKB2DockerMT",         "MapKB2DockerTGL",     "MapKB2DockerEND",
+              "MapKB2DockerSOCD",  "MapKB2DockerRS",         "MapKB2DockerMACRO"})
             QTest::newRow(name) << QByteArray(name);
     }
 
@@ -248,8 +257,8 @@ private slots:
         RecordReceiver receiver;
         QVERIFY(connect(&sender, SIGNAL(sentMap(MapKB2DockerTDKS)), &receiver,
                         SLOT(takeMap(MapKB2DockerTDKS)), Qt::QueuedConnection));
-        QVERIFY(connect(&sender, SIGNAL(sentInfo(STU_BoardInfo2)), &receiver,
-                        SLOT(takeInfo(STU_BoardInfo2)), Qt::QueuedConnection));
+        QVERIFY(connect(&sender, SIGNAL(sentInfo(STU_BoardInfo2)), &receiver, SLOT(takeInfo(STU_BoardInfo2)),
+                        Qt::QueuedConnection));
 
         MapKB2DockerTDKS map;
         DKSInfo dks;

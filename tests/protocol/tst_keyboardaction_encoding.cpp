@@ -152,10 +152,12 @@ void TestKeyboardActionEncoding::reportsSplitIntoFrames_data()
 
     QTest::newRow("nothing") << QList<QByteArray>() << QList<int>() << -1;
     QTest::newRow("one frame") << reportsOf(win) << QList<int>{0x80} << 0;
-    QTest::newRow("late reply then current") << reportsOf(name) + reportsOf(win) << QList<int>{0x80, 0x80} << 0;
+    QTest::newRow("late reply then current")
+        << reportsOf(name) + reportsOf(win) << QList<int>{0x80, 0x80} << 0;
     QTest::newRow("frame of three reports, then one")
         << reportsOf(matrix) + reportsOf(win) << QList<int>{0x92, 0x80} << 0;
-    QTest::newRow("junk before the reply") << QList<QByteArray>{junk} + reportsOf(win) << QList<int>{0x80} << -2;
+    QTest::newRow("junk before the reply")
+        << QList<QByteArray>{junk} + reportsOf(win) << QList<int>{0x80} << -2;
     QTest::newRow("bad checksum, then a good frame")
         << reportsOf(corrupt) + reportsOf(win) << QList<int>{0x80} << -5;
     QTest::newRow("frame cut short") << reportsOf(matrix).mid(0, 2) << QList<int>() << -4;
@@ -178,7 +180,8 @@ void TestKeyboardActionEncoding::reportsSplitIntoFrames()
     QCOMPARE(got, commands);
     QCOMPARE(frames.error, error);
     if (commands.size() == 2 && reports.size() == 2)
-        QCOMPARE(QByteArray(reinterpret_cast<const char *>(frames.valid[0].payload()) + 2, 3), QByteArray("ABC"));
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(frames.valid[0].payload()) + 2, 3),
+                 QByteArray("ABC"));
 }
 
 void TestKeyboardActionEncoding::bufferKeepsAtMost255Reports()

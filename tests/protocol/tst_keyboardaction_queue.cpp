@@ -371,8 +371,7 @@ void TestKeyboardActionQueue::recordRepliesDecodeIntoModel()
     QVERIFY(m_recorder->waitFor("Sensitivity"));
     QVERIFY(kit::waitUntil([&] { return m_worker->macroCount() == macrosBefore + 1; }));
 
-    QCOMPARE(m_recorder->names().mid(0, 3),
-             (QStringList{"ColorLights", "SuperVelocity", "Sensitivity"}));
+    QCOMPARE(m_recorder->names().mid(0, 3), (QStringList{"ColorLights", "SuperVelocity", "Sensitivity"}));
     QCOMPARE(m_recorder->last("SuperVelocity").value(0).toBool(), true);
     const auto lights = m_worker->boardRecord(KB2ReqLighting).value<STU_BoardFromPRGB>();
     QCOMPARE(int(lights.rgb_mode), 9);
@@ -410,9 +409,9 @@ void TestKeyboardActionQueue::bindingRepliesAreReadEntryByEntry_data()
     QTest::newRow("TGL") << QVariant::fromValue(tgl) << int(KB2ReqTGL)
                          << "cmd:0xA5 key:0x04 DKS1:0x05 delay:30" << 19;
     QTest::newRow("MPT") << QVariant::fromValue(mpt) << int(KB2ReqMPT)
-                         << "cmd:0xA7 key:0x04 DKS1:0x05 DKS2:0x06 DKS3:0x07 dB1:0x1F4 dB2:0x3E8 dB3:0x5DC" << 5;
-    QTest::newRow("END") << QVariant::fromValue(end) << int(KB2ReqEND)
-                         << "cmd:0xA8 key:0x04 DKS1:0x05" << 29;
+                         << "cmd:0xA7 key:0x04 DKS1:0x05 DKS2:0x06 DKS3:0x07 dB1:0x1F4 dB2:0x3E8 dB3:0x5DC"
+                         << 5;
+    QTest::newRow("END") << QVariant::fromValue(end) << int(KB2ReqEND) << "cmd:0xA8 key:0x04 DKS1:0x05" << 29;
 }
 
 void TestKeyboardActionQueue::bindingRepliesAreReadEntryByEntry()

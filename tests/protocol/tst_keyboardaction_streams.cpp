@@ -29,7 +29,7 @@ int firstIndexOf(const QList<QByteArray> &frames, uint8_t command, int item = -1
     return -1;
 }
 
-template <typename T>
+template<typename T>
 bool isWholeMatrix(const QList<QList<T>> &rows)
 {
     if (rows.size() != 6)

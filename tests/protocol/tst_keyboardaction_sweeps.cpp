@@ -97,10 +97,7 @@ void TestKeyboardActionSweeps::cleanupTestCase()
         QVERIFY(m_worker->stopWorker());
 }
 
-void TestKeyboardActionSweeps::init()
-{
-    QVERIFY(kit::connectFresh(*m_recorder));
-}
+void TestKeyboardActionSweeps::init() { QVERIFY(kit::connectFresh(*m_recorder)); }
 
 bool TestKeyboardActionSweeps::readOut()
 {
@@ -281,8 +278,8 @@ void TestKeyboardActionSweeps::sweepFaultsEndTheSweep_data()
     QTest::newRow("bad checksum") << int(SimKbdControl::BadChecksum) << 0 << true << 1;
     QTest::newRow("non-zero status") << int(SimKbdControl::Status) << 3 << true << 1;
     // A reply of another kind skips those 14 keys; the sweep goes on.
-    QTest::newRow("other reply command") << int(SimKbdControl::WrongCommand) << 0xAC << false
-                                         << kSweepFrames104;
+    QTest::newRow("other reply command")
+        << int(SimKbdControl::WrongCommand) << 0xAC << false << kSweepFrames104;
 }
 
 void TestKeyboardActionSweeps::sweepFaultsEndTheSweep()

@@ -51,8 +51,14 @@ public:
 
     static QByteArray u16(uint16_t v) { return QByteArray().append(char(v)).append(char(v >> 8)); }
     static QByteArray u32(uint32_t v) { return u16(uint16_t(v)) + u16(uint16_t(v >> 16)); }
-    static uint16_t u16At(const QByteArray &b, int i) { return uint16_t(uint8_t(b[i]) | uint8_t(b[i + 1]) << 8); }
-    static uint32_t u32At(const QByteArray &b, int i) { return u16At(b, i) | uint32_t(u16At(b, i + 2)) << 16; }
+    static uint16_t u16At(const QByteArray &b, int i)
+    {
+        return uint16_t(uint8_t(b[i]) | uint8_t(b[i + 1]) << 8);
+    }
+    static uint32_t u32At(const QByteArray &b, int i)
+    {
+        return u16At(b, i) | uint32_t(u16At(b, i + 2)) << 16;
+    }
 
     static QStringList paths()
     {

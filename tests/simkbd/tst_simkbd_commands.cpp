@@ -67,15 +67,9 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY2(Kb2TestLink::start(), "the simulated keyboard is not loaded");
-    }
+    void initTestCase() { QVERIFY2(Kb2TestLink::start(), "the simulated keyboard is not loaded"); }
 
-    void init()
-    {
-        QVERIFY(m_link.resetAndOpen());
-    }
+    void init() { QVERIFY(m_link.resetAndOpen()); }
 
     void cleanup() { m_link.close(); }
 
@@ -141,10 +135,9 @@ private slots:
         QTest::addColumn<int>("model");
         QTest::addColumn<int>("keys");
         const QList<QPair<int, int>> models = {
-            {0, 104}, {1, 84}, {2, 87}, {3, 93}, {4, 81}, {5, 67}, {6, 68}, {8, 34},
-            {9, 64}, {10, 61}, {11, 88}, {12, 83}, {13, 83}, {14, 66}, {15, 21}, {16, 67},
-            {17, 80}, {18, 98}, {19, 81}, {20, 68}, {21, 82}, {22, 79}, {23, 98}, {25, 101},
-            {7, 104}, {24, 104}, {0xFE, 104}};
+            {0, 104}, {1, 84},  {2, 87},  {3, 93},  {4, 81},  {5, 67},   {6, 68},  {8, 34},   {9, 64},
+            {10, 61}, {11, 88}, {12, 83}, {13, 83}, {14, 66}, {15, 21},  {16, 67}, {17, 80},  {18, 98},
+            {19, 81}, {20, 68}, {21, 82}, {22, 79}, {23, 98}, {25, 101}, {7, 104}, {24, 104}, {0xFE, 104}};
         for (const auto &m : models)
             QTest::addRow("model %d", m.first) << m.first << m.second;
     }
@@ -180,15 +173,19 @@ private slots:
     {
         // Ctrl, Win, Alt, Space, AltGr, Fn (1), Menu (0x65), Ctrl, arrows, keypad 0 and .
         const QByteArray p = ok(0x2B, bytes({0, 4, 5}));
-        QCOMPARE(p.mid(24, 14), bytes({0xE0, 0xE3, 0xE2, 0x2C, 0xE6, 0x01, 0x65, 0xE4, 0x50, 0x51, 0x4F,
-                                       0x62, 0x63, 0}));
+        QCOMPARE(p.mid(24, 14),
+                 bytes({0xE0, 0xE3, 0xE2, 0x2C, 0xE6, 0x01, 0x65, 0xE4, 0x50, 0x51, 0x4F, 0x62, 0x63, 0}));
     }
 
     void perKeyParameters()
     {
-        const QByteArray written = ok(0x23, record(1, keyEntries({{kKeyA, 4, 1500}, {kKeyA, 1, 0x0005},
-                                                                  {kKeyA, 8, 0x1234}, {0, 4, 77},
-                                                                  {kKeyS, 22, 9}}), 14, 4));
+        const QByteArray written = ok(
+            0x23,
+            record(
+                1,
+                keyEntries(
+                    {{kKeyA, 4, 1500}, {kKeyA, 1, 0x0005}, {kKeyA, 8, 0x1234}, {0, 4, 77}, {kKeyS, 22, 9}}),
+                14, 4));
         QCOMPARE(written.size(), 57);
         // The reply shows what the keyboard holds now: byte parameters keep their low byte.
         QCOMPARE(written.mid(1, 12), keyEntries({{kKeyA, 4, 1500}, {kKeyA, 1, 5}, {kKeyA, 8, 0x34}}));
@@ -200,7 +197,8 @@ private slots:
         QCOMPARE(SimKbdControl::keyParam(kKeyS, 4), 2000);
 
         // The sweep asks 14 keys at once and gets each key's own value back.
-        const QByteArray sweep = ok(0x23, record(0, keyEntries({{kKeyEsc, 4, 0xFFFF}, {kKeyA, 4, 0xFFFF}}), 14, 4));
+        const QByteArray sweep =
+            ok(0x23, record(0, keyEntries({{kKeyEsc, 4, 0xFFFF}, {kKeyA, 4, 0xFFFF}}), 14, 4));
         QCOMPARE(sweep.mid(1, 8), keyEntries({{kKeyEsc, 4, 2000}, {kKeyA, 4, 1500}}));
     }
 
@@ -214,11 +212,15 @@ private slots:
         const QByteArray a = bytes({kKeyA});
         QTest::newRow("MT") << 0x24 << 14 << a + bytes({0x16, 0x07, 20}) << 3
                             << ParamList{{9, 0x16}, {10, 0x07}, {19, 20}};
-        QTest::newRow("TGL") << 0x25 << 19 << a + bytes({0x16, 30}) << 4
-                             << ParamList{{9, 0x16}, {19, 30}};
-        QTest::newRow("DKS") << 0x26 << 5 << a + bytes({0x16, 0x07, 0xFF, 0xFF, 0x18, 0x01, 0xFF, 0xFF}) + Kb2TestLink::u16(1500)
-                             << 1 << ParamList{{9, 0x16}, {10, 0x07}, {11, 0xFF}, {13, 0x18}, {14, 1}, {5, 1500}};
-        QTest::newRow("MPT") << 0x27 << 5 << a + bytes({0x16, 0x07, 0x09}) + Kb2TestLink::u16(1000) + Kb2TestLink::u16(2000) + Kb2TestLink::u16(3000)
+        QTest::newRow("TGL") << 0x25 << 19 << a + bytes({0x16, 30}) << 4 << ParamList{{9, 0x16}, {19, 30}};
+        QTest::newRow("DKS") << 0x26 << 5
+                             << a + bytes({0x16, 0x07, 0xFF, 0xFF, 0x18, 0x01, 0xFF, 0xFF})
+                                    + Kb2TestLink::u16(1500)
+                             << 1
+                             << ParamList{{9, 0x16}, {10, 0x07}, {11, 0xFF}, {13, 0x18}, {14, 1}, {5, 1500}};
+        QTest::newRow("MPT") << 0x27 << 5
+                             << a + bytes({0x16, 0x07, 0x09}) + Kb2TestLink::u16(1000)
+                                    + Kb2TestLink::u16(2000) + Kb2TestLink::u16(3000)
                              << 2 << ParamList{{9, 0x16}, {11, 0x09}, {5, 1000}, {6, 2000}, {7, 3000}};
         QTest::newRow("END") << 0x28 << 29 << a + bytes({0x16}) << 5 << ParamList{{9, 0x16}};
         QTest::newRow("SOCD") << 0x2C << 29 << a + bytes({0x16}) << 8 << ParamList{{9, 0x16}};
@@ -263,7 +265,8 @@ private slots:
             words += Kb2TestLink::u32(0x10000000u | (i << 16) | 0x04);
         QCOMPARE(ok(0x20, bytes({1}) + Kb2TestLink::u16(0x0100) + bytes({14}) + words).size(), 60);
         QVERIFY(!ok(0x20, bytes({1}) + Kb2TestLink::u16(0x010E) + bytes({2}) + Kb2TestLink::u32(0x80000005)
-                               + Kb2TestLink::u32(0x10000006)).isEmpty());
+                              + Kb2TestLink::u32(0x10000006))
+                     .isEmpty());
 
         QByteArray p = ok(0x20, bytes({0}) + Kb2TestLink::u16(0x0100) + bytes({0xFF}));
         QCOMPARE(int(p[3]), 14);
@@ -274,16 +277,16 @@ private slots:
         QCOMPARE(Kb2TestLink::u32At(p, 12), 0xFFFFFFFFu);
 
         // More than 14 actions do not fit a record.
-        const QByteArray refused = Kb2TestLink::payloadOf(
-            m_link.exchange(0x20, bytes({1}) + Kb2TestLink::u16(0) + bytes({15}) + words + Kb2TestLink::u32(0)));
+        const QByteArray refused = Kb2TestLink::payloadOf(m_link.exchange(
+            0x20, bytes({1}) + Kb2TestLink::u16(0) + bytes({15}) + words + Kb2TestLink::u32(0)));
         QVERIFY(!refused.isEmpty() && refused.at(0) != 0);
     }
 
     void sensitivity()
     {
         const QByteArray fields = Kb2TestLink::u16(7) + Kb2TestLink::u16(1800) + Kb2TestLink::u16(150)
-                                + Kb2TestLink::u16(120) + Kb2TestLink::u16(11) + Kb2TestLink::u16(22)
-                                + Kb2TestLink::u16(33);
+                                  + Kb2TestLink::u16(120) + Kb2TestLink::u16(11) + Kb2TestLink::u16(22)
+                                  + Kb2TestLink::u16(33);
         QCOMPARE(ok(0x29, bytes({1}) + fields).mid(1), fields);
         QCOMPARE(ok(0x29, bytes({0}) + QByteArray(14, '\0')).mid(1), fields);
         QCOMPARE(SimKbdControl::value("gdBi"), 1800);

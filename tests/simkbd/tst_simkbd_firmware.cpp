@@ -67,15 +67,18 @@ private:
     {
         const SimSignature::Block datum = blockOf(serial());
         QByteArray first;
-        const int s = status(0x08, bytes({2}) + lengthPrefixed(SimSignature::answer(datum, m_key, m_constants, 2))
-                                       + lengthPrefixed(datum) + bytes({0xFF, 0xFF}), &first);
+        const int s = status(0x08,
+                             bytes({2}) + lengthPrefixed(SimSignature::answer(datum, m_key, m_constants, 2))
+                                 + lengthPrefixed(datum) + bytes({0xFF, 0xFF}),
+                             &first);
         if (s != 0 || first.size() != 19 || first.at(2) != 16)
             return s == 0 ? -1 : s;
         const SimSignature::Block challenge = blockOf(first.mid(3, 16));
         SimSignature::Block answer = SimSignature::answer(challenge, m_key, m_constants, uint8_t(step));
         if (spoilAnswer)
             answer[0] ^= 1;
-        return status(0x08, bytes({step}) + lengthPrefixed(answer) + lengthPrefixed(challenge) + bytes({0xFF, 0xFF}));
+        return status(0x08, bytes({step}) + lengthPrefixed(answer) + lengthPrefixed(challenge)
+                                + bytes({0xFF, 0xFF}));
     }
 
     QList<int> erase(uint32_t size)
@@ -142,7 +145,8 @@ private slots:
         for (int i = 0; i < image.size(); ++i)
             image[i] = char((i * 37 + 11) & 0xFF);
         const QByteArray padded = image + QByteArray(kWriteSize - image.size(), char(0xFF));
-        const uint16_t crc = SimSignature::crc16(reinterpret_cast<const uint8_t *>(padded.constData()), kWriteSize);
+        const uint16_t crc =
+            SimSignature::crc16(reinterpret_cast<const uint8_t *>(padded.constData()), kWriteSize);
 
         // Application: unlock, erase, restart into the bootloader.
         QCOMPARE(unlock(4), 0);
@@ -165,8 +169,9 @@ private slots:
         QCOMPARE(unlock(6), 0);
         for (uint32_t offset = 0; offset < kWriteSize; offset += kBlock) {
             const int len = int(qMin<uint32_t>(kBlock, kWriteSize - offset));
-            const QByteArray frame = Kb2TestLink::frame(0x0C, Kb2TestLink::u32(offset) + Kb2TestLink::u16(uint16_t(len))
-                                                                 + padded.mid(int(offset), len));
+            const QByteArray frame =
+                Kb2TestLink::frame(0x0C, Kb2TestLink::u32(offset) + Kb2TestLink::u16(uint16_t(len))
+                                             + padded.mid(int(offset), len));
             QCOMPARE(m_link.send(frame), 65);
             const QByteArray ack = Kb2TestLink::payloadOf(m_link.receive(500));
             QCOMPARE(ack.size(), 7);
@@ -191,12 +196,13 @@ private slots:
     void refusals()
     {
         const long long generation = SimKbdControl::value("generation");
-        QCOMPARE(unlock(4, true), 2);                       // wrong answer
-        QCOMPARE(status(0x0A, bytes({0xFF, 0xFF})), 2);     // restart without unlock
+        QCOMPARE(unlock(4, true), 2);                                     // wrong answer
+        QCOMPARE(status(0x0A, bytes({0xFF, 0xFF})), 2);                   // restart without unlock
         QCOMPARE(status(0x09, sizeField(kWriteSize) + bytes({0xFF})), 2); // erase without unlock
         QCOMPARE(unlock(3), 0);
         QCOMPARE(status(0x09, sizeField(SimKbdControl::flashCapacity() + 512) + bytes({0xFF})), 3);
-        QCOMPARE(status(0x0C, Kb2TestLink::u32(0) + Kb2TestLink::u16(4) + bytes({1, 2, 3, 4})), 1); // application
+        QCOMPARE(status(0x0C, Kb2TestLink::u32(0) + Kb2TestLink::u16(4) + bytes({1, 2, 3, 4})),
+                 1); // application
 
         // The first phase wants the serial number as its datum.
         const SimSignature::Block other = blockOf("NOT-THE-SERIAL");
@@ -205,7 +211,8 @@ private slots:
                  2);
         // Another key on the keyboard's side: nothing unlocks.
         QCOMPARE(SimKbdControl::setBootloaderKeys("FFEEDDCCBBAA99887766554433221100",
-                                                  "0123456789ABCDEFFEDCBA9876543210"), 0);
+                                                  "0123456789ABCDEFFEDCBA9876543210"),
+                 0);
         QCOMPARE(unlock(4), 2);
         QTest::qWait(100);
         QCOMPARE(SimKbdControl::value("generation"), generation); // nothing restarted
@@ -221,7 +228,8 @@ private slots:
         QCOMPARE(unlock(6), 0);
         QCOMPARE(status(0x0C, Kb2TestLink::u32(0) + Kb2TestLink::u16(4) + bytes({1, 2, 3, 4})), 0);
         QCOMPARE(status(0x0C, Kb2TestLink::u32(SimKbdControl::flashCapacity() - 2) + Kb2TestLink::u16(4)
-                                  + bytes({1, 2, 3, 4})), 3); // past the end
+                                  + bytes({1, 2, 3, 4})),
+                 3); // past the end
 
         const long long generation = SimKbdControl::value("generation");
         QCOMPARE(unlock(5), 0);

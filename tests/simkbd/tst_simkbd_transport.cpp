@@ -30,15 +30,9 @@ private:
     Kb2TestLink m_link;
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY2(Kb2TestLink::start(), "the simulated keyboard is not loaded");
-    }
+    void initTestCase() { QVERIFY2(Kb2TestLink::start(), "the simulated keyboard is not loaded"); }
 
-    void init()
-    {
-        QVERIFY(m_link.resetAndOpen());
-    }
+    void init() { QVERIFY(m_link.resetAndOpen()); }
 
     void cleanup() { m_link.close(); }
 
@@ -102,7 +96,8 @@ private slots:
         QCOMPARE(hid_init(), 0);
         QCOMPARE(Kb2TestLink::paths(), before);
         QVERIFY(m_link.open());
-        QCOMPARE(Kb2TestLink::u16At(Kb2TestLink::payloadOf(m_link.exchange(0x29, kSensitivityRead)), 3), 1234);
+        QCOMPARE(Kb2TestLink::u16At(Kb2TestLink::payloadOf(m_link.exchange(0x29, kSensitivityRead)), 3),
+                 1234);
     }
 
     void unplugAndPlug()
@@ -126,7 +121,8 @@ private slots:
         QVERIFY(m_link.open());
         QCOMPARE(hid_get_serial_number_string(m_link.device(), text, 32), 0);
         QCOMPARE(QString::fromWCharArray(text), QString("SIM0KB2000000001"));
-        QCOMPARE(Kb2TestLink::u16At(Kb2TestLink::payloadOf(m_link.exchange(0x29, kSensitivityRead)), 3), 1500);
+        QCOMPARE(Kb2TestLink::u16At(Kb2TestLink::payloadOf(m_link.exchange(0x29, kSensitivityRead)), 3),
+                 1500);
     }
 
     void waitingReaderWakesOnUnplugAndClose_data()

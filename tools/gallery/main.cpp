@@ -62,8 +62,8 @@ void toasts()
         {ToastType::Error, QStringLiteral("Error: something failed")}};
     QWidget *area = panel();
     area->setFixedSize(640, 260);
-    const ToastPosition places[] = {ToastPosition::TopLeft, ToastPosition::TopRight, ToastPosition::BottomLeft,
-                                    ToastPosition::BottomRight};
+    const ToastPosition places[] = {ToastPosition::TopLeft, ToastPosition::TopRight,
+                                    ToastPosition::BottomLeft, ToastPosition::BottomRight};
     int i = 0;
     for (const auto &kind : kinds)
         new ToastTip(kind.first, places[i++], kind.second, 60000, area);
@@ -164,15 +164,16 @@ void validatorField()
 
 void icons()
 {
-    const QStringList names{QStringLiteral("success"), QStringLiteral("info"), QStringLiteral("warn"),
-                            QStringLiteral("error"), QStringLiteral("AddBindIcon"), QStringLiteral("Check"),
-                            QStringLiteral("DeleteIcon"), QStringLiteral("bind"), QStringLiteral("help"),
-                            QStringLiteral("edit"), QStringLiteral("RGB2"), QStringLiteral("MacroKeyDown"),
-                            QStringLiteral("MacroKeyUp"), QStringLiteral("MacroTimer"), QStringLiteral("PressDownload"),
-                            QStringLiteral("ReleaseUp"), QStringLiteral("Menu"), QStringLiteral("close"),
-                            QStringLiteral("min"), QStringLiteral("setting"), QStringLiteral("save"),
-                            QStringLiteral("import2"), QStringLiteral("windows_white"), QStringLiteral("windows_black"),
-                            QStringLiteral("apple_white"), QStringLiteral("apple_black")};
+    const QStringList names{
+        QStringLiteral("success"),     QStringLiteral("info"),          QStringLiteral("warn"),
+        QStringLiteral("error"),       QStringLiteral("AddBindIcon"),   QStringLiteral("Check"),
+        QStringLiteral("DeleteIcon"),  QStringLiteral("bind"),          QStringLiteral("help"),
+        QStringLiteral("edit"),        QStringLiteral("RGB2"),          QStringLiteral("MacroKeyDown"),
+        QStringLiteral("MacroKeyUp"),  QStringLiteral("MacroTimer"),    QStringLiteral("PressDownload"),
+        QStringLiteral("ReleaseUp"),   QStringLiteral("Menu"),          QStringLiteral("close"),
+        QStringLiteral("min"),         QStringLiteral("setting"),       QStringLiteral("save"),
+        QStringLiteral("import2"),     QStringLiteral("windows_white"), QStringLiteral("windows_black"),
+        QStringLiteral("apple_white"), QStringLiteral("apple_black")};
     QWidget *sheet = panel(QStringLiteral("white"));
     auto *grid = new QGridLayout(sheet);
     int row = 0;
@@ -211,7 +212,8 @@ void pictures()
     fill->setGeometry(0, 0, 40, 90);
     auto *ruler = new QLabel;
     ruler->setFixedSize(100, 240);
-    ruler->setPixmap(QPixmap(QStringLiteral(":/Resource/Icon/kedu.png")).scaledToHeight(240, Qt::SmoothTransformation));
+    ruler->setPixmap(
+        QPixmap(QStringLiteral(":/Resource/Icon/kedu.png")).scaledToHeight(240, Qt::SmoothTransformation));
     layout->addWidget(column, 0, Qt::AlignTop);
     layout->addWidget(ruler, 0, Qt::AlignTop);
 
@@ -234,7 +236,8 @@ void pictures()
 
     auto *background = new QWidget;
     background->setFixedSize(390, 350);
-    background->setStyleSheet(QStringLiteral(".QWidget{border-image:url(:/Resource/Icon/bg3.jpg);border-radius:8px;}"));
+    background->setStyleSheet(
+        QStringLiteral(".QWidget{border-image:url(:/Resource/Icon/bg3.jpg);border-radius:8px;}"));
     save(background, QStringLiteral("bg3"));
 }
 
@@ -244,10 +247,14 @@ void styledButtons()
     QWidget *sheet = panel();
     auto *grid = new QGridLayout(sheet);
     const QList<QPair<QString, QString>> buttons{
-        {QStringLiteral("menuBtn"), QStringLiteral("灯光设置")},     {QStringLiteral("fnMenuBtn"), QStringLiteral("Fn0")},
-        {QStringLiteral("SettingButtonCN"), QStringLiteral("设置")}, {QStringLiteral("RGBModeBtn"), QStringLiteral("静态")},
-        {QStringLiteral("SelectAllBtn"), QStringLiteral("全选")},    {QStringLiteral("AdjustingBtn"), QStringLiteral("开始校准")},
-        {QStringLiteral("KeyChooseBtn"), QStringLiteral("Esc")},     {QStringLiteral("PerformancePageMenuBtn"), QStringLiteral("行程设置")},
+        {QStringLiteral("menuBtn"), QStringLiteral("灯光设置")},
+        {QStringLiteral("fnMenuBtn"), QStringLiteral("Fn0")},
+        {QStringLiteral("SettingButtonCN"), QStringLiteral("设置")},
+        {QStringLiteral("RGBModeBtn"), QStringLiteral("静态")},
+        {QStringLiteral("SelectAllBtn"), QStringLiteral("全选")},
+        {QStringLiteral("AdjustingBtn"), QStringLiteral("开始校准")},
+        {QStringLiteral("KeyChooseBtn"), QStringLiteral("Esc")},
+        {QStringLiteral("PerformancePageMenuBtn"), QStringLiteral("行程设置")},
         {QString(), QStringLiteral("save")}};
     int row = 0;
     for (const auto &b : buttons) {

@@ -77,9 +77,6 @@ int simkbd_key_colour(int key_index) { return SimDevice::instance().keyColour(ke
 int simkbd_matrix_key(int row, int column) { return SimDevice::instance().matrixKey(row, column); }
 void simkbd_hold_key_depth(int key_index, int um) { SimDevice::instance().holdKeyDepth(key_index, um); }
 
-long long simkbd_value(const char *name)
-{
-    return name ? SimDevice::instance().value(name) : -1;
-}
+long long simkbd_value(const char *name) { return name ? SimDevice::instance().value(name) : -1; }
 
 } // extern "C"

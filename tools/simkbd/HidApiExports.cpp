@@ -12,30 +12,21 @@ int hid_init(void)
 }
 
 // The keyboard outlives the library's init and exit, as a real one would.
-int hid_exit(void)
-{
-    return 0;
-}
+int hid_exit(void) { return 0; }
 
 hid_device_info *hid_enumerate(unsigned short vendor_id, unsigned short product_id)
 {
     return SimDevice::instance().enumerate(vendor_id, product_id);
 }
 
-void hid_free_enumeration(hid_device_info *devs)
-{
-    SimDevice::freeEnumeration(devs);
-}
+void hid_free_enumeration(hid_device_info *devs) { SimDevice::freeEnumeration(devs); }
 
 hid_device *hid_open(unsigned short vendor_id, unsigned short product_id, const wchar_t *serial_number)
 {
     return SimDevice::instance().open(vendor_id, product_id, serial_number);
 }
 
-hid_device *hid_open_path(const char *path)
-{
-    return SimDevice::instance().open(path);
-}
+hid_device *hid_open_path(const char *path) { return SimDevice::instance().open(path); }
 
 int hid_write(hid_device *dev, const unsigned char *data, size_t length)
 {
@@ -58,25 +49,13 @@ int hid_set_nonblocking(hid_device *dev, int nonblock)
 }
 
 // The keyboard has no feature or input reports to fetch.
-int hid_send_feature_report(hid_device *, const unsigned char *, size_t)
-{
-    return -1;
-}
+int hid_send_feature_report(hid_device *, const unsigned char *, size_t) { return -1; }
 
-int hid_get_feature_report(hid_device *, unsigned char *, size_t)
-{
-    return -1;
-}
+int hid_get_feature_report(hid_device *, unsigned char *, size_t) { return -1; }
 
-int hid_get_input_report(hid_device *, unsigned char *, size_t)
-{
-    return -1;
-}
+int hid_get_input_report(hid_device *, unsigned char *, size_t) { return -1; }
 
-void hid_close(hid_device *dev)
-{
-    SimDevice::instance().close(dev);
-}
+void hid_close(hid_device *dev) { SimDevice::instance().close(dev); }
 
 int hid_get_manufacturer_string(hid_device *dev, wchar_t *string, size_t maxlen)
 {
@@ -95,22 +74,16 @@ int hid_get_serial_number_string(hid_device *dev, wchar_t *string, size_t maxlen
 
 int hid_get_indexed_string(hid_device *dev, int string_index, wchar_t *string, size_t maxlen)
 {
-    const SimDevice::Text which = string_index == 1 ? SimDevice::Text::Manufacturer
-                                : string_index == 2 ? SimDevice::Text::Product
-                                : string_index == 3 ? SimDevice::Text::Serial
-                                                    : SimDevice::Text::Indexed;
+    const SimDevice::Text which = string_index == 1   ? SimDevice::Text::Manufacturer
+                                  : string_index == 2 ? SimDevice::Text::Product
+                                  : string_index == 3 ? SimDevice::Text::Serial
+                                                      : SimDevice::Text::Indexed;
     return SimDevice::instance().text(dev, which, string, maxlen);
 }
 
-hid_device_info *hid_get_device_info(hid_device *dev)
-{
-    return SimDevice::instance().deviceInfo(dev);
-}
+hid_device_info *hid_get_device_info(hid_device *dev) { return SimDevice::instance().deviceInfo(dev); }
 
-const wchar_t *hid_error(hid_device *dev)
-{
-    return SimDevice::instance().error(dev);
-}
+const wchar_t *hid_error(hid_device *dev) { return SimDevice::instance().error(dev); }
 
 const hid_api_version *hid_version(void)
 {
@@ -119,9 +92,6 @@ const hid_api_version *hid_version(void)
     return &version;
 }
 
-const char *hid_version_str(void)
-{
-    return HID_API_VERSION_STR;
-}
+const char *hid_version_str(void) { return HID_API_VERSION_STR; }
 
 } // extern "C"

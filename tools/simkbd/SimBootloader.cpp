@@ -32,7 +32,8 @@ SimSignature::Block blockAt(const SimFrame &req, size_t index)
 } // namespace
 
 SimBootloader::SimBootloader()
-    : m_flash(kDefaultCapacity, 0xFF), m_random(std::random_device{}())
+    : m_flash(kDefaultCapacity, 0xFF)
+    , m_random(std::random_device{}())
 {
     SimSignature::parseWords("00112233445566778899AABBCCDDEEFF", m_key);
     SimSignature::parseWords("0123456789ABCDEFFEDCBA9876543210", m_constants);
@@ -41,7 +42,7 @@ SimBootloader::SimBootloader()
 bool SimBootloader::isFirmwareCommand(uint8_t command)
 {
     return command == kUnlock || command == kErase || command == kRestart || command == kFinish
-        || command == kWrite || command == kCrc;
+           || command == kWrite || command == kCrc;
 }
 
 void SimBootloader::relock()
@@ -56,10 +57,7 @@ void SimBootloader::setKeys(const SimSignature::Words &key, const SimSignature::
     m_constants = constants;
 }
 
-void SimBootloader::setCapacity(size_t bytes)
-{
-    m_flash.assign(bytes, 0xFF);
-}
+void SimBootloader::setCapacity(size_t bytes) { m_flash.assign(bytes, 0xFF); }
 
 bool SimBootloader::takeUnlock(int step)
 {
@@ -75,8 +73,7 @@ bool SimBootloader::sizeFits(const SimFrame &req) const
     return start == 0 && size > 0 && size <= m_flash.size();
 }
 
-SimBootloader::Result SimBootloader::handle(const SimFrame &req, const std::string &serial,
-                                            bool inBootloader)
+SimBootloader::Result SimBootloader::handle(const SimFrame &req, const std::string &serial, bool inBootloader)
 {
     switch (req.command()) {
     case kUnlock: return unlock(req, serial);
@@ -92,8 +89,7 @@ SimBootloader::Result SimBootloader::handle(const SimFrame &req, const std::stri
         if (!inBootloader)
             return {{SimFrame::reply(req.command(), SimKeyboard::Unsupported)}};
         return req.command() == kWrite ? writeBlock(req) : finish(req);
-    default:
-        return {{SimFrame::reply(req.command(), SimKeyboard::Unsupported)}};
+    default: return {{SimFrame::reply(req.command(), SimKeyboard::Unsupported)}};
     }
 }
 

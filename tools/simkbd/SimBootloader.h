@@ -13,10 +13,13 @@
 class SimBootloader
 {
 public:
-    enum class After { Stay, RestartToBootloader, RestartToApplication };
+    enum class After {
+        Stay,
+        RestartToBootloader,
+        RestartToApplication
+    };
 
-    struct Result
-    {
+    struct Result {
         std::vector<SimFrame> replies;
         After after = After::Stay;
     };

@@ -3,9 +3,9 @@
 #include "simkbd.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <cctype>
 #include <cstring>
 #include <cwchar>
 
@@ -62,10 +62,7 @@ SimDevice &SimDevice::instance()
     return *device;
 }
 
-SimDevice::SimDevice()
-{
-    startFromDefaults();
-}
+SimDevice::SimDevice() { startFromDefaults(); }
 
 void SimDevice::startFromDefaults()
 {
@@ -102,10 +99,12 @@ void SimDevice::applyEnvironment()
         m_keyboard.setModel(int(envNumber("SIMKBD_MODEL", 0)));
     if (env("SIMKBD_BOARD_ID"))
         m_keyboard.setBoardId(uint32_t(envNumber("SIMKBD_BOARD_ID", 0)));
-    const std::pair<const char *, const char *> texts[] = {
-        {"SIMKBD_SERIAL", "serial"}, {"SIMKBD_VERSION", "version"},
-        {"SIMKBD_BOOT_VERSION", "boot_version"}, {"SIMKBD_THIRD_TEXT", "third"},
-        {"SIMKBD_NAME", "name"}, {"SIMKBD_NEXT_VERSION", "next_version"}};
+    const std::pair<const char *, const char *> texts[] = {{"SIMKBD_SERIAL", "serial"},
+                                                           {"SIMKBD_VERSION", "version"},
+                                                           {"SIMKBD_BOOT_VERSION", "boot_version"},
+                                                           {"SIMKBD_THIRD_TEXT", "third"},
+                                                           {"SIMKBD_NAME", "name"},
+                                                           {"SIMKBD_NEXT_VERSION", "next_version"}};
     for (const auto &t : texts) {
         if (const char *v = env(t.first))
             assignText(t.second, v);
@@ -131,7 +130,7 @@ void SimDevice::applyEnvironment()
         const char *key = env("SIMKBD_BL_KEY");
         const char *constants = env("SIMKBD_BL_CONST");
         if (!assignBootloaderKeys(key ? key : "00112233445566778899AABBCCDDEEFF",
-                               constants ? constants : "0123456789ABCDEFFEDCBA9876543210"))
+                                  constants ? constants : "0123456789ABCDEFFEDCBA9876543210"))
             std::fprintf(stderr, "simkbd: ignoring malformed SIMKBD_BL_KEY/SIMKBD_BL_CONST\n");
     }
     if (env("SIMKBD_FLASH_SIZE"))
@@ -167,8 +166,8 @@ void SimDevice::appear(bool bootloader, Clock::time_point now)
     m_pluggedAt = now;
     m_assembly.clear();
     m_bootloader.relock();
-    m_log.note(std::string("plugged in, ") + (bootloader ? "bootloader" : "application")
-               + ", kb2 at " + pathOf(kb2Interface()));
+    m_log.note(std::string("plugged in, ") + (bootloader ? "bootloader" : "application") + ", kb2 at "
+               + pathOf(kb2Interface()));
     m_changed.notify_all();
 }
 
@@ -183,20 +182,14 @@ void SimDevice::goAway(const char *why)
     m_changed.notify_all();
 }
 
-int SimDevice::interfaceCount() const
-{
-    return m_inBootloader ? 1 : m_appInterfaces;
-}
+int SimDevice::interfaceCount() const { return m_inBootloader ? 1 : m_appInterfaces; }
 
-int SimDevice::kb2Interface() const
-{
-    return m_inBootloader ? 0 : m_appKb2Interface;
-}
+int SimDevice::kb2Interface() const { return m_inBootloader ? 0 : m_appKb2Interface; }
 
 bool SimDevice::alive(const hid_device *dev) const
 {
     return dev && !dev->closed && m_plugged && dev->generation == m_generation
-        && dev->interfaceNumber < interfaceCount();
+           && dev->interfaceNumber < interfaceCount();
 }
 
 std::string SimDevice::pathOf(int interfaceNumber) const
@@ -259,9 +252,8 @@ hid_device *SimDevice::open(const char *path)
     char tail = 0;
     const size_t prefix = std::strlen(kPathPrefix);
     if (!path || std::strncmp(path, kPathPrefix, prefix) != 0
-        || std::sscanf(path + prefix, "%u/%d%c", &generation, &interfaceNumber, &tail) != 2
-        || !m_plugged || generation != m_generation || interfaceNumber < 0
-        || interfaceNumber >= interfaceCount()) {
+        || std::sscanf(path + prefix, "%u/%d%c", &generation, &interfaceNumber, &tail) != 2 || !m_plugged
+        || generation != m_generation || interfaceNumber < 0 || interfaceNumber >= interfaceCount()) {
         setError(L"No such device");
         return nullptr;
     }
@@ -510,8 +502,9 @@ int SimDevice::read(hid_device *dev, unsigned char *data, size_t length, int mil
         std::optional<Clock::time_point> wake;
         if (milliseconds > 0)
             wake = deadline;
-        for (const auto &t : {dev->input.empty() ? std::optional<Clock::time_point>() : dev->input.front().readyAt,
-                              m_vanishAt}) {
+        for (const auto &t :
+             {dev->input.empty() ? std::optional<Clock::time_point>() : dev->input.front().readyAt,
+              m_vanishAt}) {
             if (t && (!wake || *t < *wake))
                 wake = t;
         }
@@ -573,15 +566,9 @@ hid_device_info *SimDevice::deviceInfo(hid_device *dev)
     return dev ? dev->info : nullptr;
 }
 
-void SimDevice::setError(const wchar_t *text)
-{
-    t_error = text;
-}
+void SimDevice::setError(const wchar_t *text) { t_error = text; }
 
-const wchar_t *SimDevice::error(hid_device *)
-{
-    return t_error.empty() ? L"Success" : t_error.c_str();
-}
+const wchar_t *SimDevice::error(hid_device *) { return t_error.empty() ? L"Success" : t_error.c_str(); }
 
 void SimDevice::reset()
 {

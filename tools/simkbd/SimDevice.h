@@ -19,11 +19,9 @@
 #include <vector>
 
 // An open interface, as hidapi hands it out.
-struct hid_device_
-{
+struct hid_device_ {
     using Clock = std::chrono::steady_clock;
-    struct Report
-    {
+    struct Report {
         std::array<uint8_t, 64> data;
         Clock::time_point readyAt;
     };
@@ -64,7 +62,12 @@ public:
     int read(hid_device *dev, unsigned char *data, size_t length, int milliseconds);
     int readDefault(hid_device *dev, unsigned char *data, size_t length);
     int setNonblocking(hid_device *dev, int nonblock);
-    enum class Text { Manufacturer, Product, Serial, Indexed };
+    enum class Text {
+        Manufacturer,
+        Product,
+        Serial,
+        Indexed
+    };
     int text(hid_device *dev, Text which, wchar_t *out, size_t maxlen);
     hid_device_info *deviceInfo(hid_device *dev);
     const wchar_t *error(hid_device *dev);
@@ -98,8 +101,7 @@ public:
 private:
     SimDevice();
 
-    struct Assembly
-    {
+    struct Assembly {
         std::vector<uint8_t> bytes;
         size_t needed = 0;
     };

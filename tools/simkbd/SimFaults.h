@@ -7,8 +7,7 @@
 class SimFaults
 {
 public:
-    struct Rule
-    {
+    struct Rule {
         int command; // -1: any
         int kind;
         int value;

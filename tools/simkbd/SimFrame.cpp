@@ -3,7 +3,8 @@
 #include <algorithm>
 
 SimFrame::SimFrame(uint8_t command, std::vector<uint8_t> payload)
-    : m_command(command), m_payload(std::move(payload))
+    : m_command(command)
+    , m_payload(std::move(payload))
 {
     if (m_payload.size() > size_t(kMaxPayload))
         m_payload.resize(kMaxPayload);
@@ -46,20 +47,11 @@ std::vector<uint8_t> SimFrame::encode() const
     return f;
 }
 
-uint8_t SimFrame::u8(size_t index) const
-{
-    return index < m_payload.size() ? m_payload[index] : 0;
-}
+uint8_t SimFrame::u8(size_t index) const { return index < m_payload.size() ? m_payload[index] : 0; }
 
-uint16_t SimFrame::u16(size_t index) const
-{
-    return uint16_t(u8(index) | (u8(index + 1) << 8));
-}
+uint16_t SimFrame::u16(size_t index) const { return uint16_t(u8(index) | (u8(index + 1) << 8)); }
 
-uint32_t SimFrame::u32(size_t index) const
-{
-    return uint32_t(u16(index)) | (uint32_t(u16(index + 2)) << 16);
-}
+uint32_t SimFrame::u32(size_t index) const { return uint32_t(u16(index)) | (uint32_t(u16(index + 2)) << 16); }
 
 void SimFrame::put16(std::vector<uint8_t> &out, uint16_t value)
 {

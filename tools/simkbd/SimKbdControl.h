@@ -47,7 +47,10 @@ public:
     {
         return callOr<decltype(&simkbd_set_interfaces)>(-1, "simkbd_set_interfaces", count, kb2Index);
     }
-    static void setBootloader(bool on) { call<decltype(&simkbd_set_bootloader)>("simkbd_set_bootloader", on ? 1 : 0); }
+    static void setBootloader(bool on)
+    {
+        call<decltype(&simkbd_set_bootloader)>("simkbd_set_bootloader", on ? 1 : 0);
+    }
     static void setBootDelay(int ms) { call<decltype(&simkbd_set_boot_delay)>("simkbd_set_boot_delay", ms); }
     static void setLatency(int ms) { call<decltype(&simkbd_set_latency)>("simkbd_set_latency", ms); }
     static int setBootloaderKeys(const std::string &keyHex, const std::string &constantsHex)
@@ -106,7 +109,8 @@ public:
     static std::vector<uint8_t> flash(unsigned int offset, unsigned int length)
     {
         std::vector<uint8_t> bytes(length);
-        const int n = callOr<decltype(&simkbd_flash_read)>(-1, "simkbd_flash_read", offset, bytes.data(), length);
+        const int n =
+            callOr<decltype(&simkbd_flash_read)>(-1, "simkbd_flash_read", offset, bytes.data(), length);
         bytes.resize(n < 0 ? 0 : size_t(n));
         return bytes;
     }
@@ -115,7 +119,10 @@ public:
     {
         return callOr<decltype(&simkbd_key_param)>(-1, "simkbd_key_param", keyIndex, param);
     }
-    static int keyColour(int keyIndex) { return callOr<decltype(&simkbd_key_colour)>(-1, "simkbd_key_colour", keyIndex); }
+    static int keyColour(int keyIndex)
+    {
+        return callOr<decltype(&simkbd_key_colour)>(-1, "simkbd_key_colour", keyIndex);
+    }
     static int matrixKey(int row, int column)
     {
         return callOr<decltype(&simkbd_matrix_key)>(0, "simkbd_matrix_key", row, column);
@@ -130,18 +137,18 @@ public:
     }
 
 private:
-    template <typename F>
+    template<typename F>
     static F resolve(const char *name)
     {
         return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
     }
-    template <typename F, typename... Args>
+    template<typename F, typename... Args>
     static void call(const char *name, Args... args)
     {
         if (const F f = resolve<F>(name))
             f(args...);
     }
-    template <typename F, typename R, typename... Args>
+    template<typename F, typename R, typename... Args>
     static R callOr(R fallback, const char *name, Args... args)
     {
         const F f = resolve<F>(name);

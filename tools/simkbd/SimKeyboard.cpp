@@ -13,13 +13,15 @@ constexpr int kLayoutValueCount = 21;
 constexpr int kDepthCycleMs = 1000;
 
 // Where a field of a binding entry lives among the per-key parameters.
-struct Field { int param; int width; };
+struct Field {
+    int param;
+    int width;
+};
 
 } // namespace
 
 // A binding command: its key-mode nibble and the entry layout after the key.
-struct SimKeyboard::Binding
-{
+struct SimKeyboard::Binding {
     uint8_t command;
     uint8_t nibble;
     int entries;
@@ -34,10 +36,7 @@ struct SimKeyboard::Binding
     }
 };
 
-SimKeyboard::SimKeyboard()
-{
-    setModel(0);
-}
+SimKeyboard::SimKeyboard() { setModel(0); }
 
 void SimKeyboard::setModel(int model)
 {
@@ -103,10 +102,7 @@ std::vector<int> SimKeyboard::cellsOf(uint8_t index) const
     return cells;
 }
 
-bool SimKeyboard::isByteParam(int param)
-{
-    return (param >= 8 && param <= 16) || param == 18 || param == 19;
-}
+bool SimKeyboard::isByteParam(int param) { return (param >= 8 && param <= 16) || param == 18 || param == 19; }
 
 void SimKeyboard::setParam(int cell, int param, uint16_t value)
 {
@@ -134,8 +130,7 @@ std::vector<SimFrame> SimKeyboard::handle(const SimFrame &req, int64_t ms)
     case 0x29: return {sensitivity(req)};
     case 0x2A: return {keyColours(req)};
     case 0x2B: return {layoutRows(req)};
-    default:
-        break;
+    default: break;
     }
     for (const Binding &b : kBindings) {
         if (b.command == req.command())
@@ -150,8 +145,7 @@ SimFrame SimKeyboard::boardInfo(bool bootloader) const
     SimFrame::put32(body, m_identity.boardId);
     SimFrame::put16(body, m_identity.value);
     body.push_back(bootloader ? 0xFF : 0x00);
-    const std::string texts[] = {m_identity.serial,
-                                 bootloader ? m_identity.bootVersion : m_identity.version,
+    const std::string texts[] = {m_identity.serial, bootloader ? m_identity.bootVersion : m_identity.version,
                                  m_identity.thirdText};
     for (const std::string &text : texts) {
         const size_t len = std::min<size_t>(text.size(), 16);
@@ -192,8 +186,7 @@ SimFrame SimKeyboard::systemItem(const SimFrame &req)
             m_pollingIndex = req.u8(1);
         body.push_back(m_pollingIndex);
         break;
-    default:
-        return SimFrame::reply(0x00, Unsupported, body);
+    default: return SimFrame::reply(0x00, Unsupported, body);
     }
     return SimFrame::reply(0x00, Ok, body);
 }
@@ -480,13 +473,26 @@ int SimKeyboard::keyCount() const
 long long SimKeyboard::value(const std::string &name) const
 {
     const std::map<std::string, long long> values = {
-        {"ticks", m_ticks}, {"gdBi", m_gdBi}, {"dt_dB", m_deadPress}, {"dt_RdB", m_deadRelease},
-        {"db1", m_db1}, {"db2", m_db2}, {"db3", m_db3},
-        {"background", m_background}, {"bitmap", m_bitmap}, {"grayscale", m_grayscale},
-        {"rgb_mode", m_rgbMode}, {"rgb_speed", m_rgbSpeed}, {"rgb_sleep", m_rgbSleep},
-        {"rgb_color", m_rgbColor}, {"mac_mode", m_macMode ? 1 : 0},
-        {"polling_index", m_pollingIndex}, {"calibrating", m_calibrating ? 1 : 0},
-        {"saves", m_saves}, {"key_count", keyCount()}, {"macro_count", static_cast<long long>(m_macros.size())},
+        {"ticks", m_ticks},
+        {"gdBi", m_gdBi},
+        {"dt_dB", m_deadPress},
+        {"dt_RdB", m_deadRelease},
+        {"db1", m_db1},
+        {"db2", m_db2},
+        {"db3", m_db3},
+        {"background", m_background},
+        {"bitmap", m_bitmap},
+        {"grayscale", m_grayscale},
+        {"rgb_mode", m_rgbMode},
+        {"rgb_speed", m_rgbSpeed},
+        {"rgb_sleep", m_rgbSleep},
+        {"rgb_color", m_rgbColor},
+        {"mac_mode", m_macMode ? 1 : 0},
+        {"polling_index", m_pollingIndex},
+        {"calibrating", m_calibrating ? 1 : 0},
+        {"saves", m_saves},
+        {"key_count", keyCount()},
+        {"macro_count", static_cast<long long>(m_macros.size())},
         {"board_id", m_identity.boardId},
     };
     const auto it = values.find(name);

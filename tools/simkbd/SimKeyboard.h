@@ -17,10 +17,15 @@ class SimKeyboard
 public:
     static constexpr int kParams = 22;
 
-    enum Status : uint8_t { Ok = 0, Unsupported = 1, Refused = 2, BadArgument = 3, CrcMismatch = 4 };
+    enum Status : uint8_t {
+        Ok = 0,
+        Unsupported = 1,
+        Refused = 2,
+        BadArgument = 3,
+        CrcMismatch = 4
+    };
 
-    struct Identity
-    {
+    struct Identity {
         uint32_t boardId = 0x00012345;
         uint16_t value = 0x0001;
         std::string serial = "SIM0KB2000000001";

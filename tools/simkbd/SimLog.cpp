@@ -20,10 +20,7 @@ void SimLog::frame(char direction, const std::vector<uint8_t> &bytes)
     add(std::string(1, direction) + " " + hex(bytes.data(), bytes.size()));
 }
 
-void SimLog::note(const std::string &text)
-{
-    add("# " + text);
-}
+void SimLog::note(const std::string &text) { add("# " + text); }
 
 std::string SimLog::text() const
 {
@@ -35,10 +32,7 @@ std::string SimLog::text() const
     return all;
 }
 
-void SimLog::clear()
-{
-    m_lines.clear();
-}
+void SimLog::clear() { m_lines.clear(); }
 
 std::string SimLog::hex(const uint8_t *data, size_t size)
 {

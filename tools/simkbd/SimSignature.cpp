@@ -34,8 +34,8 @@ Block answer(const Block &input, const Words &key, const Words &c, uint8_t step)
 {
     Words w{};
     for (int i = 0; i < 4; ++i) {
-        w[i] = uint32_t(input[4 * i]) | uint32_t(input[4 * i + 1]) << 8
-             | uint32_t(input[4 * i + 2]) << 16 | uint32_t(input[4 * i + 3]) << 24;
+        w[i] = uint32_t(input[4 * i]) | uint32_t(input[4 * i + 1]) << 8 | uint32_t(input[4 * i + 2]) << 16
+               | uint32_t(input[4 * i + 3]) << 24;
     }
     pass(w, key);
     const Words second = {

@@ -56,11 +56,16 @@ void TestCustomDoubleValidator::fixup_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("0.") << "0." << "0.1";
-    QTest::newRow("empty") << "" << "0.1";
-    QTest::newRow("below") << "0.05" << "0.1";
-    QTest::newRow("in range") << "1.5" << "1.5";
-    QTest::newRow("above top stays") << "5" << "5";
+    QTest::newRow("0.") << "0."
+                        << "0.1";
+    QTest::newRow("empty") << ""
+                           << "0.1";
+    QTest::newRow("below") << "0.05"
+                           << "0.1";
+    QTest::newRow("in range") << "1.5"
+                              << "1.5";
+    QTest::newRow("above top stays") << "5"
+                                     << "5";
 }
 
 void TestCustomDoubleValidator::fixup()

@@ -53,8 +53,10 @@ void TestInputWindow::submitAndCancel_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("submit") << "确定" << "Work 2";
-    QTest::newRow("cancel") << "取消" << "unchanged";
+    QTest::newRow("submit") << "确定"
+                            << "Work 2";
+    QTest::newRow("cancel") << "取消"
+                            << "unchanged";
 }
 
 void TestInputWindow::submitAndCancel()

@@ -38,11 +38,13 @@ void TestResources::iconsResolve_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("size");
     const QList<QPair<const char *, int>> icons{
-        {"success", 20}, {"info", 20}, {"warn", 20}, {"error", 20}, {"AddBindIcon", 20}, {"Check", 12},
-        {"DeleteIcon", 30}, {"bind", 20}, {"help", 20}, {"edit", 22}, {"RGB2", 20}, {"MacroKeyDown", 24},
-        {"MacroKeyUp", 24}, {"MacroTimer", 24}, {"PressDownload", 24}, {"ReleaseUp", 24}, {"Menu", 28},
-        {"close", 20}, {"min", 20}, {"setting", 20}, {"save", 24}, {"import2", 24}, {"windows_white", 20},
-        {"windows_black", 20}, {"apple_white", 20}, {"apple_black", 20}};
+        {"success", 20},     {"info", 20},       {"warn", 20},          {"error", 20},
+        {"AddBindIcon", 20}, {"Check", 12},      {"DeleteIcon", 30},    {"bind", 20},
+        {"help", 20},        {"edit", 22},       {"RGB2", 20},          {"MacroKeyDown", 24},
+        {"MacroKeyUp", 24},  {"MacroTimer", 24}, {"PressDownload", 24}, {"ReleaseUp", 24},
+        {"Menu", 28},        {"close", 20},      {"min", 20},           {"setting", 20},
+        {"save", 24},        {"import2", 24},    {"windows_white", 20}, {"windows_black", 20},
+        {"apple_white", 20}, {"apple_black", 20}};
     for (const auto &icon : icons)
         QTest::newRow(icon.first) << QString::fromLatin1(icon.first) << icon.second;
 }
@@ -84,8 +86,8 @@ void TestResources::pictures()
 void TestResources::rulerTicksMeetTheFill()
 {
     // Drawn 240 px high beside a fill of 60 px per millimetre.
-    const QImage ruler = QImage(QStringLiteral(":/Resource/Icon/kedu.png"))
-                             .scaledToHeight(240, Qt::SmoothTransformation);
+    const QImage ruler =
+        QImage(QStringLiteral(":/Resource/Icon/kedu.png")).scaledToHeight(240, Qt::SmoothTransformation);
     for (int mm = 1; mm <= 3; ++mm) {
         const int y = 60 * mm;
         QVERIFY2(qAlpha(ruler.pixel(2, y)) > 100, qPrintable(QStringLiteral("no tick at %1 mm").arg(mm)));

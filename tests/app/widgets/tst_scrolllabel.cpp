@@ -64,10 +64,7 @@ void TestScrollLabel::init()
     QVERIFY(QTest::qWaitForWindowExposed(m_label));
 }
 
-void TestScrollLabel::cleanup()
-{
-    delete m_label;
-}
+void TestScrollLabel::cleanup() { delete m_label; }
 
 void TestScrollLabel::scrollsOnlyWhenNeeded_data()
 {

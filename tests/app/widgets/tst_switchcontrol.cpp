@@ -10,10 +10,7 @@ namespace {
 // Centre of the white knob along the middle row of the painted switch, in
 // pixel indices: a knob drawn from x + 2, 20 px wide, covers pixels x + 2 to
 // x + 21, so its centre is x + 11.5.
-double knobAt(double x)
-{
-    return x + 11.5;
-}
+double knobAt(double x) { return x + 11.5; }
 
 double knobCentre(SwitchControl &control)
 {

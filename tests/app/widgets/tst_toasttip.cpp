@@ -41,15 +41,16 @@ void TestToastTip::placement()
 {
     QFETCH(int, position);
     QFETCH(QPoint, expected);
-    QCOMPARE(ToastTip::placeFor(static_cast<ToastPosition>(position), QSize(1000, 500), QSize(301, 60)), expected);
+    QCOMPARE(ToastTip::placeFor(static_cast<ToastPosition>(position), QSize(1000, 500), QSize(301, 60)),
+             expected);
 }
 
 void TestToastTip::placedInsideParent()
 {
     QWidget area;
     area.resize(1000, 500);
-    auto *toast = new ToastTip(ToastType::Success, ToastPosition::BottomRight, QStringLiteral("全局行程已设置为1.50mm"),
-                               2000, &area);
+    auto *toast = new ToastTip(ToastType::Success, ToastPosition::BottomRight,
+                               QStringLiteral("全局行程已设置为1.50mm"), 2000, &area);
     QVERIFY(toast->height() >= 60);
     QCOMPARE(toast->pos(), QPoint(1000 - toast->width() - 20, 500 - toast->height() - 20));
     QVERIFY(!toast->isWindow());
@@ -72,7 +73,8 @@ void TestToastTip::iconPerType()
     QFETCH(bool, hasIcon);
     QWidget area;
     area.resize(400, 300);
-    ToastTip toast(static_cast<ToastType>(type), ToastPosition::Center, QStringLiteral("<b>plain</b>"), 2000, &area);
+    ToastTip toast(static_cast<ToastType>(type), ToastPosition::Center, QStringLiteral("<b>plain</b>"), 2000,
+                   &area);
     bool sawIcon = false;
     for (QLabel *label : toast.findChildren<QLabel *>()) {
         if (!label->pixmap(Qt::ReturnByValue).isNull())
@@ -89,7 +91,8 @@ void TestToastTip::showsFadesAndDeletes()
     QWidget area;
     area.resize(600, 400);
     area.show();
-    QPointer<ToastTip> toast = new ToastTip(ToastType::Info, ToastPosition::Center, QStringLiteral("hello"), shownMs, &area);
+    QPointer<ToastTip> toast =
+        new ToastTip(ToastType::Info, ToastPosition::Center, QStringLiteral("hello"), shownMs, &area);
     toast->show();
     auto *opacity = toast->findChild<QGraphicsOpacityEffect *>();
     QVERIFY(opacity);
