@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test bench sanitize tsan clean
+.PHONY: all deps build run test bench sanitize tsan clang clean
 
 all: build
 
@@ -36,5 +36,11 @@ tsan: deps
 	cmake --build build-tsan -j $(JOBS)
 	cd build-tsan && ctest --output-on-failure -j $(JOBS)
 
+# The same sources built with clang, in a folder of its own.
+clang:
+	@bash scripts/install-deps.sh clang
+	CC=clang CXX=clang++ cmake -S . -B build-clang
+	cmake --build build-clang -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD_DIR) build-asan build-tsan
+	rm -rf $(BUILD_DIR) build-asan build-tsan build-clang

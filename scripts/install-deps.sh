@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running need.
-# Idempotent: does nothing (and touches no network) when all are present.
+# Extra package names may be given as arguments. Idempotent: does nothing (and touches no network) when all are present.
 set -euo pipefail
 
 packages=(
@@ -10,6 +10,7 @@ packages=(
     libhidapi-dev
     xvfb xauth
     fonts-noto-cjk
+    "$@"
 )
 
 missing=()
