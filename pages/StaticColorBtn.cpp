@@ -6,6 +6,10 @@
 
 namespace {
 constexpr int kSwatchSide = 22;
+// The edit icon shows under the pointer whatever colour the swatch has.
+const QString kSwatchStyle =
+    QStringLiteral("QToolButton{border:0px;border-radius:4px;background:rgb(%1, %2, %3);}"
+                   "QToolButton:hover{border-image:url(:/Resource/Icon/edit.png);}");
 }
 
 StaticColorBtn::StaticColorBtn(QWidget *parent)
@@ -15,10 +19,8 @@ StaticColorBtn::StaticColorBtn(QWidget *parent)
     m_editBtn = new QToolButton(this);
     m_editBtn->setObjectName(QStringLiteral("staticColorSwatch"));
     m_editBtn->setFixedSize(kSwatchSide, kSwatchSide);
-    m_editBtn->setStyleSheet(
-        QStringLiteral("QToolButton{border:0px;border-radius:4px;background:rgb(227, 229, 232);}"
-                       "QToolButton:hover{border-image:url(:/Resource/Icon/edit.png);}"
-                       "QToolButton:checked{background:rgb(216, 218, 221);}"));
+    m_editBtn->setStyleSheet(kSwatchStyle.arg(227).arg(229).arg(232)
+                             + QStringLiteral("QToolButton:checked{background:rgb(216, 218, 221);}"));
     m_editBtn->setCursor(Qt::PointingHandCursor);
 
     auto *layout = new QHBoxLayout(this);
@@ -32,12 +34,7 @@ void StaticColorBtn::setLabelText(const QString &text) { m_label->setText(text);
 
 void StaticColorBtn::setColor(int red, int green, int blue)
 {
-    m_editBtn->setStyleSheet(
-        QStringLiteral("QToolButton{border:0px;border-radius:4px;background:rgb(%1, %2, %3);}"
-                       "QToolButton:hover{border-image:url(:/Resource/Icon/edit.png);}")
-            .arg(red)
-            .arg(green)
-            .arg(blue));
+    m_editBtn->setStyleSheet(kSwatchStyle.arg(red).arg(green).arg(blue));
 }
 
 void StaticColorBtn::setIndex(int index) { m_index = index; }
