@@ -283,6 +283,8 @@ void styledButtons()
 
 } // namespace
 
+void galleryColour(void (*save)(QWidget *widget, const QString &name));
+
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
@@ -310,5 +312,6 @@ int main(int argc, char *argv[])
     icons();
     pictures();
     styledButtons();
+    galleryColour(save);
     return 0;
 }

@@ -1,0 +1,70 @@
+#include "PressProgressBar.h"
+
+#include "PagesLog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+constexpr int kColumnWidth = 40;
+constexpr int kScaleHeight = 240;
+constexpr int kScaleWidth = 100;
+constexpr double kPixelsPerMm = 60.0;
+constexpr double kScaleTravelUm = 4000.0;
+
+const QString kFillStyle = QStringLiteral("background:rgb(249,189,16);");
+const QString kReachedFillStyle = QStringLiteral("background:rgb(108, 226, 108);");
+}
+
+PressProgressBar::PressProgressBar(QWidget *parent)
+    : QWidget(parent)
+{
+    m_column = new QWidget(this);
+    m_column->setObjectName(QStringLiteral("pressColumn"));
+    m_column->setFixedSize(kColumnWidth, kScaleHeight);
+    m_column->setStyleSheet(QStringLiteral("background:rgb(238, 238, 242);border-radius:4px;"));
+
+    m_fill = new QLabel(m_column);
+    m_fill->setObjectName(QStringLiteral("pressFill"));
+    m_fill->setFixedHeight(0);
+    m_fill->setStyleSheet(kFillStyle);
+    auto *columnLayout = new QVBoxLayout(m_column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(0);
+    columnLayout->addWidget(m_fill, 0, Qt::AlignTop);
+
+    // The ruler is drawn for 60 px per mm at 240 px high; render it at the
+    // screen's pixel density so its ticks stay sharp at 200 %.
+    m_scale = new QLabel(this);
+    m_scale->setObjectName(QStringLiteral("pressScale"));
+    m_scale->setFixedSize(kScaleWidth, kScaleHeight);
+    const qreal ratio = devicePixelRatioF();
+    QPixmap ruler = QPixmap(QStringLiteral(":/Resource/Icon/kedu.png"))
+                        .scaledToHeight(qRound(kScaleHeight * ratio), Qt::SmoothTransformation);
+    ruler.setDevicePixelRatio(ratio);
+    m_scale->setPixmap(ruler);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(m_column, 0, Qt::AlignTop);
+    layout->addWidget(m_scale, 0, Qt::AlignTop);
+}
+
+void PressProgressBar::setMaxTravel(quint16 maxTravelUm)
+{
+    m_column->setFixedHeight(int(maxTravelUm / kScaleTravelUm * kScaleHeight));
+}
+
+void PressProgressBar::setValue(double depthMm, bool reached)
+{
+    qCDebug(lcPages) << "组件高度数据：" << depthMm << depthMm * kPixelsPerMm;
+    double pixels = depthMm * kPixelsPerMm;
+    if (!std::isfinite(pixels) || pixels < 0 || pixels > QWIDGETSIZE_MAX) {
+        qCWarning(lcPages) << "PressProgressBar: depth" << depthMm << "mm cannot be shown, showing 0";
+        pixels = 0;
+    }
+    m_fill->setFixedHeight(int(pixels));
+    m_fill->setStyleSheet(reached ? kReachedFillStyle : kFillStyle);
+}

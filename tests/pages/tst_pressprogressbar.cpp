@@ -1,0 +1,155 @@
+#include "PressProgressBar.h"
+
+#include <QLabel>
+#include <QtTest>
+
+#include <limits>
+
+namespace {
+
+const QColor kGrey(238, 238, 242);
+const QColor kYellow(249, 189, 16);
+const QColor kGreen(108, 226, 108);
+
+struct ShownBar {
+    ShownBar()
+    {
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        column = bar.findChild<QWidget *>(QStringLiteral("pressColumn"));
+        fill = bar.findChild<QLabel *>(QStringLiteral("pressFill"));
+        scale = bar.findChild<QLabel *>(QStringLiteral("pressScale"));
+        QVERIFY(column && fill && scale);
+    }
+    // Lets the layouts place the fill and the column.
+    void settle() { QCoreApplication::processEvents(); }
+    // Colour at a height inside the column, in the middle of its width.
+    QColor columnAt(int y)
+    {
+        settle();
+        const QImage image = bar.grab().toImage();
+        return image.pixelColor(column->x() + column->width() / 2, column->y() + y);
+    }
+
+    PressProgressBar bar;
+    QWidget *column = nullptr;
+    QLabel *fill = nullptr;
+    QLabel *scale = nullptr;
+};
+
+} // namespace
+
+class TestPressProgressBar : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void newBarIsEmpty();
+    void columnFollowsMaxTravel_data();
+    void columnFollowsMaxTravel();
+    void fillFollowsDepth();
+    void depthThatCannotBeShown_data();
+    void depthThatCannotBeShown();
+    void rulerTicksLineUpWithFill();
+};
+
+void TestPressProgressBar::newBarIsEmpty()
+{
+    ShownBar shown;
+    shown.settle();
+    QCOMPARE(shown.column->height(), 240);
+    QCOMPARE(shown.fill->height(), 0);
+    QCOMPARE(shown.columnAt(2), kGrey);
+    QCOMPARE(shown.columnAt(235), kGrey);
+    QCOMPARE(shown.scale->size(), QSize(100, 240));
+    QCOMPARE(shown.scale->y(), shown.column->y());
+}
+
+void TestPressProgressBar::columnFollowsMaxTravel_data()
+{
+    QTest::addColumn<int>("maxUm");
+    QTest::addColumn<int>("height");
+    QTest::newRow("4000") << 4000 << 240;
+    QTest::newRow("3500") << 3500 << 210;
+    QTest::newRow("3333") << 3333 << 199;
+}
+
+void TestPressProgressBar::columnFollowsMaxTravel()
+{
+    QFETCH(int, maxUm);
+    QFETCH(int, height);
+    ShownBar shown;
+    shown.bar.setMaxTravel(quint16(maxUm));
+    shown.settle();
+    QCOMPARE(shown.column->height(), height);
+}
+
+void TestPressProgressBar::fillFollowsDepth()
+{
+    ShownBar shown;
+    struct Step {
+        double mm;
+        bool reached;
+        int height;
+        QColor colour;
+    };
+    const Step steps[] = {{1.5, false, 90, kYellow},   {1.5, true, 90, kGreen},  {0.016, true, 0, kGreen},
+                          {3.9999, true, 239, kGreen}, {0.0, false, 0, kYellow}, {2.0, false, 120, kYellow}};
+    for (const Step &step : steps) {
+        shown.bar.setValue(step.mm, step.reached);
+        shown.settle();
+        QCOMPARE(shown.fill->height(), step.height);
+        QCOMPARE(shown.fill->width(), 40);
+        QCOMPARE(shown.fill->y(), 0);
+        if (step.height > 0)
+            QCOMPARE(shown.columnAt(step.height - 1), step.colour);
+        if (step.height + 1 < shown.column->height())
+            QCOMPARE(shown.columnAt(step.height + 1), kGrey);
+    }
+}
+
+void TestPressProgressBar::depthThatCannotBeShown_data()
+{
+    QTest::addColumn<double>("mm");
+    QTest::newRow("negative") << -0.5;
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("infinite") << std::numeric_limits<double>::infinity();
+}
+
+void TestPressProgressBar::depthThatCannotBeShown()
+{
+    QFETCH(double, mm);
+    ShownBar shown;
+    shown.bar.setValue(1.0, false);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be shown")));
+    shown.bar.setValue(mm, true);
+    shown.settle();
+    QCOMPARE(shown.fill->height(), 0);
+}
+
+// Each whole-millimetre tick of the ruler sits where a fill of that depth ends.
+void TestPressProgressBar::rulerTicksLineUpWithFill()
+{
+    ShownBar shown;
+    shown.settle();
+    const QImage image = shown.bar.grab().toImage();
+    // Only the whole-millimetre ticks reach this far right.
+    const int x = shown.scale->x() + 22;
+    for (int mm = 1; mm <= 3; ++mm) {
+        const int edge = shown.column->y() + mm * 60;
+        int darkest = -1;
+        int darkestValue = 256;
+        for (int y = edge - 10; y <= edge + 10; ++y) {
+            const int value = image.pixelColor(x, y).value();
+            if (value < darkestValue) {
+                darkestValue = value;
+                darkest = y;
+            }
+        }
+        QVERIFY2(darkestValue < 200, qPrintable(QString::number(darkestValue)));
+        QVERIFY2(darkest == edge || darkest == edge - 1, qPrintable(QString::number(darkest - edge)));
+    }
+}
+
+QTEST_MAIN(TestPressProgressBar)
+#include "tst_pressprogressbar.moc"

@@ -1,0 +1,190 @@
+// Scenes of the colour widgets and the key-depth bar.
+
+#include "ColorWheel.h"
+#include "PressProgressBar.h"
+#include "StaticColorBtn.h"
+#include "SwitchControl.h"
+#include "TipWgt.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using GallerySave = void (*)(QWidget *widget, const QString &name);
+
+namespace {
+
+QWidget *colourPanel()
+{
+    auto *w = new QWidget;
+    w->setObjectName(QStringLiteral("colourPanel"));
+    w->setStyleSheet(QStringLiteral("QWidget#colourPanel{background:rgb(245, 247, 250);}"));
+    w->setAttribute(Qt::WA_StyledBackground);
+    return w;
+}
+
+QLabel *caption(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setStyleSheet(QStringLiteral("font-size:11px;color:#555;"));
+    return label;
+}
+
+void wheels(GallerySave save)
+{
+    QWidget *sheet = colourPanel();
+    auto *grid = new QGridLayout(sheet);
+    const QList<QPair<QString, QColor>> colours{
+        {QStringLiteral("new wheel"), QColor()},
+        {QStringLiteral("red"), QColor(255, 0, 0)},
+        {QStringLiteral("236,44,100"), QColor(236, 44, 100)},
+        {QStringLiteral("hsv 60,40,240"), QColor::fromHsv(60, 40, 240)},
+        {QStringLiteral("grey 128"), QColor(128, 128, 128)},
+        {QStringLiteral("hsv 180,255,40"), QColor::fromHsv(180, 255, 40)}};
+    int i = 0;
+    for (const auto &entry : colours) {
+        auto *wheel = new ColorWheel;
+        wheel->setFixedSize(200, 200);
+        if (entry.second.isValid())
+            wheel->setColor(entry.second);
+        grid->addWidget(wheel, (i / 3) * 2, i % 3);
+        grid->addWidget(caption(entry.first), (i / 3) * 2 + 1, i % 3, Qt::AlignHCenter);
+        ++i;
+    }
+    auto *wide = new ColorWheel;
+    wide->setFixedSize(300, 160);
+    wide->setStyleSheet(QStringLiteral("background:white;"));
+    wide->setColor(QColor(52, 108, 156));
+    grid->addWidget(wide, 4, 0, 1, 2);
+    grid->addWidget(caption(QStringLiteral("300 x 160 on white, 52,108,156")), 5, 0, 1, 2, Qt::AlignHCenter);
+    save(sheet, QStringLiteral("colorwheel"));
+}
+
+void depthBars(GallerySave save)
+{
+    QWidget *sheet = colourPanel();
+    sheet->setStyleSheet(sheet->styleSheet() + QStringLiteral("QWidget#colourPanel{background:white;}"));
+    auto *grid = new QGridLayout(sheet);
+    struct Scene {
+        const char *text;
+        quint16 maxUm;
+        double mm;
+        bool reached;
+    };
+    const Scene scenes[] = {{"empty", 4000, 0.0, false},
+                            {"2.0 mm", 4000, 2.0, false},
+                            {"4.0 mm, reached", 4000, 4.0, true},
+                            {"3.5 mm max, 1.25 mm reached", 3500, 1.25, true}};
+    int column = 0;
+    for (const Scene &scene : scenes) {
+        auto *bar = new PressProgressBar;
+        bar->setMaxTravel(scene.maxUm);
+        bar->setValue(scene.mm, scene.reached);
+        grid->addWidget(bar, 0, column, Qt::AlignTop);
+        grid->addWidget(caption(QString::fromLatin1(scene.text)), 1, column, Qt::AlignHCenter);
+        ++column;
+    }
+    save(sheet, QStringLiteral("pressprogressbar"));
+}
+
+void staticButtons(GallerySave save, bool english)
+{
+    QWidget *sheet = colourPanel();
+    auto *grid = new QGridLayout(sheet);
+    grid->setAlignment(Qt::AlignCenter);
+    grid->setSpacing(20);
+    const QColor colours[] = {QColor(255, 0, 0),   QColor(0, 255, 0),   QColor(0, 0, 255),
+                              QColor(255, 255, 0), QColor(0, 255, 255), QColor(255, 0, 255),
+                              QColor(250, 142, 22)};
+    for (int i = 0; i < 8; ++i) {
+        auto *button = new StaticColorBtn;
+        button->setObjectName(QStringLiteral("RGBSetBtn2"));
+        button->setFixedSize(100, 40);
+        button->setCheckable(true);
+        button->setIndex(i);
+        if (i < 7) {
+            button->setLabelText(english ? QStringLiteral("Color %1").arg(i + 1)
+                                         : QStringLiteral("颜色%1").arg(i + 1));
+            button->setColor(colours[i].red(), colours[i].green(), colours[i].blue());
+        } else {
+            button->setLabelText(english ? QStringLiteral("Colorful") : QStringLiteral("彩色"));
+            button->setEditHidden(true);
+        }
+        button->setChecked(i == 1);
+        grid->addWidget(button, i / 3, i % 3);
+    }
+    // A new button, and one whose swatch is under the pointer.
+    auto *fresh = new StaticColorBtn;
+    fresh->setObjectName(QStringLiteral("RGBSetBtn2"));
+    fresh->setFixedSize(100, 40);
+    fresh->setLabelText(english ? QStringLiteral("New") : QStringLiteral("新建"));
+    grid->addWidget(fresh, 2, 2);
+    auto *hovered = new StaticColorBtn;
+    hovered->setObjectName(QStringLiteral("RGBSetBtn2"));
+    hovered->setFixedSize(100, 40);
+    hovered->setLabelText(english ? QStringLiteral("Hover") : QStringLiteral("悬停"));
+    hovered->setColor(236, 44, 100);
+    hovered->findChild<QToolButton *>()->setAttribute(Qt::WA_UnderMouse);
+    grid->addWidget(hovered, 3, 0);
+    save(sheet, english ? QStringLiteral("staticcolorbtn_en") : QStringLiteral("staticcolorbtn_zh"));
+}
+
+QSlider *levelSlider()
+{
+    auto *slider = new QSlider(Qt::Horizontal);
+    slider->setFixedWidth(200);
+    slider->setRange(0, 4);
+    slider->setValue(4);
+    return slider;
+}
+
+void tipRows(GallerySave save, bool english)
+{
+    QWidget *sheet = colourPanel();
+    auto *layout = new QVBoxLayout(sheet);
+    layout->setSpacing(20);
+    const QStringList titles = english ? QStringList{QStringLiteral("Brightness"), QStringLiteral("Speed"),
+                                                     QStringLiteral("Sleep"), QStringLiteral("Reverse")}
+                                       : QStringList{QStringLiteral("亮度"), QStringLiteral("速度"),
+                                                     QStringLiteral("睡眠"), QStringLiteral("反向")};
+    for (int i = 0; i < 4; ++i) {
+        auto *row = new TipWgt;
+        row->tipLabel->setText(titles.at(i));
+        auto *content = new QHBoxLayout(row->contentWgt);
+        content->setContentsMargins(0, 0, 0, 0);
+        content->setSpacing(15);
+        if (i < 2) {
+            content->addWidget(levelSlider());
+            content->addWidget(new QLabel(QStringLiteral("4")));
+        } else if (i == 2) {
+            auto *combo = new QComboBox;
+            combo->addItems({QStringLiteral("1 min"), QStringLiteral("从不")});
+            combo->setFixedWidth(150);
+            content->addWidget(combo);
+            content->addStretch();
+        } else {
+            auto *toggle = new SwitchControl;
+            toggle->setFixedWidth(50);
+            content->addWidget(toggle);
+            content->addStretch();
+        }
+        layout->addWidget(row);
+    }
+    save(sheet, english ? QStringLiteral("tipwgt_en") : QStringLiteral("tipwgt_zh"));
+}
+
+} // namespace
+
+void galleryColour(GallerySave save)
+{
+    wheels(save);
+    depthBars(save);
+    staticButtons(save, false);
+    staticButtons(save, true);
+    tipRows(save, false);
+    tipRows(save, true);
+}
