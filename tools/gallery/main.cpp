@@ -283,6 +283,8 @@ void styledButtons()
 
 } // namespace
 
+void galleryKeyTest(const QDir &out);
+
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
@@ -310,5 +312,6 @@ int main(int argc, char *argv[])
     icons();
     pictures();
     styledButtons();
+    galleryKeyTest(g_out);
     return 0;
 }
