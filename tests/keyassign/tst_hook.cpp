@@ -105,6 +105,9 @@ QList<int> types(const QSignalSpy &spy)
     return out;
 }
 
+// What one tap reports: the type once, or nothing for -1.
+QList<int> onceOrNone(int type) { return type < 0 ? QList<int>() : QList<int>{type}; }
+
 } // namespace
 
 class TestHook : public QObject
@@ -223,9 +226,8 @@ void TestHook::nativeScanCodes()
     KeyWindow w;
     w.tap(qtKey, Qt::KeyboardModifiers(modifiers), scanCode);
 
-    const QList<int> expected = type < 0 ? QList<int>() : QList<int>{type};
-    QCOMPARE(types(*m_down), expected);
-    QCOMPARE(types(*m_up), expected);
+    QCOMPARE(types(*m_down), onceOrNone(type));
+    QCOMPARE(types(*m_up), onceOrNone(type));
 }
 
 void TestHook::autoRepeatIgnored()
@@ -315,9 +317,8 @@ void TestHook::fallbackToQtKey()
     QTest::sendKeyEvent(QTest::Click, w.window(), Qt::Key(qtKey), QString(),
                         Qt::KeyboardModifiers(modifiers));
 
-    const QList<int> expected = type < 0 ? QList<int>() : QList<int>{type};
-    QCOMPARE(types(*m_down), expected);
-    QCOMPARE(types(*m_up), expected);
+    QCOMPARE(types(*m_down), onceOrNone(type));
+    QCOMPARE(types(*m_up), onceOrNone(type));
 }
 
 void TestHook::heldKeysReleasedWhenWindowLosesFocus()
