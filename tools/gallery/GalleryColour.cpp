@@ -1,5 +1,7 @@
 // Scenes of the colour widgets and the key-depth bar.
 
+#include "Gallery.h"
+
 #include "ColorWheel.h"
 #include "PressProgressBar.h"
 #include "StaticColorBtn.h"
@@ -13,8 +15,6 @@
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-using GallerySave = void (*)(QWidget *widget, const QString &name);
 
 namespace {
 
@@ -34,7 +34,7 @@ QLabel *caption(const QString &text)
     return label;
 }
 
-void wheels(GallerySave save)
+void wheels()
 {
     QWidget *sheet = colourPanel();
     auto *grid = new QGridLayout(sheet);
@@ -61,10 +61,10 @@ void wheels(GallerySave save)
     wide->setColor(QColor(52, 108, 156));
     grid->addWidget(wide, 4, 0, 1, 2);
     grid->addWidget(caption(QStringLiteral("300 x 160 on white, 52,108,156")), 5, 0, 1, 2, Qt::AlignHCenter);
-    save(sheet, QStringLiteral("colorwheel"));
+    gallery::save(sheet, QStringLiteral("colorwheel"));
 }
 
-void depthBars(GallerySave save)
+void depthBars()
 {
     QWidget *sheet = colourPanel();
     sheet->setStyleSheet(sheet->styleSheet() + QStringLiteral("QWidget#colourPanel{background:white;}"));
@@ -88,10 +88,10 @@ void depthBars(GallerySave save)
         grid->addWidget(caption(QString::fromLatin1(scene.text)), 1, column, Qt::AlignHCenter);
         ++column;
     }
-    save(sheet, QStringLiteral("pressprogressbar"));
+    gallery::save(sheet, QStringLiteral("pressprogressbar"));
 }
 
-void staticButtons(GallerySave save, bool english)
+void staticButtons(bool english)
 {
     QWidget *sheet = colourPanel();
     auto *grid = new QGridLayout(sheet);
@@ -130,7 +130,7 @@ void staticButtons(GallerySave save, bool english)
     hovered->setColor(236, 44, 100);
     hovered->findChild<QToolButton *>()->setAttribute(Qt::WA_UnderMouse);
     grid->addWidget(hovered, 3, 0);
-    save(sheet, english ? QStringLiteral("staticcolorbtn_en") : QStringLiteral("staticcolorbtn_zh"));
+    gallery::save(sheet, english ? QStringLiteral("staticcolorbtn_en") : QStringLiteral("staticcolorbtn_zh"));
 }
 
 QSlider *levelSlider()
@@ -142,7 +142,7 @@ QSlider *levelSlider()
     return slider;
 }
 
-void tipRows(GallerySave save, bool english)
+void tipRows(bool english)
 {
     QWidget *sheet = colourPanel();
     auto *layout = new QVBoxLayout(sheet);
@@ -174,17 +174,17 @@ void tipRows(GallerySave save, bool english)
         }
         layout->addWidget(row);
     }
-    save(sheet, english ? QStringLiteral("tipwgt_en") : QStringLiteral("tipwgt_zh"));
+    gallery::save(sheet, english ? QStringLiteral("tipwgt_en") : QStringLiteral("tipwgt_zh"));
 }
 
 } // namespace
 
-void galleryColour(GallerySave save)
+void galleryColour()
 {
-    wheels(save);
-    depthBars(save);
-    staticButtons(save, false);
-    staticButtons(save, true);
-    tipRows(save, false);
-    tipRows(save, true);
+    wheels();
+    depthBars();
+    staticButtons(false);
+    staticButtons(true);
+    tipRows(false);
+    tipRows(true);
 }

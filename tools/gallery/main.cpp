@@ -1,6 +1,8 @@
 // gallery <folder>: one PNG per widget, with the application style sheet.
 // Run under QT_QPA_PLATFORM=offscreen; QT_SCALE_FACTOR=2 shows 200 %.
 
+#include "Gallery.h"
+
 #include "CustomDoubleValidator.h"
 #include "GetKeyboardDataProgress.h"
 #include "PopWindow.h"
@@ -28,30 +30,9 @@ namespace {
 
 QDir g_out;
 
-void settle(int ms = 50)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-void save(QWidget *widget, const QString &name)
-{
-    widget->show();
-    settle();
-    const QString path = g_out.filePath(name + QStringLiteral(".png"));
-    if (!widget->grab().save(path))
-        std::fprintf(stderr, "gallery: cannot write %s\n", qPrintable(path));
-}
-
-QWidget *panel(const QString &background = QStringLiteral("rgb(245, 247, 250)"))
-{
-    auto *w = new QWidget;
-    w->setObjectName(QStringLiteral("galleryPanel"));
-    w->setStyleSheet(QStringLiteral("QWidget#galleryPanel{background:%1;}").arg(background));
-    w->setAttribute(Qt::WA_StyledBackground);
-    return w;
-}
+using gallery::panel;
+using gallery::save;
+using gallery::settle;
 
 void toasts()
 {
@@ -283,7 +264,34 @@ void styledButtons()
 
 } // namespace
 
-void galleryColour(void (*save)(QWidget *widget, const QString &name));
+namespace gallery {
+
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void save(QWidget *widget, const QString &name)
+{
+    widget->show();
+    settle();
+    const QString path = g_out.filePath(name + QStringLiteral(".png"));
+    if (!widget->grab().save(path))
+        std::fprintf(stderr, "gallery: cannot write %s\n", qPrintable(path));
+}
+
+QWidget *panel(const QString &background)
+{
+    auto *w = new QWidget;
+    w->setObjectName(QStringLiteral("galleryPanel"));
+    w->setStyleSheet(QStringLiteral("QWidget#galleryPanel{background:%1;}").arg(background));
+    w->setAttribute(Qt::WA_StyledBackground);
+    return w;
+}
+
+} // namespace gallery
 
 int main(int argc, char *argv[])
 {
@@ -312,6 +320,7 @@ int main(int argc, char *argv[])
     icons();
     pictures();
     styledButtons();
-    galleryColour(save);
+    galleryColour();
+    galleryKeyTest();
     return 0;
 }

@@ -1,0 +1,179 @@
+#include "Hook.h"
+#include "KeyTestWgt.h"
+
+#include <QLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+constexpr QRgb kGreen = qRgb(78, 201, 176);
+constexpr QRgb kWhite = qRgb(255, 255, 255);
+
+struct Key {
+    QString label;
+    QRgb colour;
+    int x;
+};
+
+// The strip's buttons from left to right, as painted.
+QVector<Key> keys(KeyTestWgt &strip)
+{
+    QVector<Key> out;
+    QLayout *layout = strip.layout();
+    layout->activate();
+    for (int i = 0; i < layout->count(); ++i) {
+        auto *button = qobject_cast<QToolButton *>(layout->itemAt(i)->widget());
+        if (!button)
+            continue;
+        // Left of the label, inside the border.
+        const QRgb colour = button->grab().toImage().pixel(4, button->height() / 2);
+        out.append({button->text(), colour & 0xFFFFFF, button->x()});
+    }
+    return out;
+}
+
+QStringList labels(KeyTestWgt &strip)
+{
+    QStringList out;
+    for (const Key &k : keys(strip))
+        out << k.label;
+    return out;
+}
+
+int timers(KeyTestWgt &strip) { return strip.findChildren<QTimer *>().size(); }
+
+} // namespace
+
+class TestKeyTestWgt : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pressesAndReleasesInOrder();
+    void repeatedPressAddsNothing();
+    void pressDuringFadeAddsSecondButton();
+    void releaseWithoutButtonChangesNothing();
+    void manyHeldKeys();
+    void heldKeysReleasedWhenWindowLosesFocus();
+};
+
+void TestKeyTestWgt::pressesAndReleasesInOrder()
+{
+    KeyTestWgt strip;
+    QCOMPARE(strip.fadeInterval(), 800);
+    strip.show();
+    for (Hook::Type t : {Hook::A, Hook::S, Hook::D})
+        strip.keyPressType(t);
+    QVector<Key> shown = keys(strip);
+    QCOMPARE(labels(strip), (QStringList{"A", "S", "D"}));
+    for (const Key &k : shown)
+        QCOMPARE(k.colour & 0xFFFFFF, kGreen & 0xFFFFFF);
+    QVERIFY(shown[0].x < shown[1].x && shown[1].x < shown[2].x);
+    const int sPlace = shown[1].x;
+
+    strip.keyUpType(Hook::S);
+    shown = keys(strip);
+    QCOMPARE(labels(strip), (QStringList{"A", "S", "D"}));
+    QCOMPARE(shown[1].colour, kWhite & 0xFFFFFF);
+    QCOMPARE(shown[0].colour, kGreen & 0xFFFFFF);
+    QCOMPARE(shown[2].colour, kGreen & 0xFFFFFF);
+
+    const QList<QTimer *> fading = strip.findChildren<QTimer *>();
+    QCOMPARE(fading.size(), 1);
+    QCOMPARE(fading.first()->interval(), 800);
+    QVERIFY(fading.first()->isSingleShot());
+    QVERIFY(fading.first()->isActive());
+
+    // "D" closes up into the place of "S"; the timer goes too.
+    QTRY_COMPARE_WITH_TIMEOUT(labels(strip), (QStringList{"A", "D"}), 5000);
+    QCOMPARE(keys(strip)[1].x, sPlace);
+    QTRY_COMPARE(timers(strip), 0);
+}
+
+void TestKeyTestWgt::repeatedPressAddsNothing()
+{
+    KeyTestWgt strip;
+    for (int i = 0; i < 10; ++i)
+        strip.keyPressType(Hook::Space);
+    QCOMPARE(labels(strip), QStringList{"SPACE"});
+    strip.keyUpType(Hook::Space);
+    strip.keyUpType(Hook::Space);
+    QCOMPARE(timers(strip), 1);
+}
+
+void TestKeyTestWgt::pressDuringFadeAddsSecondButton()
+{
+    KeyTestWgt strip;
+    strip.setFadeInterval(100);
+    strip.show();
+    strip.keyPressType(Hook::Pad1);
+    strip.keyUpType(Hook::Pad1);
+    strip.keyPressType(Hook::Pad1);
+    QVector<Key> shown = keys(strip);
+    QCOMPARE(labels(strip), (QStringList{"P1", "P1"}));
+    QCOMPARE(shown[0].colour, kWhite & 0xFFFFFF);
+    QCOMPARE(shown[1].colour, kGreen & 0xFFFFFF);
+
+    strip.keyUpType(Hook::Pad1);
+    QCOMPARE(timers(strip), 2);
+    QTRY_COMPARE(labels(strip), QStringList());
+    QTRY_COMPARE(timers(strip), 0);
+}
+
+void TestKeyTestWgt::releaseWithoutButtonChangesNothing()
+{
+    KeyTestWgt strip;
+    strip.keyPressType(Hook::Esc);
+    strip.keyUpType(Hook::F1);
+    QCOMPARE(labels(strip), QStringList{"ESC"});
+    QCOMPARE(keys(strip)[0].colour, kGreen & 0xFFFFFF);
+    QCOMPARE(timers(strip), 0);
+}
+
+void TestKeyTestWgt::manyHeldKeys()
+{
+    KeyTestWgt strip;
+    strip.setFadeInterval(50);
+    strip.show();
+    QStringList expected;
+    for (int i = 0; i < 12; ++i) {
+        const auto type = static_cast<Hook::Type>(Hook::F1 + i);
+        strip.keyPressType(type);
+        expected << Hook::label(type);
+    }
+    QCOMPARE(labels(strip), expected);
+    for (int i = 11; i >= 0; --i)
+        strip.keyUpType(static_cast<Hook::Type>(Hook::F1 + i));
+    QCOMPARE(timers(strip), 12);
+    QTRY_COMPARE(labels(strip), QStringList());
+    QTRY_COMPARE(timers(strip), 0);
+}
+
+// The strip fed by the installed hook, as the page wires it.
+void TestKeyTestWgt::heldKeysReleasedWhenWindowLosesFocus()
+{
+    Hook hook;
+    QVERIFY(hook.installHook());
+    KeyTestWgt strip;
+    strip.setFadeInterval(50);
+    connect(&hook, &Hook::sendPressKeyType, &strip, &KeyTestWgt::keyPressType);
+    connect(&hook, &Hook::sendUpKeyType, &strip, &KeyTestWgt::keyUpType);
+    strip.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&strip));
+
+    QTest::keyPress(strip.windowHandle(), Qt::Key_W);
+    QTest::keyPress(strip.windowHandle(), Qt::Key_Alt);
+    QCOMPARE(labels(strip), (QStringList{"W", "LALT"}));
+
+    QFocusEvent focusOut(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(strip.windowHandle(), &focusOut);
+    const QVector<Key> shown = keys(strip);
+    QCOMPARE(shown[0].colour, kWhite & 0xFFFFFF);
+    QCOMPARE(shown[1].colour, kWhite & 0xFFFFFF);
+    QTRY_COMPARE(labels(strip), QStringList());
+}
+
+QTEST_MAIN(TestKeyTestWgt)
+#include "tst_keytestwgt.moc"

@@ -1,0 +1,23 @@
+#pragma once
+
+// What every scene file of the gallery shares: the output folder and the
+// grab of a shown widget. A scene file defines one gallery<Area>() function,
+// declared below and called once from main().
+
+#include <QString>
+
+class QWidget;
+
+namespace gallery {
+
+// Shows the widget, lets it settle and writes <name>.png to the output folder.
+void save(QWidget *widget, const QString &name);
+// Runs the event loop for a while, so that timers and layouts settle.
+void settle(int ms = 50);
+// A plain panel of the given background, to place widgets on.
+QWidget *panel(const QString &background = QStringLiteral("rgb(245, 247, 250)"));
+
+} // namespace gallery
+
+void galleryColour();
+void galleryKeyTest();
