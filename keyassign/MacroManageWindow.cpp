@@ -146,6 +146,8 @@ void MacroManageWindow::initUI()
     fixedRow->addWidget(new QLabel(QStringLiteral("ms")));
     recordBtn = textButton(tr("开始录制"));
     recordBtn->setCheckable(true);
+    // White on the shared checked grey would hide "停止录制" while recording.
+    recordBtn->setStyleSheet(QStringLiteral("QToolButton:checked{color:#333333;}"));
     saveBtn = textButton(tr("保存录制"));
     saveBtn->setEnabled(false);
     middle->addWidget(importBtn, 0, 0);
