@@ -375,7 +375,7 @@ void TestMacroManageWindow::copyNames()
     QCOMPARE(entryNames(w), (QStringList{"X_1", "X_2", "X_3", "X_4"}));
     QVERIFY(QFile::exists(m_box->macroPath("X_4")));
 
-    // A name with "_" that is no copy name is its own base.
+    // Nothing was refused on the way.
     QVERIFY(m_box->messages.isEmpty());
 }
 
