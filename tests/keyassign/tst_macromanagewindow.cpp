@@ -375,7 +375,13 @@ void TestMacroManageWindow::copyNames()
     QCOMPARE(entryNames(w), (QStringList{"X_1", "X_2", "X_3", "X_4"}));
     QVERIFY(QFile::exists(m_box->macroPath("X_4")));
 
-    // Nothing was refused on the way.
+    // A name with "_" but no copy number is its own base.
+    QVERIFY(m_box->putMacro("my_macro", "B,UP,1"));
+    MacroManageWindow other;
+    other.show();
+    clickEntry(other, "my_macro");
+    QTest::mouseClick(other.copyBtn, Qt::LeftButton);
+    QVERIFY(entryNames(other).contains("my_macro_1"));
     QVERIFY(m_box->messages.isEmpty());
 }
 
