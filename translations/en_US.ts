@@ -9,6 +9,124 @@
     </message>
 </context>
 <context>
+    <name>MacroManageWindow</name>
+    <message>
+        <source>宏管理</source>
+        <translation>Macro Manager</translation>
+    </message>
+    <message>
+        <source>宏列表</source>
+        <translation>Macros</translation>
+    </message>
+    <message>
+        <source>导入</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>记录延时</source>
+        <translation>Recorded delay</translation>
+    </message>
+    <message>
+        <source>设置延时</source>
+        <translation>Fixed delay</translation>
+    </message>
+    <message>
+        <source>开始录制</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>保存录制</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>宏记录</source>
+        <translation>Steps</translation>
+    </message>
+    <message>
+        <source>数据解析异常!</source>
+        <translation>The data could not be read!</translation>
+    </message>
+    <message>
+        <source>文件名无效</source>
+        <translation>not a valid file name</translation>
+    </message>
+    <message>
+        <source>以下宏文件无法读取，已跳过：</source>
+        <translation>These macro files could not be read and were skipped:</translation>
+    </message>
+    <message>
+        <source>停止录制</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>请先录制宏信息！</source>
+        <translation>Please record a macro first!</translation>
+    </message>
+    <message>
+        <source>每个宏最大支持64个操作</source>
+        <translation>A macro can hold at most 64 actions</translation>
+    </message>
+    <message>
+        <source>宏文件删除失败！</source>
+        <translation>The macro file could not be deleted!</translation>
+    </message>
+    <message>
+        <source>宏名称无效：不能为空，不能以点开头，不能包含 / \ : * ? &quot; &lt; &gt; | 或控制字符。</source>
+        <translation>Not a valid macro name: it must not be empty, start with a dot, or contain / \ : * ? &quot; &lt; &gt; | or control characters.</translation>
+    </message>
+    <message>
+        <source>宏名称已存在！</source>
+        <translation>A macro of this name already exists!</translation>
+    </message>
+    <message>
+        <source>宏文件重命名失败！</source>
+        <translation>The macro file could not be renamed!</translation>
+    </message>
+    <message>
+        <source>选择要打开的文件</source>
+        <translation>Choose a file to open</translation>
+    </message>
+    <message>
+        <source>数据文件(*.csv)</source>
+        <translation>Data files (*.csv)</translation>
+    </message>
+    <message>
+        <source>以下按键无法识别，已跳过：</source>
+        <translation>These keys are not known and were skipped:</translation>
+    </message>
+    <message>
+        <source>选择要保存的文件</source>
+        <translation>Choose a file to save</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Note</translation>
+    </message>
+</context>
+<context>
+    <name>MacroTableWgt</name>
+    <message>
+        <source>宏列表</source>
+        <translation>Macros</translation>
+    </message>
+    <message>
+        <source>宏管理</source>
+        <translation>Macro Manager</translation>
+    </message>
+</context>
+<context>
     <name>PopWindow</name>
     <message>
         <source>确定</source>

@@ -9,6 +9,124 @@
     </message>
 </context>
 <context>
+    <name>MacroManageWindow</name>
+    <message>
+        <source>宏管理</source>
+        <translation>宏管理</translation>
+    </message>
+    <message>
+        <source>宏列表</source>
+        <translation>宏列表</translation>
+    </message>
+    <message>
+        <source>导入</source>
+        <translation>导入</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>导出</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>记录延时</source>
+        <translation>记录延时</translation>
+    </message>
+    <message>
+        <source>设置延时</source>
+        <translation>设置延时</translation>
+    </message>
+    <message>
+        <source>开始录制</source>
+        <translation>开始录制</translation>
+    </message>
+    <message>
+        <source>保存录制</source>
+        <translation>保存录制</translation>
+    </message>
+    <message>
+        <source>宏记录</source>
+        <translation>宏记录</translation>
+    </message>
+    <message>
+        <source>数据解析异常!</source>
+        <translation>数据解析异常!</translation>
+    </message>
+    <message>
+        <source>文件名无效</source>
+        <translation>文件名无效</translation>
+    </message>
+    <message>
+        <source>以下宏文件无法读取，已跳过：</source>
+        <translation>以下宏文件无法读取，已跳过：</translation>
+    </message>
+    <message>
+        <source>停止录制</source>
+        <translation>停止录制</translation>
+    </message>
+    <message>
+        <source>请先录制宏信息！</source>
+        <translation>请先录制宏信息！</translation>
+    </message>
+    <message>
+        <source>每个宏最大支持64个操作</source>
+        <translation>每个宏最大支持64个操作</translation>
+    </message>
+    <message>
+        <source>宏文件删除失败！</source>
+        <translation>宏文件删除失败！</translation>
+    </message>
+    <message>
+        <source>宏名称无效：不能为空，不能以点开头，不能包含 / \ : * ? &quot; &lt; &gt; | 或控制字符。</source>
+        <translation>宏名称无效：不能为空，不能以点开头，不能包含 / \ : * ? &quot; &lt; &gt; | 或控制字符。</translation>
+    </message>
+    <message>
+        <source>宏名称已存在！</source>
+        <translation>宏名称已存在！</translation>
+    </message>
+    <message>
+        <source>宏文件重命名失败！</source>
+        <translation>宏文件重命名失败！</translation>
+    </message>
+    <message>
+        <source>选择要打开的文件</source>
+        <translation>选择要打开的文件</translation>
+    </message>
+    <message>
+        <source>数据文件(*.csv)</source>
+        <translation>数据文件(*.csv)</translation>
+    </message>
+    <message>
+        <source>以下按键无法识别，已跳过：</source>
+        <translation>以下按键无法识别，已跳过：</translation>
+    </message>
+    <message>
+        <source>选择要保存的文件</source>
+        <translation>选择要保存的文件</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+</context>
+<context>
+    <name>MacroTableWgt</name>
+    <message>
+        <source>宏列表</source>
+        <translation>宏列表</translation>
+    </message>
+    <message>
+        <source>宏管理</source>
+        <translation>宏管理</translation>
+    </message>
+</context>
+<context>
     <name>PopWindow</name>
     <message>
         <source>确定</source>

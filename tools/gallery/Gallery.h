@@ -21,3 +21,4 @@ QWidget *panel(const QString &background = QStringLiteral("rgb(245, 247, 250)"))
 
 void galleryColour();
 void galleryKeyTest();
+void galleryMacro();

@@ -322,5 +322,6 @@ int main(int argc, char *argv[])
     styledButtons();
     galleryColour();
     galleryKeyTest();
+    galleryMacro();
     return 0;
 }

@@ -1,0 +1,3 @@
+#include "KeyAssignLog.h"
+
+Q_LOGGING_CATEGORY(lcKeyAssign, "tandry.keyassign", QtInfoMsg)

@@ -1,0 +1,99 @@
+// The macro recorder and the macro panel, in Chinese and in English.
+
+#include "Gallery.h"
+
+#include "KeyType.h"
+#include "MacroFile.h"
+#include "MacroManageWindow.h"
+#include "MacroRecorderHooks.h"
+#include "MacroTableWgt.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTranslator>
+
+#include <cstdio>
+
+namespace {
+
+QList<MACRO_Key> steps(std::initializer_list<std::tuple<const char *, bool, int>> list)
+{
+    QList<MACRO_Key> result;
+    for (const auto &[label, down, delay] : list) {
+        MACRO_Key step;
+        step.keyName = QString::fromUtf8(label);
+        step.keyDown = down;
+        step.delay = delay;
+        result << step;
+    }
+    return result;
+}
+
+void key(QWidget *target, QEvent::Type type, int code, ulong at)
+{
+    QKeyEvent event(type, code, Qt::NoModifier);
+    event.setTimestamp(at);
+    QApplication::sendEvent(target, &event);
+}
+
+void scenes(const QString &lang)
+{
+    auto *recorder = new MacroManageWindow;
+    gallery::save(recorder, QStringLiteral("macro-recorder-") + lang);
+
+    // A recording under way: a copy, then Ctrl+C recorded with its pauses.
+    recorder->macroList->setCurrentRow(0);
+    recorder->recordBtn->click();
+    key(recorder, QEvent::KeyPress, Qt::Key_Control, 1000);
+    key(recorder, QEvent::KeyPress, Qt::Key_C, 1064);
+    key(recorder, QEvent::KeyRelease, Qt::Key_C, 1130);
+    key(recorder, QEvent::KeyRelease, Qt::Key_Control, 1180);
+    key(recorder, QEvent::KeyPress, Qt::Key_Up, 1400);
+    gallery::save(recorder, QStringLiteral("macro-recorder-recording-") + lang);
+    recorder->recordBtn->click();
+    delete recorder;
+
+    auto *panel = new MacroTableWgt;
+    panel->setStyleSheet(QStringLiteral("MacroTableWgt{background:white;}"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->macroList->setCurrentRow(1);
+    gallery::save(panel, QStringLiteral("macro-table-") + lang);
+    delete panel;
+}
+
+} // namespace
+
+void galleryMacro()
+{
+    if (g_keyNameMap.isEmpty())
+        initKeyNameMap();
+    QTemporaryDir work;
+    const QString oldDir = QDir::currentPath();
+    QDir::setCurrent(work.path());
+    QDir().mkdir(QStringLiteral("Macro"));
+    MacroFile::write(MacroFile::pathFor(QStringLiteral("Macro"), QStringLiteral("20240305140709")),
+                     steps({{"L-Ctrl", true, 40}, {"C", true, 66}, {"C", false, 52}, {"L-Ctrl", false, 10}}));
+    MacroFile::write(
+        MacroFile::pathFor(QStringLiteral("Macro"), QStringLiteral("20240305141522")),
+        steps({{"\u2191", true, 30}, {"\u2191", false, 0}, {"\u2192", true, 4095}, {"\u2192", false, 10}}));
+    MacroFile::write(MacroFile::pathFor(QStringLiteral("Macro"), QStringLiteral("20240305141522_1")),
+                     steps({{"SpaceBar", true, 120}, {"SpaceBar", false, 10}}));
+    MacroRecorderHooks::instance().message = [](QWidget *, QMessageBox::Icon, const QString &,
+                                                const QString &) {};
+
+    scenes(QStringLiteral("zh"));
+    QTranslator english;
+    if (english.load(QStringLiteral(TANDRY_LANG_DIR "/en_US.qm")))
+        QApplication::installTranslator(&english);
+    else
+        std::fprintf(stderr, "gallery: no English translation in %s\n", TANDRY_LANG_DIR);
+    scenes(QStringLiteral("en"));
+    QApplication::removeTranslator(&english);
+
+    MacroRecorderHooks::reset();
+    QDir::setCurrent(oldDir);
+}
