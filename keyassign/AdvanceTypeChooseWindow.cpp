@@ -88,6 +88,7 @@ void AdvanceTypeChooseWindow::initUI()
     layout->setContentsMargins(0, 6, 0, 6);
     for (int id = 0; id < TypeCount; ++id)
         layout->addWidget(btnGroup->button(id));
+    fitItems();
     connect(btnGroup, &QButtonGroup::idClicked, this, &AdvanceTypeChooseWindow::onTypeClicked);
 }
 
@@ -117,6 +118,13 @@ void AdvanceTypeChooseWindow::retranslateUi()
             item->setTexts(translated(kEntries[size_t(id)].title),
                            translated(kEntries[size_t(id)].description));
     }
+    fitItems();
+}
+
+void AdvanceTypeChooseWindow::fitItems()
+{
+    for (QAbstractButton *button : btnGroup->buttons())
+        static_cast<AdvanceTypeItemWgt *>(button)->fitHeight();
 }
 
 bool AdvanceTypeChooseWindow::eventFilter(QObject *watched, QEvent *event)

@@ -37,6 +37,7 @@ private:
     void addItem(const QString &title, const QString &description);
     void onTypeClicked(int id);
     void retranslateUi();
+    void fitItems();
 
     KeyInfo keyInfo;
     QButtonGroup *btnGroup = nullptr;

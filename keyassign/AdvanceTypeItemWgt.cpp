@@ -3,10 +3,15 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+namespace {
+constexpr int kWidth = 460;
+constexpr int kMinHeight = 60;
+} // namespace
+
 AdvanceTypeItemWgt::AdvanceTypeItemWgt(QWidget *parent)
     : QToolButton(parent)
 {
-    setFixedSize(460, 60);
+    setFixedSize(kWidth, kMinHeight);
     titleLabel = new QLabel;
     titleLabel->setObjectName(QStringLiteral("advanceTypeTitle"));
     descLabel = new QLabel;
@@ -27,4 +32,14 @@ void AdvanceTypeItemWgt::setTexts(const QString &title, const QString &descripti
 {
     titleLabel->setText(title);
     descLabel->setText(description);
+}
+
+void AdvanceTypeItemWgt::fitHeight()
+{
+    titleLabel->ensurePolished();
+    descLabel->ensurePolished();
+    const QMargins m = layout()->contentsMargins();
+    const int textHeight = titleLabel->sizeHint().height() + layout()->spacing()
+                           + descLabel->heightForWidth(kWidth - m.left() - m.right());
+    setFixedHeight(qMax(kMinHeight, m.top() + textHeight + m.bottom()));
 }

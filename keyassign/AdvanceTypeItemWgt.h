@@ -14,6 +14,9 @@ public:
     explicit AdvanceTypeItemWgt(QWidget *parent = nullptr);
 
     void setTexts(const QString &title, const QString &description);
+    // At least 60 px high; higher where the description wraps to a second
+    // line, so no text is cut. Call once the entry wears its list's style.
+    void fitHeight();
 
     QLabel *titleLabel = nullptr;
     QLabel *descLabel = nullptr;
