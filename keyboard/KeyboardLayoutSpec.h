@@ -15,6 +15,15 @@
 
 // A cell of the view's grid.
 struct GridPlace {
+    GridPlace(int row = 0, int column = 0, int rowSpan = 1, int columnSpan = 1, Qt::Alignment alignment = {})
+        : row(row)
+        , column(column)
+        , rowSpan(rowSpan)
+        , columnSpan(columnSpan)
+        , alignment(alignment)
+    {
+    }
+
     int row = 0;
     int column = 0;
     int rowSpan = 1;
