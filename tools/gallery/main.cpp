@@ -284,6 +284,7 @@ void styledButtons()
 } // namespace
 
 void galleryColour(void (*save)(QWidget *widget, const QString &name));
+void galleryKeyboard(void (*save)(QWidget *widget, const QString &name));
 
 int main(int argc, char *argv[])
 {
@@ -313,5 +314,6 @@ int main(int argc, char *argv[])
     pictures();
     styledButtons();
     galleryColour(save);
+    galleryKeyboard(save);
     return 0;
 }
