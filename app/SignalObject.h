@@ -21,6 +21,8 @@ class SignalObject : public QObject
 
 public:
     static SignalObject *instance();
+    // The program uses instance(); tests make hubs of their own.
+    explicit SignalObject(QObject *parent = nullptr);
 
 signals:
     void sigFnLayerBtnVisible(bool visible);
@@ -69,7 +71,4 @@ signals:
     void sigResetHighKey();
     void sigBoardReset();
     void sigShowToastTip(ToastType type, ToastPosition position, const QString &text, int msecs);
-
-private:
-    explicit SignalObject(QObject *parent = nullptr);
 };

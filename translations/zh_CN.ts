@@ -2,10 +2,87 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>AdvanceTypeChooseWindow</name>
+    <message>
+        <source>动态键程（DKS）</source>
+        <translation>动态键程（DKS）</translation>
+    </message>
+    <message>
+        <source>单个按键实现4种功能:您可以根据4种不同的按压程度绑定1至4种功能。</source>
+        <translation>单个按键实现4种功能:您可以根据4种不同的按压程度绑定1至4种功能。</translation>
+    </message>
+    <message>
+        <source>多点触发（MPT）</source>
+        <translation>多点触发（MPT）</translation>
+    </message>
+    <message>
+        <source>单个按键可在三个不用的深度触发三个不同的按键。</source>
+        <translation>单个按键可在三个不用的深度触发三个不同的按键。</translation>
+    </message>
+    <message>
+        <source>按住/单击（MT）</source>
+        <translation>按住/单击（MT）</translation>
+    </message>
+    <message>
+        <source>单个按键实现2种功能:按住按键为一种，单击按键为另一种。</source>
+        <translation>单个按键实现2种功能:按住按键为一种，单击按键为另一种。</translation>
+    </message>
+    <message>
+        <source>切换开关（TGL）</source>
+        <translation>切换开关（TGL）</translation>
+    </message>
+    <message>
+        <source>单击按键可开关持续触发。按住按键则为正常触发行为。</source>
+        <translation>单击按键可开关持续触发。按住按键则为正常触发行为。</translation>
+    </message>
+    <message>
+        <source>释放触发（END）</source>
+        <translation>释放触发（END）</translation>
+    </message>
+    <message>
+        <source>单个按键可在松开时发送另一个按键。</source>
+        <translation>单个按键可在松开时发送另一个按键。</translation>
+    </message>
+    <message>
+        <source>SOCD（SOCD）</source>
+        <translation>SOCD（SOCD）</translation>
+    </message>
+    <message>
+        <source>绑定两个按键，后按下的按键会强制释放前一个按键，同一时刻只会触发一个按键。</source>
+        <translation>绑定两个按键，后按下的按键会强制释放前一个按键，同一时刻只会触发一个按键。</translation>
+    </message>
+    <message>
+        <source>宏指令（MACRO）</source>
+        <translation>宏指令（MACRO）</translation>
+    </message>
+    <message>
+        <source>给按键设置一串指令，已发送多个按键。</source>
+        <translation>给按键设置一串指令，已发送多个按键。</translation>
+    </message>
+</context>
+<context>
     <name>GetKeyboardDataProgress</name>
     <message>
         <source>键盘数据读取中</source>
         <translation>键盘数据读取中</translation>
+    </message>
+</context>
+<context>
+    <name>KeyboardBaseWgt</name>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>高级键最多绑定100个</source>
+        <translation>高级键最多绑定100个</translation>
+    </message>
+</context>
+<context>
+    <name>KeyboardBtn</name>
+    <message>
+        <source>开始绑定</source>
+        <translation>开始绑定</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,356 @@
+#include "KeyboardBaseWgt.h"
+
+#include "AdvanceTypeChooseWindow.h"
+#include "GlobalState.h"
+#include "KB2KeyTables.h"
+#include "KeyConfigPages.h"
+#include "KeyboardBtn.h"
+#include "KeyboardLog.h"
+#include "TravelUnits.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QSpacerItem>
+
+#include <array>
+
+namespace {
+
+constexpr int kW = 35;
+constexpr int kA = 51;
+constexpr int kS = 52;
+constexpr int kD = 53;
+
+// Key values as the keyboard reports them in its layout: the device table,
+// but for three shortcut keys. One table for every view.
+const QMap<int, quint16> &viewKeyValues()
+{
+    static const QMap<int, quint16> table = [] {
+        QMap<int, quint16> values = kb2DefaultKeyValueMap();
+        values.insert(157, 0x1152);
+        values.insert(158, 0x182C);
+        values.insert(160, 0x1A21);
+        return values;
+    }();
+    return table;
+}
+
+// The standard keypad block: KeyType, cell, span and size in key units, in
+// build order.
+struct KeypadKey {
+    int keyType;
+    int row;
+    int column;
+    int rowSpan;
+    int columnSpan;
+    double width;
+    double height;
+};
+constexpr std::array<KeypadKey, KeypadSpec::KeyCount> kKeypad{{
+    {87, 0, 0, 1, 1, 1, 1},
+    {88, 0, 1, 1, 1, 1, 1},
+    {89, 0, 2, 1, 1, 1, 1},
+    {90, 0, 3, 1, 1, 1, 1},
+    {91, 1, 0, 1, 1, 1, 1},
+    {92, 1, 1, 1, 1, 1, 1},
+    {93, 1, 2, 1, 1, 1, 1},
+    {94, 2, 0, 1, 1, 1, 1},
+    {95, 2, 1, 1, 1, 1, 1},
+    {96, 2, 2, 1, 1, 1, 1},
+    {97, 3, 0, 1, 1, 1, 1},
+    {98, 3, 1, 1, 1, 1, 1},
+    {99, 3, 2, 1, 1, 1, 1},
+    {100, 4, 0, 1, 2, 2.15, 1},
+    {101, 4, 2, 1, 1, 1, 1},
+    {102, 1, 3, 2, 1, 1, 2.15},
+    {103, 3, 3, 2, 1, 1, 2.15},
+}};
+constexpr int kNumZero = 100;
+
+const QString kKnobStyle =
+    QStringLiteral("QToolButton{background:white;border-radius:20px;border:4px solid rgb(160, 170, 184);}");
+
+} // namespace
+
+KeyboardBaseWgt::KeyboardBaseWgt(QWidget *parent, const KeyboardViewLinks &links)
+    : QFrame(parent)
+    , m_links(links)
+    , m_defaultKeyValues(viewKeyValues())
+{
+    m_keyGroup = new QButtonGroup(this);
+    m_typeChooser = new AdvanceTypeChooseWindow(this, m_links.hub);
+    setFixedSize(1100, 330);
+    setObjectName(QStringLiteral("KeyboardBaseWgt"));
+    setStyleSheet(
+        QStringLiteral("QFrame#KeyboardBaseWgt{background:rgb(245, 247, 250);border-radius:12px;}"));
+    initConnect();
+}
+
+KeyboardBaseWgt::~KeyboardBaseWgt() = default;
+
+// --- Keys -----------------------------------------------------------------
+
+void KeyboardBaseWgt::addKeyBtn(KeyboardBtn *button) { joinGroup(button, m_keyGroup->buttons().size()); }
+
+void KeyboardBaseWgt::addKeyBtnByType(KeyboardBtn *button, int keyType) { joinGroup(button, keyType); }
+
+void KeyboardBaseWgt::joinGroup(KeyboardBtn *button, int keyType)
+{
+    const int id = m_keyGroup->buttons().size();
+    m_keyGroup->addButton(button, id);
+    m_keys.append(button);
+    button->setSignalHub(m_links.hub);
+    button->setKeyInfo(KeyInfo(keyType));
+    // A read-back can give keys new identities; lookups must follow.
+    connect(button, &KeyboardBtn::keyIdentityChanged, this, &KeyboardBaseWgt::initKeyHash);
+}
+
+void KeyboardBaseWgt::initKeyHash()
+{
+    m_keyHash.clear();
+    for (KeyboardBtn *key : qAsConst(m_keys))
+        m_keyHash.insert(key->firstType(), key);
+}
+
+// --- Connections ------------------------------------------------------------
+
+void KeyboardBaseWgt::initConnect()
+{
+    if (m_connected)
+        return;
+    m_connected = true;
+    SignalObject *hub = m_links.hub;
+    // The connection plan, in order. The handlers of per-key travel and rapid
+    // trigger, remapping, colours, bindings, the keyboard's read-back and the
+    // profile's sections join it here as they are built.
+    m_connections << connect(hub, &SignalObject::sigKeyOptional, this, &KeyboardBaseWgt::setKeyOptional)
+                  << connect(hub, &SignalObject::sigResetAllKeyTouchDis, this,
+                             &KeyboardBaseWgt::onResetAllKeyTouchDis)
+                  << connect(hub, &SignalObject::sigChooseAllKey, this, &KeyboardBaseWgt::onChooseAllKey)
+                  << connect(hub, &SignalObject::sigChooseASDWKey, this, &KeyboardBaseWgt::onChooseASDWKey)
+                  << connect(hub, &SignalObject::sigResetKeyText, this, [this] { resetKeyText(-1); })
+                  << connect(m_keyGroup, &QButtonGroup::idClicked, this, &KeyboardBaseWgt::onKeyBtnClicked);
+}
+
+void KeyboardBaseWgt::setConnect(bool connected)
+{
+    if (connected) {
+        initConnect();
+        return;
+    }
+    for (const QMetaObject::Connection &c : qAsConst(m_connections))
+        disconnect(c);
+    m_connections.clear();
+    m_connected = false;
+}
+
+bool KeyboardBaseWgt::isCurrentLayerView() const { return m_layerType == g_currentLayer; }
+
+void KeyboardBaseWgt::setLayerType(int layer) { m_layerType = layer; }
+
+void KeyboardBaseWgt::setKeyboardModel(int model)
+{
+    m_keyboardModel = model;
+    qCDebug(lcKeyboard) << "view of model" << model << "layer" << m_layerType;
+}
+
+// --- Selection and reset ------------------------------------------------------
+
+void KeyboardBaseWgt::setKeyOptional(bool optional)
+{
+    for (KeyboardBtn *key : qAsConst(m_keys))
+        key->setKeyOptional(optional);
+}
+
+void KeyboardBaseWgt::resetKeyText(int id)
+{
+    qCDebug(lcKeyboardKeys) << "resetKeyText" << id;
+    for (KeyboardBtn *key : qAsConst(m_keys)) {
+        if (m_keyGroup->id(key) != id)
+            key->resetKeyText();
+    }
+}
+
+void KeyboardBaseWgt::onResetAllKeyTouchDis() { resetAllKeyTouchDis(); }
+
+void KeyboardBaseWgt::resetAllKeyTouchDis()
+{
+    QList<KeyParamCmd> params;
+    QMap<int, KeyTouchEntry> entries;
+    const auto pressUm = quint16(mmToUm(getQuickTouchPressDis()));
+    const auto releaseUm = quint16(mmToUm(getQuickTouchUpDis()));
+    for (KeyboardBtn *key : qAsConst(m_keys)) {
+        if (!key->isKeyChecked())
+            continue;
+        key->resetKeyTouchDis();
+        const KeyInfo info = key->getKeyInfo();
+        const int travelUm = mmToUm(info.keyTouchDis);
+        // Key mode: the binding code, work mode 0 (global travel).
+        params.append({info.firstType, 8, (info.bindType + 1) & 0x0F});
+        params.append({info.firstType, 4, travelUm});
+        KeyTouchEntry entry;
+        entry.workMode = KeyTouchEntry::GlobalTravel;
+        entry.travel = quint16(travelUm);
+        entry.pressDistance = pressUm;
+        entry.releaseDistance = releaseUm;
+        entries.insert(info.firstType, entry);
+    }
+    m_links.device->setBoardKeyParams(params);
+    m_links.profiles->UpdateKeyTouchDB(entries);
+}
+
+void KeyboardBaseWgt::onChooseAllKey(bool checked)
+{
+    if (!isLayer0View())
+        return;
+    for (KeyboardBtn *key : qAsConst(m_keys))
+        key->setKeyChecked(checked);
+}
+
+void KeyboardBaseWgt::onChooseASDWKey()
+{
+    if (!isLayer0View())
+        return;
+    for (KeyboardBtn *key : qAsConst(m_keys)) {
+        const int type = key->firstType();
+        if (type == kW || type == kA || type == kS || type == kD)
+            key->setKeyChecked(true);
+    }
+}
+
+// --- Clicks -----------------------------------------------------------------
+
+void KeyboardBaseWgt::onKeyBtnClicked(int id)
+{
+    auto *key = qobject_cast<KeyboardBtn *>(m_keyGroup->button(id));
+    if (!key)
+        return;
+    switch (getKeyConfigPage()) {
+    case LightingPageId: onLightingClick(key); break;
+    case CustomKeyPageId: resetKeyText(id); break;
+    case AdvancedKeyPageId: onAdvancedKeyClick(key); break;
+    default: break;
+    }
+}
+
+void KeyboardBaseWgt::onLightingClick(KeyboardBtn *key)
+{
+    if (!getKRGBMode())
+        return;
+    const QColor color = getCurrentColor();
+    key->setBgColor(color);
+    m_links.device->setKeyRgb(key->firstType(), color.red(), color.green(), color.blue());
+    emit m_links.hub->sigUpdateKeyColorCache(key->firstType(), color);
+}
+
+void KeyboardBaseWgt::onAdvancedKeyClick(KeyboardBtn *key)
+{
+    if (key->bindType() != BindNone) {
+        emit m_links.hub->sigModifyBindInfo(key->getKeyInfo());
+        return;
+    }
+    if (g_bindItemListFull) {
+        QMessageBox::information(this, tr("提示"), tr("高级键最多绑定100个"), QMessageBox::Ok);
+        return;
+    }
+    m_typeChooser->setKeyInfo(key->getKeyInfo());
+    m_typeChooser->move(key->mapToGlobal(QPoint(-10, 40)));
+    m_typeChooser->show();
+    m_typeChooser->activateWindow();
+}
+
+// --- Building a picture -------------------------------------------------------
+
+void KeyboardBaseWgt::buildLayout(const KeyboardLayoutSpec &spec)
+{
+    for (const KeyRowSpec &row : spec.rows)
+        m_rowLayouts.append(buildRow(row));
+    if (spec.hasKeypad)
+        buildKeypad(spec.keypad);
+    arrange(spec);
+    initKeyHash();
+}
+
+KeyboardBtn *KeyboardBaseWgt::newKey(int keyType, int row, int column, double width, double height)
+{
+    auto *key = new KeyboardBtn(nullptr, m_links.hub);
+    key->setMatrixPos(row, column);
+    addKeyBtnByType(key, keyType);
+    if (width != 1.0 || height != 1.0)
+        key->setKeySize(width, height);
+    return key;
+}
+
+QHBoxLayout *KeyboardBaseWgt::buildRow(const KeyRowSpec &row)
+{
+    auto *layout = new QHBoxLayout;
+    int column = row.startColumn;
+    for (const KeyRowItem &item : row.items) {
+        switch (item.kind) {
+        case KeyRowItem::Key:
+            layout->addWidget(newKey(item.keyType, row.matrixRow, column++, item.width, item.height));
+            break;
+        case KeyRowItem::Gap: layout->addSpacing(int(item.width)); break;
+        case KeyRowItem::Knob: {
+            // A dial drawn at the row's end; not a key.
+            auto *knob = new QToolButton;
+            knob->setFixedSize(KeyboardBtn::KeyUnit, KeyboardBtn::KeyUnit);
+            knob->setStyleSheet(kKnobStyle);
+            layout->addWidget(knob);
+            break;
+        }
+        case KeyRowItem::Stretch: layout->addStretch(); break;
+        }
+    }
+    layout->setSpacing(row.spacing);
+    layout->setContentsMargins(row.contentMargins);
+    return layout;
+}
+
+void KeyboardBaseWgt::buildKeypad(const KeypadSpec &keypad)
+{
+    m_gridLayout = new QGridLayout;
+    for (const KeypadKey &k : kKeypad) {
+        const QPoint pos = keypad.matrixPositions.value(k.keyType);
+        const bool single = keypad.zeroKeySingle && k.keyType == kNumZero;
+        KeyboardBtn *key =
+            newKey(k.keyType, pos.y(), pos.x(), single ? 1.0 : k.width, single ? 1.0 : k.height);
+        if (single)
+            m_gridLayout->addWidget(key, k.row, 1);
+        else
+            m_gridLayout->addWidget(key, k.row, k.column, k.rowSpan, k.columnSpan);
+    }
+    if (keypad.spacing >= 0)
+        m_gridLayout->setSpacing(keypad.spacing);
+}
+
+void KeyboardBaseWgt::arrange(const KeyboardLayoutSpec &spec)
+{
+    const bool onView = spec.arrangement == KeyboardLayoutSpec::GridOnView;
+    auto *grid = onView ? new QGridLayout(this) : new QGridLayout;
+    for (int i = 0; i < spec.rows.size(); ++i) {
+        const GridPlace &p = spec.rows.at(i).place;
+        grid->addLayout(m_rowLayouts.at(i), p.row, p.column, p.rowSpan, p.columnSpan, p.alignment);
+    }
+    for (const GridPlace &p : spec.spacers)
+        grid->addItem(new QSpacerItem(10, 20, QSizePolicy::Fixed, QSizePolicy::Fixed), p.row, p.column,
+                      p.rowSpan, p.columnSpan, p.alignment);
+    if (m_gridLayout) {
+        const GridPlace &p = spec.keypad.place;
+        grid->addLayout(m_gridLayout, p.row, p.column, p.rowSpan, p.columnSpan, p.alignment);
+    }
+    grid->setSpacing(spec.gridSpacing);
+    if (onView) {
+        grid->setAlignment(Qt::AlignCenter);
+        return;
+    }
+    grid->setContentsMargins(spec.gridMargins);
+    auto *outer = new QHBoxLayout(this);
+    outer->addStretch();
+    outer->addLayout(grid);
+    outer->addStretch();
+    outer->setAlignment(Qt::AlignTop);
+    outer->setContentsMargins(0, 0, 0, 0);
+}

@@ -1,0 +1,409 @@
+#include "KeyboardBtn.h"
+
+#include "GlobalState.h"
+#include "KeyConfigPages.h"
+#include "KeyType.h"
+#include "KeyboardLog.h"
+#include "TravelUnits.h"
+
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QPixmapCache>
+#include <QToolTip>
+
+namespace {
+
+const QString kDragFormat = QStringLiteral("widget/text");
+const QColor kFaceColor(245, 247, 250);
+constexpr int kFn1 = 137;
+constexpr int kFaceAlpha = 160;
+
+struct Badge {
+    const char *text;
+    QColor color;
+};
+
+// Badge of a binding type; none for BindNone and the unused 6.
+bool badgeOf(int bindType, Badge &badge)
+{
+    switch (bindType) {
+    case BindDKS: badge = {"DKS", QColor(28, 136, 27)}; return true;
+    case BindMPT: badge = {"MPT", QColor(0, 122, 204)}; return true;
+    case BindMT: badge = {"MT", QColor(247, 104, 50)}; return true;
+    case BindTGL: badge = {"TGL", QColor(170, 115, 237)}; return true;
+    case BindEND: badge = {"END", QColor(25, 25, 25)}; return true;
+    case BindMACRO: badge = {"MR", QColor(226, 161, 2)}; return true;
+    case BindSOCD: badge = {"SOCD", QColor(122, 193, 255)}; return true;
+    case BindRS: badge = {"RS", QColor(150, 214, 147)}; return true;
+    default: return false;
+    }
+}
+
+// An icon shared by every key, at twice its size so it stays sharp on 200 %
+// screens; drawn into its logical size.
+QPixmap sharedIcon(const QString &name)
+{
+    const QString key = QStringLiteral("tandry.keyboard.") + name;
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        const QString base = QStringLiteral(":/Resource/Icon/") + name;
+        pixmap = QPixmap(base + QStringLiteral("@2x.png"));
+        if (pixmap.isNull())
+            pixmap = QPixmap(base + QStringLiteral(".png"));
+        QPixmapCache::insert(key, pixmap);
+    }
+    return pixmap;
+}
+
+} // namespace
+
+KeyboardBtn::KeyboardBtn(QWidget *parent, SignalObject *hub)
+    : QToolButton(parent)
+    , m_hub(hub)
+{
+    setFixedSize(KeyUnit, KeyUnit);
+    setAcceptDrops(true);
+    connect(this, &QToolButton::clicked, this, &KeyboardBtn::onKeyClicked);
+}
+
+KeyboardBtn::~KeyboardBtn() = default;
+
+void KeyboardBtn::setSignalHub(SignalObject *hub) { m_hub = hub; }
+
+void KeyboardBtn::setKeyInfo(const KeyInfo &info)
+{
+    const bool newIdentity = info.firstType != m_keyInfo.firstType;
+    m_keyInfo = info;
+    m_text = info.keyName;
+    m_bgColor = info.keyColor;
+    update();
+    if (newIdentity)
+        emit keyIdentityChanged();
+}
+
+KeyInfo KeyboardBtn::getKeyInfo() const
+{
+    KeyInfo info = m_keyInfo;
+    info.keyColor = m_bgColor;
+    return info;
+}
+
+void KeyboardBtn::setBgColor(const QColor &color)
+{
+    m_bgColor = color;
+    update();
+}
+
+void KeyboardBtn::setKeyText(const QString &text)
+{
+    m_text = text;
+    update();
+}
+
+void KeyboardBtn::setKeySize(double width, double height)
+{
+    setFixedSize(int(width * KeyUnit), int(height * KeyUnit));
+}
+
+void KeyboardBtn::setMatrixPos(int row, int col)
+{
+    m_row = row;
+    m_col = col;
+}
+
+void KeyboardBtn::resetKeyType()
+{
+    m_keyInfo.keyType = m_keyInfo.firstType;
+    m_keyInfo.keyName = getKeyName(m_keyInfo.keyType);
+    m_text = m_keyInfo.keyName;
+    update();
+}
+
+void KeyboardBtn::resetKeyText()
+{
+    m_text = m_keyInfo.keyName;
+    update();
+}
+
+void KeyboardBtn::updateLayoutKeyType(int keyType)
+{
+    m_keyInfo.keyType = keyType;
+    qCDebug(lcKeyboardKeys) << "updateLayoutKeyType:" << keyType << m_keyInfo.keyType;
+    m_keyInfo.keyName = getKeyName(m_keyInfo.keyType);
+    m_text = m_keyInfo.keyName;
+    update();
+}
+
+bool KeyboardBtn::layerMayHold(int layer, int keyType)
+{
+    if (layer < 1 || layer > 3)
+        return true;
+    return keyType < kFn1 || keyType >= kFn1 + layer;
+}
+
+bool KeyboardBtn::assignKeyType(int keyType, int layer)
+{
+    if (!layerMayHold(layer, keyType)) {
+        qCDebug(lcKeyboard) << "layer" << layer << "cannot hold" << getKeyName(keyType) << "on key"
+                            << m_keyInfo.firstType;
+        return false;
+    }
+    updateLayoutKeyType(keyType);
+    return true;
+}
+
+void KeyboardBtn::setKeyTouchDis(double mm)
+{
+    m_keyInfo.keyTouchDis = mm;
+    // Compared in whole micrometres, as the keyboard counts: single-precision
+    // noise in a value is no travel of the key's own.
+    m_keyInfo.isTouchDisSet = mmToUm(mm) != mmToUm(getGlobalTouchDis());
+    update();
+}
+
+void KeyboardBtn::resetKeyTouchDis()
+{
+    m_keyInfo.keyTouchDis = getGlobalTouchDis();
+    m_keyInfo.isTouchDisSet = false;
+    m_keyInfo.isQuickTouch = false;
+    update();
+}
+
+void KeyboardBtn::setQuickTouch(bool on)
+{
+    m_keyInfo.isQuickTouch = on;
+    update();
+}
+
+void KeyboardBtn::setQuickTouchDis(double press, double release)
+{
+    m_keyInfo.quickTouchPressDis = press;
+    m_keyInfo.quickTouchUpDis = release;
+    update();
+}
+
+void KeyboardBtn::setAdjustingData(ushort depth, ushort reading)
+{
+    m_adjustTravel = depth;
+    m_adjustValue = reading;
+    update();
+}
+
+void KeyboardBtn::setHighlight(bool on)
+{
+    m_highlight = on;
+    update();
+}
+
+void KeyboardBtn::clearBindInfo()
+{
+    KeyInfo &k = m_keyInfo;
+    switch (k.bindType) {
+    case BindDKS: k.dksInfo = DKSInfo(); break;
+    case BindMPT: k.mptInfo = MPTInfo(); break;
+    case BindMT: k.mtInfo = MTInfo(); break;
+    case BindTGL: k.tglInfo = TGLInfo(); break;
+    case BindEND: k.endInfo = ENDInfo(); break;
+    case BindSOCD: k.socdInfo = SOCDInfo(); break;
+    case BindRS: k.rsInfo = RSInfo(); break;
+    case BindMACRO: k.macroInfo = MACROInfo(); break;
+    default: break;
+    }
+    k.bindType = BindNone;
+    update();
+}
+
+void KeyboardBtn::setKeyOptional(bool optional)
+{
+    m_keyOptional = optional;
+    setMarkShown(false);
+}
+
+bool KeyboardBtn::isKeyChecked() const { return m_markShown && isVisible(); }
+
+void KeyboardBtn::setKeyChecked(bool checked)
+{
+    if (!m_keyOptional) {
+        setMarkShown(false);
+        return;
+    }
+    if (isKeyChecked() == checked)
+        return;
+    setMarkShown(checked);
+    if (isKeyChecked())
+        emit m_hub->sigHasKeyCheck(quickTouchFlag());
+    else
+        emit m_hub->sigHasKeyCancelCheck(quickTouchFlag());
+}
+
+void KeyboardBtn::setMarkShown(bool shown)
+{
+    if (m_markShown == shown)
+        return;
+    m_markShown = shown;
+    update();
+}
+
+void KeyboardBtn::onKeyClicked()
+{
+    if (m_keyOptional) {
+        setMarkShown(!isKeyChecked());
+        if (isKeyChecked()) {
+            emit m_hub->sigHasKeyCheck(quickTouchFlag());
+            emit m_hub->sigUpdateSignalSliderValue(m_keyInfo.keyTouchDis);
+            emit m_hub->sigUpdateQuickSliderValue(m_keyInfo.quickTouchPressDis, m_keyInfo.quickTouchUpDis);
+        } else {
+            emit m_hub->sigHasKeyCancelCheck(quickTouchFlag());
+        }
+    } else {
+        setMarkShown(false);
+    }
+
+    if (getKeyConfigPage() == CustomKeyPageId && m_keyInfo.bindType < 0) {
+        m_text.clear();
+        update();
+        QToolTip::showText(mapToGlobal(QPoint(0, -45)), tr("开始绑定"), this);
+    }
+}
+
+void KeyboardBtn::enterEvent(QEvent *event)
+{
+    m_hover = true;
+    update();
+    QToolButton::enterEvent(event);
+}
+
+void KeyboardBtn::leaveEvent(QEvent *event)
+{
+    m_hover = false;
+    update();
+    QToolButton::leaveEvent(event);
+}
+
+void KeyboardBtn::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    const QRectF r = rect();
+
+    QColor face = m_bgColor;
+    face.setAlpha(kFaceAlpha);
+    painter.setPen(QPen(QColor(208, 209, 212), 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.setBrush(face);
+    painter.drawRoundedRect(r, 8, 8);
+
+    if (getKeyConfigPage() == PerformancePageId)
+        paintTravelFigures(painter);
+    paintLabelOrBadge(painter);
+
+    if (m_hover) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 0x2F));
+        painter.drawRoundedRect(r, 4, 4);
+        if (getKeyConfigPage() == AdvancedKeyPageId && m_keyInfo.bindType == BindNone) {
+            const QRectF icon(r.center() - QPointF(10, 10), QSizeF(20, 20));
+            painter.drawPixmap(icon, sharedIcon(QStringLiteral("AddBindIcon")), QRectF());
+        }
+    }
+    if (m_highlight) {
+        painter.setPen(QPen(QColor(254, 187, 36), 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(r, 4, 4);
+    }
+    paintCheckMark(painter);
+}
+
+void KeyboardBtn::paintTravelFigures(QPainter &painter) const
+{
+    const int decimals = getTouchDisDecimals();
+    const int subPage = getPerformancePage();
+    if (getAdjustingState() && subPage == 2) {
+        painter.setFont(createYaheiFont(10));
+        painter.setPen(QColor(0, 139, 0));
+        painter.drawText(QPointF(3, 12), QString::number(m_adjustValue));
+        const float mm = float(m_adjustTravel) / 4000.0f * 4.0f; // um to mm
+        painter.setPen(QColor(32, 159, 223));
+        painter.drawText(QPointF(3, 36), QString::number(double(mm), 'f', decimals));
+        return;
+    }
+    if ((subPage != 0 && subPage != 1) || (!m_keyInfo.isTouchDisSet && !m_keyInfo.isQuickTouch))
+        return;
+    painter.setFont(createYaheiFont(10));
+    painter.setPen(m_textColor);
+    painter.drawText(QPointF(3, 12), touchDisText(m_keyInfo.keyTouchDis));
+    if (!m_keyInfo.isQuickTouch)
+        return;
+    painter.setFont(createYaheiFont(7));
+    painter.setPen(Qt::red);
+    painter.drawText(QPointF(2, 31), touchDisText(m_keyInfo.quickTouchPressDis));
+    painter.setPen(QColor(0, 139, 0));
+    painter.drawText(QPointF(2, 38), touchDisText(m_keyInfo.quickTouchUpDis));
+}
+
+void KeyboardBtn::paintLabelOrBadge(QPainter &painter) const
+{
+    const int page = getKeyConfigPage();
+    Badge badge;
+    painter.setFont(createYaheiFont(12));
+    if (page != LightingPageId && page != PerformancePageId && badgeOf(m_keyInfo.bindType, badge)) {
+        const QRectF r = rect();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(badge.color);
+        painter.drawRoundedRect(QRectF(r.center() - QPointF(15, 10), QSizeF(30, 20)), 4, 4);
+        painter.setPen(Qt::white);
+        painter.drawText(r, Qt::AlignCenter, QLatin1String(badge.text));
+        return;
+    }
+    painter.setPen(m_textColor);
+    painter.drawText(rect(), Qt::AlignCenter, m_text);
+}
+
+void KeyboardBtn::paintCheckMark(QPainter &painter) const
+{
+    if (!m_markShown)
+        return;
+    painter.drawPixmap(QRectF(width() - 12, 0, 12, 12), sharedIcon(QStringLiteral("Check")), QRectF());
+}
+
+void KeyboardBtn::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!event->mimeData()->hasFormat(kDragFormat)) {
+        event->ignore();
+        return;
+    }
+    if (event->source() == this) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+        return;
+    }
+    m_hover = true;
+    update();
+    event->acceptProposedAction();
+}
+
+void KeyboardBtn::dragMoveEvent(QDragMoveEvent *) { update(); }
+
+void KeyboardBtn::dragLeaveEvent(QDragLeaveEvent *)
+{
+    m_hover = false;
+    update();
+}
+
+void KeyboardBtn::dropEvent(QDropEvent *event)
+{
+    const QMimeData *data = event->mimeData();
+    if (!data->hasText() || m_keyInfo.bindType >= 0)
+        return;
+    const QString text = data->text();
+    const int keyType = getKeyType(text);
+    // Unknown text would otherwise read as Esc, which has the number 0.
+    if (keyType == KeyEsc && text != getKeyName(KeyEsc)) {
+        qCWarning(lcKeyboard) << "dropped text is no key label:" << text;
+        return;
+    }
+    if (!assignKeyType(keyType, g_currentLayer))
+        return;
+    emit sigUpateLayoutNewKey(m_keyInfo.firstType, keyType);
+    emit m_hub->sigShowFnKeyColor();
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "KeyInfo.h"
+#include "SignalObject.h"
+
+#include <QColor>
+#include <QString>
+#include <QToolButton>
+
+// One key of the on-screen keyboard. Carries the key's KeyInfo, draws itself
+// for the page shown (lighting, performance, custom keys, advanced keys),
+// takes key labels dragged from the key picker and, in selection mode, is
+// checked and unchecked by clicks. Pixmaps and fonts are shared by all keys;
+// the check mark is drawn, not a child widget, so a key costs one widget.
+class KeyboardBtn : public QToolButton
+{
+    Q_OBJECT
+
+public:
+    // One key unit in pixels.
+    static constexpr int KeyUnit = 40;
+
+    explicit KeyboardBtn(QWidget *parent = nullptr, SignalObject *hub = SignalObject::instance());
+    ~KeyboardBtn() override;
+
+    // The hub the key reports checks and remaps to; its view sets it.
+    void setSignalHub(SignalObject *hub);
+
+    void setKeyInfo(const KeyInfo &info);
+    // A copy carrying the colour shown.
+    KeyInfo getKeyInfo() const;
+    int firstType() const { return m_keyInfo.firstType; }
+    int keyType() const { return m_keyInfo.keyType; }
+    int bindType() const { return m_keyInfo.bindType; }
+
+    void setBgColor(const QColor &color);
+    QColor bgColor() const { return m_bgColor; }
+    void setKeyText(const QString &text);
+    QString getKeyText() const { return m_text; }
+    // Width and height in key units; each side is cut to whole pixels.
+    void setKeySize(double width, double height);
+    void setMatrixPos(int row, int col);
+    int getRow() const { return m_row; }
+    int getCol() const { return m_col; }
+
+    void resetKeyType();
+    void resetKeyText();
+    void updateLayoutKeyType(int keyType);
+    void setKeyTouchDis(double mm);
+    void resetKeyTouchDis();
+    void setQuickTouch(bool on);
+    void setQuickTouchDis(double press, double release);
+    void setAdjustingData(ushort depth, ushort reading);
+    void setHighlight(bool on);
+    bool isHighlighted() const { return m_highlight; }
+    void clearBindInfo();
+
+    // Selection mode; either way the key starts unchecked.
+    void setKeyOptional(bool optional);
+    bool isKeyOptional() const { return m_keyOptional; }
+    // The mark is shown and the key is on screen: keys of a hidden layer
+    // never count as checked.
+    bool isKeyChecked() const;
+    void setKeyChecked(bool checked);
+
+    // Whether a key of this Fn layer may be given this KeyType by the user:
+    // layer n cannot carry the keys that switch to layers 1..n.
+    static bool layerMayHold(int layer, int keyType);
+    // A remap asked for by the user (a drop, a pick): refused, with a log
+    // line, where the layer may not hold the KeyType; else as
+    // updateLayoutKeyType. True when the key took it.
+    bool assignKeyType(int keyType, int layer);
+
+signals:
+    void sigUpateLayoutNewKey(int firstType, int newType);
+    // The key's own KeyType changed, so lookups by it must be rebuilt.
+    void keyIdentityChanged();
+
+public slots:
+    void onKeyClicked();
+
+protected:
+    void enterEvent(QEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void paintTravelFigures(QPainter &painter) const;
+    void paintLabelOrBadge(QPainter &painter) const;
+    void paintCheckMark(QPainter &painter) const;
+    void setMarkShown(bool shown);
+    int quickTouchFlag() const { return m_keyInfo.isQuickTouch ? 1 : 0; }
+
+    KeyInfo m_keyInfo;
+    QString m_text = QStringLiteral("F1");
+    QColor m_textColor = Qt::black;
+    QColor m_bgColor = QColor(245, 247, 250);
+    int m_row = 0;
+    int m_col = 0;
+    ushort m_adjustTravel = 0;
+    ushort m_adjustValue = 0;
+    bool m_hover = false;
+    bool m_keyOptional = false;
+    bool m_highlight = false;
+    bool m_markShown = false;
+    SignalObject *m_hub = nullptr;
+};

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "KB2ActionData.h"
+
+#include <QList>
+#include <QVariant>
+
+#include <thread>
+#include <tuple>
+
+// A device data model that keeps what it would hand to the keyboard: every
+// committed record and every published map, and whether the model's lock was
+// held at that moment. Tests of the model and of the widgets that call its
+// setters read the records back here.
+
+// (device index, parameter, value) of a per-key parameter entry.
+using Entry = std::tuple<int, int, int>;
+const Entry kFill{0xFF, 0xFF, 0xFF};
+
+inline QList<Entry> keyEntries(const QVariant &record)
+{
+    const auto r = record.value<STU_BoardFromKey>();
+    QList<Entry> entries;
+    for (size_t i = 0; i < size_t(STU_BoardFromKey::kEntries); ++i)
+        entries.append({r.key[i], r.param[i], r.value[i]});
+    return entries;
+}
+
+// The given entries, then filler up to 14.
+inline QList<Entry> filled(QList<Entry> entries)
+{
+    while (entries.size() < STU_BoardFromKey::kEntries)
+        entries.append(kFill);
+    return entries;
+}
+
+// Records what the model hands on, and whether the model's lock was held
+// at that moment.
+class RecordingModel : public KB2ActionData
+{
+public:
+    enum Kind {
+        LayoutDB,
+        LayoutKey,
+        LayoutDis,
+        AdvancedKey
+    };
+    struct Publication {
+        Kind kind;
+        QVariant data;
+    };
+
+    QList<QVariant> commits;
+    QList<Publication> publications;
+    std::array<KB2Plane16, 3> dis{};
+    int lockedCalls = 0;
+
+    void commitBoardData(const QVariant &record) override
+    {
+        noteLock();
+        commits.append(record);
+    }
+    void publishLayoutDB(const QVariant &map) override { publish(LayoutDB, map); }
+    void publishLayoutKey(const QVariant &map) override { publish(LayoutKey, map); }
+    void publishLayoutDis(const KB2Plane16 &t, const KB2Plane16 &p, const KB2Plane16 &r) override
+    {
+        dis = {t, p, r};
+        publish(LayoutDis, {});
+    }
+    void publishAdvancedKey(const QVariant &map) override { publish(AdvancedKey, map); }
+
+    std::mutex &lock() { return dataMutex(); }
+
+    template<typename T>
+    QList<T> committed() const
+    {
+        QList<T> out;
+        for (const QVariant &v : commits) {
+            if (v.userType() == qMetaTypeId<T>())
+                out.append(v.value<T>());
+        }
+        return out;
+    }
+
+    QList<QVariant> advancedMaps() const
+    {
+        QList<QVariant> out;
+        for (const Publication &p : publications) {
+            if (p.kind == AdvancedKey)
+                out.append(p.data);
+        }
+        return out;
+    }
+
+    template<typename Map>
+    Map advancedMap() const
+    {
+        for (const QVariant &v : advancedMaps()) {
+            if (v.userType() == qMetaTypeId<Map>())
+                return v.value<Map>();
+        }
+        return {};
+    }
+
+private:
+    void publish(Kind kind, const QVariant &data)
+    {
+        noteLock();
+        publications.append({kind, data});
+    }
+
+    // A non-recursive mutex refuses tryLock while anyone holds it.
+    // Tried from another thread: a std::mutex may not be tried by its owner.
+    void noteLock()
+    {
+        bool free = false;
+        std::thread([&] {
+            free = dataMutex().try_lock();
+            if (free)
+                dataMutex().unlock();
+        }).join();
+        if (!free)
+            ++lockedCalls;
+    }
+};
