@@ -217,6 +217,7 @@ void Update::showFailure(const QString &text, Retry retry)
 {
     m_retry = retry;
     m_dotTimer.stop();
+    m_dotLabel->clear(); // dots would read as work still going on
     m_statusLabel->setText(text);
     m_progressBar->hide();
     m_updateBtn->setText(tr("重试"));

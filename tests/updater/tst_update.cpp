@@ -398,6 +398,8 @@ void tst_Update::failedCheckOffersRetry()
     update.show();
     WAIT_FOR_STATUS(update, kCheckFailed);
     QCOMPARE(button(update)->text(), kRetry);
+    QCOMPARE(update.findChild<QLabel *>(QStringLiteral("dotLabel"))->text(),
+             QString()); // not "still working"
     QVERIFY(!QFile::exists(m_folder->filePath(QStringLiteral("cache/%1.json").arg(m_folder->programName()))));
 
     m_server->serve(documentPath(), versionDocument(kNew));

@@ -22,3 +22,4 @@ QWidget *panel(const QString &background = QStringLiteral("rgb(245, 247, 250)"))
 void galleryColour();
 void galleryKeyTest();
 void galleryMacro();
+void galleryUpdate();

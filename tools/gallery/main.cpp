@@ -323,5 +323,6 @@ int main(int argc, char *argv[])
     galleryColour();
     galleryKeyTest();
     galleryMacro();
+    galleryUpdate();
     return 0;
 }
