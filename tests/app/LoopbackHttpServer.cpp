@@ -61,10 +61,14 @@ void LoopbackHttpServer::run()
         while (QTcpSocket *socket = server.nextPendingConnection()) {
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                if (!socket->canReadLine() || socket->property("answered").toBool())
+                // The whole request is read before the answer: closing with
+                // unread bytes would reset the connection and cut the answer.
+                const QByteArray request = socket->property("request").toByteArray() + socket->readAll();
+                socket->setProperty("request", request);
+                if (socket->property("answered").toBool() || !request.contains("\r\n\r\n"))
                     return;
-                const QList<QByteArray> requestLine = socket->readLine().trimmed().split(' ');
                 socket->setProperty("answered", true);
+                const QList<QByteArray> requestLine = request.left(request.indexOf("\r\n")).split(' ');
                 answer(socket, QString::fromLatin1(QByteArray::fromPercentEncoding(requestLine.value(1))));
             });
         }

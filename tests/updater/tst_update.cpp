@@ -249,7 +249,12 @@ void tst_Update::updatesTandry()
     QCOMPARE(QDir(m_folder->filePath(QStringLiteral("cache"))).entryList(QDir::Files | QDir::Hidden),
              QStringList());
     QVERIFY(!QFile::exists(m_folder->programPath() + QStringLiteral(".bak")));
-    QCOMPARE(m_server->requests(), (QStringList{documentPath(), programPath()}));
+    // The document, then the program; Qt may send a GET again on its own when
+    // a connection with no length in its answer closes under load.
+    const QStringList requests = m_server->requests();
+    QVERIFY2(requests.size() >= 2 && requests.first() == documentPath()
+                 && requests.mid(1) == QStringList(requests.mid(1)).filter(programPath()),
+             qPrintable(requests.join(QLatin1Char(' '))));
 
     // Update quits after its delay, and the new program runs on.
     QTRY_COMPARE(m_quits, 1);
