@@ -1,8 +1,9 @@
 #pragma once
 
 // What every scene file of the gallery shares: the output folder and the
-// grab of a shown widget. A scene file defines one gallery<Area>() function,
-// declared below and called once from main().
+// grab of a shown widget. A scene file Gallery<Area>.cpp registers its scenes
+// with one static gallery::Scene, so adding a file touches nothing else; CMake
+// picks up every Gallery*.cpp.
 
 #include <QString>
 
@@ -19,7 +20,12 @@ QWidget *panel(const QString &background = QStringLiteral("rgb(245, 247, 250)"))
 
 } // namespace gallery
 
-void galleryColour();
-void galleryKeyTest();
-void galleryMacro();
-void galleryKeyboard();
+namespace gallery {
+
+// Registers a function that renders one area's scenes; main() runs them in
+// name order.
+struct Scene {
+    Scene(const char *name, void (*render)());
+};
+
+} // namespace gallery

@@ -188,3 +188,5 @@ void galleryColour()
     tipRows(false);
     tipRows(true);
 }
+
+static const gallery::Scene s_scene("colour", galleryColour);

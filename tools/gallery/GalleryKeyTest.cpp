@@ -42,3 +42,5 @@ void galleryKeyTest()
         strip->keyPressType(t);
     gallery::save(full, QStringLiteral("keytest-full"));
 }
+
+static const gallery::Scene s_scene("keytest", galleryKeyTest);

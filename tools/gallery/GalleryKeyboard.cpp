@@ -170,3 +170,5 @@ void galleryKeyboard()
     }
     setKeyConfigPage(0);
 }
+
+static const gallery::Scene s_scene("keyboard", galleryKeyboard);

@@ -97,3 +97,5 @@ void galleryMacro()
     MacroRecorderHooks::reset();
     QDir::setCurrent(oldDir);
 }
+
+static const gallery::Scene s_scene("macro", galleryMacro);

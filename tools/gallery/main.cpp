@@ -25,10 +25,19 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <map>
+#include <string>
 
 namespace {
 
 QDir g_out;
+
+// Registered by the scene files' static objects, before main() runs.
+std::map<std::string, void (*)()> &scenes()
+{
+    static std::map<std::string, void (*)()> all;
+    return all;
+}
 
 using gallery::panel;
 using gallery::save;
@@ -266,6 +275,8 @@ void styledButtons()
 
 namespace gallery {
 
+Scene::Scene(const char *name, void (*render)()) { scenes().insert({name, render}); }
+
 void settle(int ms)
 {
     QEventLoop loop;
@@ -320,9 +331,7 @@ int main(int argc, char *argv[])
     icons();
     pictures();
     styledButtons();
-    galleryColour();
-    galleryKeyTest();
-    galleryMacro();
-    galleryKeyboard();
+    for (const auto &scene : scenes())
+        scene.second();
     return 0;
 }

@@ -1,0 +1,131 @@
+#include "LoopbackHttpServer.h"
+
+#include <QMutexLocker>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+constexpr int kChunks = 8;
+
+QByteArray header(int status, const char *reason, qint64 length)
+{
+    QByteArray text = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
+    if (length >= 0)
+        text += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    return text + "Content-Type: application/octet-stream\r\nConnection: close\r\n\r\n";
+}
+} // namespace
+
+LoopbackHttpServer::LoopbackHttpServer()
+{
+    start();
+    m_listening.acquire();
+}
+
+LoopbackHttpServer::~LoopbackHttpServer()
+{
+    quit();
+    wait();
+}
+
+QUrl LoopbackHttpServer::baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_port)); }
+
+void LoopbackHttpServer::serve(const QString &path, const QByteArray &body, Mode mode)
+{
+    QMutexLocker lock(&m_mutex);
+    m_resources.insert(path, Resource{body, mode});
+}
+
+void LoopbackHttpServer::setChunkDelayMs(int ms)
+{
+    QMutexLocker lock(&m_mutex);
+    m_chunkDelayMs = ms;
+}
+
+QStringList LoopbackHttpServer::requests() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_requests;
+}
+
+void LoopbackHttpServer::run()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        qFatal("LoopbackHttpServer: cannot listen: %s", qPrintable(server.errorString()));
+    m_port = server.serverPort();
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
+        while (QTcpSocket *socket = server.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                // The whole request is read before the answer: closing with
+                // unread bytes would reset the connection and cut the answer.
+                const QByteArray request = socket->property("request").toByteArray() + socket->readAll();
+                socket->setProperty("request", request);
+                if (socket->property("answered").toBool() || !request.contains("\r\n\r\n"))
+                    return;
+                socket->setProperty("answered", true);
+                const QList<QByteArray> requestLine = request.left(request.indexOf("\r\n")).split(' ');
+                answer(socket, QString::fromLatin1(QByteArray::fromPercentEncoding(requestLine.value(1))));
+            });
+        }
+    });
+    m_listening.release();
+    exec();
+}
+
+void LoopbackHttpServer::answer(QTcpSocket *socket, const QString &path)
+{
+    Resource resource{QByteArrayLiteral("Not Found"), Mode::NotFound};
+    int delayMs = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_requests << path;
+        resource = m_resources.value(path, resource);
+        delayMs = m_chunkDelayMs;
+    }
+    const QByteArray &body = resource.body;
+    const QByteArray half = body.left(body.size() / 2);
+    switch (resource.mode) {
+    case Mode::Good:
+        socket->write(header(200, "OK", body.size()) + body);
+        socket->disconnectFromHost();
+        break;
+    case Mode::NotFound:
+        socket->write(header(404, "Not Found", 9) + "Not Found");
+        socket->disconnectFromHost();
+        break;
+    case Mode::Truncated:
+        socket->write(header(200, "OK", body.size()) + half);
+        socket->disconnectFromHost();
+        break;
+    case Mode::NoLength:
+        socket->write(header(200, "OK", -1) + body);
+        socket->disconnectFromHost();
+        break;
+    case Mode::Stall: socket->write(header(200, "OK", body.size()) + half); break;
+    case Mode::HangUp:
+        socket->abort();
+        socket->deleteLater();
+        break;
+    case Mode::SlowChunks: {
+        socket->write(header(200, "OK", body.size()));
+        auto *timer = new QTimer(socket);
+        const int chunk = (body.size() + kChunks - 1) / kChunks;
+        auto sent = std::make_shared<int>(0);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, body, chunk, sent] {
+            socket->write(body.mid(*sent, chunk));
+            *sent += chunk;
+            if (*sent >= body.size()) {
+                timer->stop();
+                socket->disconnectFromHost();
+            }
+        });
+        timer->start(delayMs);
+        break;
+    }
+    }
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QMutex>
+#include <QSemaphore>
+#include <QStringList>
+#include <QThread>
+#include <QUrl>
+
+// A small HTTP file server on 127.0.0.1 for download tests. It runs in its
+// own thread, so it answers while the thread under test blocks. Every answer
+// closes its connection. Paths it does not serve answer 404.
+class LoopbackHttpServer : public QThread
+{
+    Q_OBJECT
+
+public:
+    enum class Mode {
+        Good,       // status 200, Content-Length, the whole body
+        NotFound,   // status 404 with a small error page
+        Truncated,  // announces the whole body, sends half, closes
+        NoLength,   // no Content-Length: the body ends with the connection
+        SlowChunks, // the whole body in eight parts, chunkDelayMs apart
+        Stall,      // announces the whole body, sends half, then nothing
+        HangUp,     // closes the connection without an answer
+    };
+
+    LoopbackHttpServer();
+    ~LoopbackHttpServer() override;
+
+    // "http://127.0.0.1:<port>/"
+    QUrl baseUrl() const;
+    void serve(const QString &path, const QByteArray &body, Mode mode = Mode::Good);
+    void setChunkDelayMs(int ms);
+    // Paths asked for, in order.
+    QStringList requests() const;
+
+protected:
+    void run() override;
+
+private:
+    struct Resource {
+        QByteArray body;
+        Mode mode = Mode::Good;
+    };
+    void answer(class QTcpSocket *socket, const QString &path);
+
+    mutable QMutex m_mutex;
+    QHash<QString, Resource> m_resources;
+    QStringList m_requests;
+    int m_chunkDelayMs = 40;
+    quint16 m_port = 0;
+    QSemaphore m_listening;
+};

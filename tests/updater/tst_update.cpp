@@ -1,0 +1,524 @@
+// End to end: the Update window against a server of the test's own on
+// 127.0.0.1, in a temporary install folder whose Tandry is a small fake
+// program built for the tests.
+
+#include "InstallFolder.h"
+#include "LoopbackHttpServer.h"
+#include "Update.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QNetworkProxy>
+#include <QProcess>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using Mode = LoopbackHttpServer::Mode;
+
+namespace {
+const QString kOld = QStringLiteral("1.1.1.21");
+const QString kNew = QStringLiteral("1.1.1.22");
+const QString kSuccess = QStringLiteral("更新完成！正在启动！");
+const QString kUpToDate = QStringLiteral("已是最新版本！");
+const QString kCheckFailed = QStringLiteral("检查更新失败，请重试。");
+const QString kDownloadFailed = QStringLiteral("下载失败，请重试。");
+const QString kVerifyFailed = QStringLiteral("文件校验失败，请重试。");
+const QString kReplaceFailed = QStringLiteral("替换程序失败，请重试。");
+const QString kStartFailed = QStringLiteral("新程序无法启动，请重试。");
+const QString kRetry = QStringLiteral("重试");
+constexpr int kFlowMs = 15000;
+
+#define WAIT_FOR_STATUS(window, expected)                                                                    \
+    QTRY_COMPARE_WITH_TIMEOUT(window.findChild<QLabel *>(QStringLiteral("statusLabel"))->text(), expected,   \
+                              kFlowMs)
+
+QString availableText(const QString &latest)
+{
+    return QStringLiteral("当前版本：V") + kOld + QStringLiteral("    最新版本：V") + latest;
+}
+
+QByteArray versionDocument(const QString &latest, const QString &digestKey = {}, const QString &digest = {})
+{
+    QJsonObject object{{QStringLiteral("lastVersion"), latest}};
+    if (!digestKey.isEmpty())
+        object.insert(digestKey, digest);
+    return QJsonDocument(object).toJson();
+}
+
+QString hexDigest(const QByteArray &bytes, QCryptographicHash::Algorithm algorithm)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, algorithm).toHex());
+}
+
+bool onSameDevice(const QString &a, const QString &b)
+{
+    struct stat sa {
+    };
+    struct stat sb {
+    };
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0
+           && ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev;
+}
+} // namespace
+
+class tst_Update : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void versionTable_data();
+    void versionTable();
+    void updatesTandry_data();
+    void updatesTandry();
+    void failedUpdateKeepsTandry_data();
+    void failedUpdateKeepsTandry();
+    void retryAfterFailedDownload();
+    void failedCheckOffersRetry_data();
+    void failedCheckOffersRetry();
+    void invalidProgramNameTouchesNothing_data();
+    void invalidProgramNameTouchesNothing();
+    void noServerSetMakesNoRequest();
+    void serverVersionIsShownAsPlainText();
+    void dotCycle();
+    void dragAndClose();
+    void programStartsAndAsksTheServer();
+
+private:
+    UpdateOptions options();
+    QString documentPath() const;
+    QString programPath() const;
+    QLabel *status(Update &update) const { return update.findChild<QLabel *>(QStringLiteral("statusLabel")); }
+    QToolButton *button(Update &update) const
+    {
+        return update.findChild<QToolButton *>(QStringLiteral("updateBtn"));
+    }
+    // Sets up the folder with the old fake installed and, if asked, running.
+    qint64 prepare(const QString &server, bool running = true, bool ignoreTerm = false);
+
+    std::unique_ptr<LoopbackHttpServer> m_server;
+    std::unique_ptr<InstallFolder> m_folder;
+    QByteArray m_oldProgram;
+    QByteArray m_newProgram;
+    QString m_startDir;
+    int m_quits = 0;
+};
+
+void tst_Update::initTestCase()
+{
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    m_oldProgram = InstallFolder::readFile(QStringLiteral(FAKE_OLD));
+    m_newProgram = InstallFolder::readFile(QStringLiteral(FAKE_NEW));
+    QVERIFY(!m_oldProgram.isEmpty());
+    QVERIFY(!m_newProgram.isEmpty());
+    QVERIFY(m_oldProgram != m_newProgram);
+    m_startDir = QDir::currentPath();
+}
+
+void tst_Update::init()
+{
+    m_server = std::make_unique<LoopbackHttpServer>();
+    m_folder = std::make_unique<InstallFolder>();
+    QVERIFY(m_folder->isValid());
+    QVERIFY(QDir::setCurrent(m_folder->path()));
+    m_quits = 0;
+}
+
+void tst_Update::cleanup()
+{
+    QDir::setCurrent(m_startDir);
+    m_folder.reset();
+    m_server.reset();
+}
+
+UpdateOptions tst_Update::options()
+{
+    UpdateOptions o;
+    o.quitDelayMs = 200;
+    o.closeGraceMs = 300;
+    o.closeWaitMs = 5000;
+    o.transferTimeoutMs = 5000;
+    o.quit = [this] { ++m_quits; };
+    return o;
+}
+
+QString tst_Update::documentPath() const
+{
+    const QString name = m_folder->programName();
+    return QStringLiteral("/drive/%1/%1.json").arg(name);
+}
+
+QString tst_Update::programPath() const
+{
+    return QStringLiteral("/drive/%1/%1").arg(m_folder->programName());
+}
+
+qint64 tst_Update::prepare(const QString &server, bool running, bool ignoreTerm)
+{
+    m_folder->writeSettings(m_folder->programName(), kOld, server);
+    if (!m_folder->installProgram(QStringLiteral(FAKE_OLD)))
+        return -1;
+    return running ? m_folder->startProgram(ignoreTerm) : 0;
+}
+
+void tst_Update::versionTable_data()
+{
+    QTest::addColumn<QString>("latest");
+    QTest::addColumn<bool>("newer");
+
+    QTest::newRow("same") << kOld << false;
+    QTest::newRow("last part larger") << "1.1.1.22" << true;
+    QTest::newRow("shorter but larger") << "1.1.2" << true;
+    QTest::newRow("9 is less than 21") << "1.1.1.9" << false;
+    QTest::newRow("trailing zero part") << "1.1.1.21.0" << false;
+    QTest::newRow("extra part") << "1.1.1.21.1" << true;
+    QTest::newRow("letter prefix counts 0") << "V1.2" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void tst_Update::versionTable()
+{
+    QFETCH(QString, latest);
+    QFETCH(bool, newer);
+
+    QCOMPARE(Update::isNewVersion(latest, kOld), newer);
+    QVERIFY(prepare(m_server->baseUrl().toString(), false) == 0);
+    m_server->serve(documentPath(), versionDocument(latest));
+    Update update(options());
+    WAIT_FOR_STATUS(update, newer ? availableText(latest) : kUpToDate);
+    QCOMPARE(button(update)->isVisibleTo(&update), newer);
+    QCOMPARE(m_server->requests(), QStringList{documentPath()});
+    // Read and gone, and "cache" made where Tandry had not made it.
+    QVERIFY(QFileInfo(m_folder->filePath(QStringLiteral("cache"))).isDir());
+    QVERIFY(!QFile::exists(m_folder->filePath(QStringLiteral("cache/%1.json").arg(m_folder->programName()))));
+}
+
+void tst_Update::updatesTandry_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("digestKey");
+    QTest::addColumn<bool>("ignoreTerm");
+
+    QTest::newRow("good, sha256") << int(Mode::Good) << "sha256" << false;
+    QTest::newRow("no length, no digest") << int(Mode::NoLength) << "" << false;
+    QTest::newRow("slow chunks, md5") << int(Mode::SlowChunks) << "md5" << false;
+    QTest::newRow("Tandry ignores SIGTERM") << int(Mode::Good) << "sha256" << true;
+}
+
+void tst_Update::updatesTandry()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, digestKey);
+    QFETCH(bool, ignoreTerm);
+
+    const qint64 oldPid = prepare(m_server->baseUrl().toString(), true, ignoreTerm);
+    QVERIFY(oldPid > 0);
+    const QString digest = digestKey == QLatin1String("md5")
+                               ? hexDigest(m_newProgram, QCryptographicHash::Md5).toUpper()
+                               : hexDigest(m_newProgram, QCryptographicHash::Sha256);
+    m_server->serve(documentPath(), versionDocument(kNew, digestKey, digest));
+    m_server->serve(programPath(), m_newProgram, Mode(mode));
+
+    Update update(options());
+    update.show();
+    WAIT_FOR_STATUS(update, availableText(kNew));
+    auto *bar = update.findChild<QProgressBar *>(QStringLiteral("updateProgressBar"));
+    QSignalSpy progress(bar, &QProgressBar::valueChanged);
+    QTest::mouseClick(button(update), Qt::LeftButton);
+    WAIT_FOR_STATUS(update, kSuccess);
+    QCOMPARE(m_quits, 0);
+
+    // The old one was ended (politely, unless it would not listen).
+    QVERIFY(!InstallFolder::isRunning(oldPid));
+    QCOMPARE(m_folder->hasMarker(QStringLiteral("term"), kOld, oldPid), !ignoreTerm);
+    // The new file is in place, byte for byte, executable, nothing left over.
+    QCOMPARE(InstallFolder::readFile(m_folder->programPath()), m_newProgram);
+    QVERIFY(QFileInfo(m_folder->programPath()).isExecutable());
+    QCOMPARE(QDir(m_folder->filePath(QStringLiteral("cache"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList());
+    QVERIFY(!QFile::exists(m_folder->programPath() + QStringLiteral(".bak")));
+    // The document, then the program; Qt may send a GET again on its own when
+    // a connection with no length in its answer closes under load.
+    const QStringList requests = m_server->requests();
+    QVERIFY2(requests.size() >= 2 && requests.first() == documentPath()
+                 && requests.mid(1) == QStringList(requests.mid(1)).filter(programPath()),
+             qPrintable(requests.join(QLatin1Char(' '))));
+
+    // Update quits after its delay, and the new program runs on.
+    QTRY_COMPARE(m_quits, 1);
+    const qint64 newPid = m_folder->waitForStart(kNew);
+    QVERIFY(newPid > 0);
+    QTest::qWait(100);
+    QVERIFY(InstallFolder::isRunning(newPid));
+    QCOMPARE(m_folder->running(kOld), QList<qint64>());
+
+    if (Mode(mode) == Mode::NoLength) {
+        // With no length the bar cannot move before the end.
+        for (const QList<QVariant> &value : progress)
+            QCOMPARE(value.at(0).toInt(), 100);
+    } else {
+        QVERIFY(!progress.isEmpty());
+        QCOMPARE(progress.last().at(0).toInt(), 100);
+    }
+}
+
+void tst_Update::failedUpdateKeepsTandry_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("digest"); // sha256 in the document; empty: none
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("running");
+
+    const QByteArray newProgram = InstallFolder::readFile(QStringLiteral(FAKE_NEW));
+    const QString good = hexDigest(newProgram, QCryptographicHash::Sha256);
+    const QByteArray page("<html><body>Not a program</body></html>");
+    const QByteArray broken = QByteArray("\x7f"
+                                         "ELF")
+                              + QByteArray(4096, '\x01');
+
+    QTest::newRow("404") << int(Mode::NotFound) << newProgram << good << kDownloadFailed << true;
+    QTest::newRow("truncated body") << int(Mode::Truncated) << newProgram << QString() << kDownloadFailed
+                                    << true;
+    QTest::newRow("wrong hash") << int(Mode::Good) << newProgram
+                                << hexDigest(page, QCryptographicHash::Sha256) << kVerifyFailed << true;
+    QTest::newRow("not a program") << int(Mode::Good) << page << hexDigest(page, QCryptographicHash::Sha256)
+                                   << kVerifyFailed << true;
+    QTest::newRow("empty body") << int(Mode::Good) << QByteArray() << QString() << kDownloadFailed << true;
+    QTest::newRow("stalled") << int(Mode::Stall) << newProgram << good << kDownloadFailed << true;
+    QTest::newRow("server hangs up") << int(Mode::HangUp) << newProgram << good << kDownloadFailed << true;
+    QTest::newRow("cache on another device")
+        << int(Mode::Good) << newProgram << good << kReplaceFailed << true;
+    QTest::newRow("new program does not start")
+        << int(Mode::Good) << broken << hexDigest(broken, QCryptographicHash::Sha256) << kStartFailed << true;
+    QTest::newRow("404, Tandry not running")
+        << int(Mode::NotFound) << newProgram << good << kDownloadFailed << false;
+}
+
+void tst_Update::failedUpdateKeepsTandry()
+{
+    QFETCH(int, mode);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, digest);
+    QFETCH(QString, text);
+    QFETCH(bool, running);
+
+    const qint64 oldPid = prepare(m_server->baseUrl().toString(), running);
+    QVERIFY(oldPid >= 0 && (oldPid > 0) == running);
+    std::unique_ptr<QTemporaryDir> elsewhere;
+    if (QTest::currentDataTag() == QLatin1String("cache on another device")) {
+        elsewhere = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/tst_update-XXXXXX"));
+        if (!elsewhere->isValid() || onSameDevice(elsewhere->path(), m_folder->path()))
+            QSKIP("needs /dev/shm on another file system than the temporary folder");
+        QVERIFY(QFile::link(elsewhere->path(), m_folder->filePath(QStringLiteral("cache"))));
+    }
+    m_server->serve(documentPath(), versionDocument(kNew, digest.isEmpty() ? QString() : "sha256", digest));
+    m_server->serve(programPath(), body, Mode(mode));
+
+    UpdateOptions o = options();
+    if (Mode(mode) == Mode::Stall)
+        o.transferTimeoutMs = 300;
+    Update update(o);
+    update.show();
+    WAIT_FOR_STATUS(update, availableText(kNew));
+    QTest::mouseClick(button(update), Qt::LeftButton);
+    WAIT_FOR_STATUS(update, text);
+
+    // The retry is offered; nothing claims success or quits.
+    QVERIFY(button(update)->isVisible());
+    QCOMPARE(button(update)->text(), kRetry);
+    QCOMPARE(m_quits, 0);
+    // The installed program is untouched and nothing is left beside it.
+    QCOMPARE(InstallFolder::readFile(m_folder->programPath()), m_oldProgram);
+    QVERIFY(QFileInfo(m_folder->programPath()).isExecutable());
+    QVERIFY(!QFile::exists(m_folder->programPath() + QStringLiteral(".bak")));
+    QCOMPARE(QDir(m_folder->filePath(QStringLiteral("cache"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList());
+    QVERIFY(m_folder->running(kNew).isEmpty());
+
+    if (running) {
+        // The Tandry that Update ended runs again.
+        QVERIFY(m_folder->hasMarker(QStringLiteral("term"), kOld, oldPid));
+        QTRY_VERIFY(!m_folder->running(kOld).isEmpty());
+        QVERIFY(!m_folder->running(kOld).contains(oldPid));
+    } else {
+        // Update ended none, so it starts none.
+        QTest::qWait(200);
+        QVERIFY(m_folder->markers().isEmpty());
+    }
+}
+
+void tst_Update::retryAfterFailedDownload()
+{
+    QVERIFY(prepare(m_server->baseUrl().toString()) > 0);
+    m_server->serve(documentPath(), versionDocument(kNew, QStringLiteral("sha256"),
+                                                    hexDigest(m_newProgram, QCryptographicHash::Sha256)));
+    m_server->serve(programPath(), m_newProgram, Mode::NotFound);
+    Update update(options());
+    update.show();
+    WAIT_FOR_STATUS(update, availableText(kNew));
+    QTest::mouseClick(button(update), Qt::LeftButton);
+    WAIT_FOR_STATUS(update, kDownloadFailed);
+    QTRY_VERIFY(!m_folder->running(kOld).isEmpty());
+
+    m_server->serve(programPath(), m_newProgram);
+    QTest::mouseClick(button(update), Qt::LeftButton);
+    WAIT_FOR_STATUS(update, kSuccess);
+    QCOMPARE(InstallFolder::readFile(m_folder->programPath()), m_newProgram);
+    QVERIFY(m_folder->waitForStart(kNew) > 0);
+    QTRY_VERIFY(m_folder->running(kOld).isEmpty());
+}
+
+void tst_Update::failedCheckOffersRetry_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QByteArray>("document");
+
+    QTest::newRow("404") << int(Mode::NotFound) << versionDocument(kNew);
+    QTest::newRow("server hangs up") << int(Mode::HangUp) << versionDocument(kNew);
+    QTest::newRow("not JSON") << int(Mode::Good) << QByteArray("<html>lastVersion</html>");
+    QTest::newRow("JSON array") << int(Mode::Good) << QByteArray("[\"1.1.1.22\"]");
+}
+
+void tst_Update::failedCheckOffersRetry()
+{
+    QFETCH(int, mode);
+    QFETCH(QByteArray, document);
+
+    QVERIFY(prepare(m_server->baseUrl().toString(), false) == 0);
+    m_server->serve(documentPath(), document, Mode(mode));
+    Update update(options());
+    update.show();
+    WAIT_FOR_STATUS(update, kCheckFailed);
+    QCOMPARE(button(update)->text(), kRetry);
+    QCOMPARE(update.findChild<QLabel *>(QStringLiteral("dotLabel"))->text(),
+             QString()); // not "still working"
+    QVERIFY(!QFile::exists(m_folder->filePath(QStringLiteral("cache/%1.json").arg(m_folder->programName()))));
+
+    m_server->serve(documentPath(), versionDocument(kNew));
+    QTest::mouseClick(button(update), Qt::LeftButton);
+    WAIT_FOR_STATUS(update, availableText(kNew));
+    QCOMPARE(button(update)->text(), QStringLiteral("立即更新"));
+}
+
+void tst_Update::invalidProgramNameTouchesNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("parent folder") << "../Tandry";
+    QTest::newRow("path") << "bin/Tandry";
+    QTest::newRow("empty") << "";
+    QTest::newRow("hidden") << ".Tandry";
+    QTest::newRow("wildcard") << "Tan*";
+}
+
+void tst_Update::invalidProgramNameTouchesNothing()
+{
+    QFETCH(QString, name);
+
+    const qint64 pid = prepare(m_server->baseUrl().toString());
+    QVERIFY(pid > 0);
+    m_folder->writeSettings(name, kOld, m_server->baseUrl().toString());
+    const QStringList before = QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    Update update(options());
+    WAIT_FOR_STATUS(update, QStringLiteral("程序名称无效，无法更新。"));
+    QVERIFY(!button(update)->isVisibleTo(&update));
+    QTest::qWait(100);
+    QVERIFY(m_server->requests().isEmpty());
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    QVERIFY(InstallFolder::isRunning(pid));
+}
+
+void tst_Update::noServerSetMakesNoRequest()
+{
+    QVERIFY(prepare(QString(), false) == 0);
+    Update update(options());
+    WAIT_FOR_STATUS(update, QStringLiteral("未设置更新服务器，无法检查更新。"));
+    QVERIFY(!button(update)->isVisibleTo(&update));
+    QTest::qWait(100);
+    QVERIFY(m_server->requests().isEmpty());
+}
+
+void tst_Update::serverVersionIsShownAsPlainText()
+{
+    const QString latest = QStringLiteral("9.<img src=x>");
+    QVERIFY(prepare(m_server->baseUrl().toString(), false) == 0);
+    m_server->serve(documentPath(), versionDocument(latest));
+    Update update(options());
+    WAIT_FOR_STATUS(update, availableText(latest));
+    QCOMPARE(status(update)->textFormat(), Qt::PlainText);
+}
+
+void tst_Update::dotCycle()
+{
+    QVERIFY(prepare(m_server->baseUrl().toString(), false) == 0);
+    m_server->serve(documentPath(), versionDocument(kOld), Mode::Stall);
+    UpdateOptions o = options();
+    o.dotIntervalMs = 60000; // ticks by hand below
+    Update update(o);
+    auto *dots = update.findChild<QLabel *>(QStringLiteral("dotLabel"));
+    QCOMPARE(dots->text(), QString());
+    QStringList seen;
+    for (int tick = 0; tick < 6; ++tick) {
+        update.advanceDots();
+        seen << dots->text();
+    }
+    QCOMPARE(seen, (QStringList{"", ".", "..", "...", "", "."}));
+}
+
+void tst_Update::dragAndClose()
+{
+    QVERIFY(prepare(QString(), false) == 0);
+    Update update(options());
+    update.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&update));
+    update.move(100, 100);
+    const QPoint start = update.frameGeometry().topLeft() + QPoint(50, 60);
+    auto drag = [&update](Qt::MouseButton button, QPoint from, QPoint to) {
+        QMouseEvent press(QEvent::MouseButtonPress, update.mapFromGlobal(from), from, button, button,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(&update, &press);
+        QMouseEvent move(QEvent::MouseMove, update.mapFromGlobal(to), to, Qt::NoButton, button,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(&update, &move);
+    };
+    drag(Qt::RightButton, start, start + QPoint(40, 30));
+    QCOMPARE(update.pos(), QPoint(100, 100));
+    drag(Qt::LeftButton, start, start + QPoint(40, 30));
+    QCOMPARE(update.pos(), QPoint(140, 130));
+
+    QTest::mouseClick(update.findChild<QToolButton *>(QStringLiteral("closeBtn")), Qt::LeftButton);
+    QCOMPARE(m_quits, 1);
+}
+
+void tst_Update::programStartsAndAsksTheServer()
+{
+    // The program itself, as Tandry starts it: from its folder, no arguments.
+    QVERIFY(prepare(m_server->baseUrl().toString(), false) == 0);
+    m_server->serve(documentPath(), versionDocument(kOld));
+    QProcess program;
+    program.setProgram(QStringLiteral(UPDATE_PROGRAM));
+    program.setWorkingDirectory(m_folder->path());
+    program.start();
+    QVERIFY(program.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->requests(), QStringList{documentPath()}, kFlowMs);
+    QTRY_VERIFY(
+        !QFile::exists(m_folder->filePath(QStringLiteral("cache/%1.json").arg(m_folder->programName()))));
+    QCOMPARE(program.state(), QProcess::Running);
+    program.kill();
+    QVERIFY(program.waitForFinished());
+}
+
+QTEST_MAIN(tst_Update)
+#include "tst_update.moc"

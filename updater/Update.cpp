@@ -1,0 +1,448 @@
+#include "Update.h"
+
+#include "Downloader.h"
+#include "PlainFileName.h"
+#include "ProcessControl.h"
+#include "ProgramFile.h"
+#include "ProgramReplacement.h"
+#include "SystemConfig.h"
+#include "VersionCompare.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QProgressBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+Q_LOGGING_CATEGORY(lcUpdate, "tandry.updater")
+
+const QString kProgramNameKey = QStringLiteral("Kestrov/softwareName");
+const QString kVersionKey = QStringLiteral("Kestrov/softwareVersion");
+const QString kServerKey = QStringLiteral("Kestrov/updateServer");
+const QString kLatestVersionKey = QStringLiteral("lastVersion");
+
+// Digests a version document may give for the program file, strongest first.
+const QList<QPair<QString, QCryptographicHash::Algorithm>> kDigestKeys{
+    {QStringLiteral("sha256"), QCryptographicHash::Sha256}, {QStringLiteral("md5"), QCryptographicHash::Md5}};
+
+QString cacheDir() { return QDir::currentPath() + QStringLiteral("/cache"); }
+QString cachePath(const QString &fileName) { return cacheDir() + QLatin1Char('/') + fileName; }
+QString installedPath(const QString &fileName) { return QDir::currentPath() + QLatin1Char('/') + fileName; }
+
+// base + "drive/" + N + "/" + file, with N and the file percent-encoded so that
+// a name with a space or a '#' still names that folder and file.
+QUrl serverUrl(const QString &base, const QString &programName, const QString &fileName)
+{
+    QString text = base;
+    if (!text.endsWith(QLatin1Char('/')))
+        text += QLatin1Char('/');
+    text += QStringLiteral("drive/") + QString::fromLatin1(QUrl::toPercentEncoding(programName))
+            + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(fileName));
+    return QUrl(text);
+}
+
+constexpr QFileDevice::Permissions kProgramPermissions =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser
+    | QFileDevice::WriteUser | QFileDevice::ExeUser | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+    | QFileDevice::ReadOther | QFileDevice::ExeOther;
+} // namespace
+
+Update::Update(const UpdateOptions &options, QWidget *parent)
+    : QWidget(parent)
+    , m_options(options)
+{
+    initFrameWgt();
+    initTitleWgt();
+    m_contentLayout->addStretch();
+    initContentWgt();
+    m_contentLayout->addStretch();
+
+    m_dotTimer.setInterval(m_options.dotIntervalMs);
+    connect(&m_dotTimer, &QTimer::timeout, this, &Update::advanceDots);
+    m_dotTimer.start();
+
+    m_quitTimer.setInterval(m_options.quitDelayMs);
+    m_quitTimer.setSingleShot(true);
+    connect(&m_quitTimer, &QTimer::timeout, this, [this] { m_options.quit(); });
+
+    checkUpdate();
+}
+
+Update::~Update() = default;
+
+void Update::initFrameWgt()
+{
+    setFixedSize(500, 300);
+    setWindowFlags(Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto *windowLayout = new QVBoxLayout(this);
+    windowLayout->setContentsMargins(10, 10, 10, 10);
+    m_frameWgt = new QWidget(this);
+    m_frameWgt->setObjectName(QStringLiteral("mainWindow"));
+    m_frameWgt->setAttribute(Qt::WA_StyledBackground);
+    auto *shadow = new QGraphicsDropShadowEffect(m_frameWgt);
+    shadow->setColor(Qt::darkGray);
+    shadow->setBlurRadius(10);
+    shadow->setOffset(0, 0);
+    m_frameWgt->setGraphicsEffect(shadow);
+    windowLayout->addWidget(m_frameWgt);
+    m_contentLayout = new QVBoxLayout(m_frameWgt);
+    m_contentLayout->setContentsMargins(0, 0, 0, 0);
+}
+
+void Update::initTitleWgt()
+{
+    auto *row = new QWidget(m_frameWgt);
+    auto *rowLayout = new QHBoxLayout(row);
+    rowLayout->addStretch();
+    m_closeBtn = new QToolButton(row);
+    m_closeBtn->setObjectName(QStringLiteral("closeBtn"));
+    m_closeBtn->setFixedSize(30, 30);
+    m_closeBtn->setIcon(QIcon(QStringLiteral(":/Update/res/close.png")));
+    m_closeBtn->setIconSize(QSize(20, 20));
+    m_closeBtn->setStyleSheet(
+        QStringLiteral("QToolButton{border:none;border-radius:4px;}"
+                       "QToolButton:hover{background:rgb(238, 238, 242);border-radius:4px;}"));
+    connect(m_closeBtn, &QToolButton::clicked, this, &Update::closeBtnClicked);
+    rowLayout->addWidget(m_closeBtn);
+    m_contentLayout->addWidget(row);
+}
+
+void Update::initContentWgt()
+{
+    auto *body = new QVBoxLayout;
+    body->setSpacing(20);
+
+    auto *statusRow = new QHBoxLayout;
+    statusRow->setSpacing(0);
+    m_statusLabel = new QLabel(m_frameWgt);
+    m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    // It carries the server's version text, which is never markup.
+    m_statusLabel->setTextFormat(Qt::PlainText);
+    m_dotLabel = new QLabel(m_frameWgt);
+    m_dotLabel->setObjectName(QStringLiteral("dotLabel"));
+    m_dotLabel->setFixedWidth(15);
+    statusRow->addWidget(m_statusLabel);
+    statusRow->addWidget(m_dotLabel);
+    body->addLayout(statusRow);
+
+    m_progressBar = new QProgressBar(m_frameWgt);
+    m_progressBar->setObjectName(QStringLiteral("updateProgressBar"));
+    m_progressBar->setFixedSize(320, 10);
+    m_progressBar->setOrientation(Qt::Horizontal);
+    m_progressBar->setRange(0, 100);
+    m_progressBar->setValue(0);
+    m_progressBar->setTextVisible(false);
+    m_progressBar->hide();
+    body->addWidget(m_progressBar);
+
+    m_updateBtn = new QToolButton(m_frameWgt);
+    m_updateBtn->setObjectName(QStringLiteral("updateBtn"));
+    m_updateBtn->setText(tr("立即更新"));
+    m_updateBtn->setFixedSize(220, 40);
+    m_updateBtn->setStyleSheet(QStringLiteral(
+        "QToolButton{font-size:18px;border:none;border-radius:4px;background:rgb(227, 229, 232);}"
+        "QToolButton:hover{font-size:18px;background:rgb(216, 218, 221);}"
+        "QToolButton:checked{font-size:18px;color:white; background:rgb(208, 209, 212); }"));
+    m_updateBtn->hide();
+    connect(m_updateBtn, &QToolButton::clicked, this, &Update::updateBtnClicked);
+    body->addWidget(m_updateBtn, 0, Qt::AlignHCenter);
+    body->addStretch();
+
+    m_contentLayout->addLayout(body);
+    m_contentLayout->setAlignment(body, Qt::AlignCenter);
+}
+
+void Update::advanceDots()
+{
+    static const QString dots[] = {QString(), QStringLiteral("."), QStringLiteral(".."),
+                                   QStringLiteral("...")};
+    m_dotLabel->setText(dots[m_dotCount]);
+    m_dotCount = (m_dotCount + 1) % 4;
+}
+
+bool Update::isNewVersion(const QString &latest, const QString &current)
+{
+    return compareVersion(latest, current);
+}
+
+// --- what the window shows ---
+
+void Update::showChecking()
+{
+    m_retry = Retry::None;
+    m_statusLabel->setText(tr("正在检查更新"));
+    m_updateBtn->hide();
+    m_progressBar->hide();
+    if (!m_dotTimer.isActive())
+        m_dotTimer.start();
+}
+
+void Update::showNotice(const QString &text)
+{
+    m_retry = Retry::None;
+    m_dotTimer.stop();
+    m_statusLabel->setText(text);
+    m_updateBtn->hide();
+    m_progressBar->hide();
+}
+
+void Update::showAvailable(const QString &current, const QString &latest)
+{
+    m_retry = Retry::None;
+    m_dotTimer.stop();
+    m_statusLabel->setText(tr("当前版本：V") + current + QStringLiteral("    最新版本：V") + latest);
+    m_updateBtn->setText(tr("立即更新"));
+    m_updateBtn->show();
+    m_progressBar->hide();
+}
+
+void Update::showDownloading()
+{
+    m_updateBtn->hide();
+    m_progressBar->setValue(0);
+    m_progressBar->show();
+}
+
+void Update::showFailure(const QString &text, Retry retry)
+{
+    m_retry = retry;
+    m_dotTimer.stop();
+    m_dotLabel->clear(); // dots would read as work still going on
+    m_statusLabel->setText(text);
+    m_progressBar->hide();
+    m_updateBtn->setText(tr("重试"));
+    m_updateBtn->setVisible(retry != Retry::None);
+}
+
+void Update::showRestarting()
+{
+    m_retry = Retry::None;
+    m_progressBar->hide();
+    m_updateBtn->hide();
+    m_statusLabel->setText(tr("更新完成！正在启动！"));
+}
+
+// --- the check ---
+
+Downloader *Update::newDownloader(const QString &fileName, Downloader *&slot)
+{
+    if (slot)
+        slot->deleteLater();
+    // "cache" is Tandry's, but Update may run without Tandry ever having
+    // started here; a failure shows as a failed download.
+    if (!QDir().mkpath(cacheDir()))
+        qCWarning(lcUpdate) << "cannot create" << cacheDir();
+    const QUrl url = serverUrl(m_serverBase, m_programName, fileName);
+    qCDebug(lcUpdate) << "请求链接：" << url.toDisplayString();
+    slot = new Downloader(url, cachePath(fileName), this);
+    slot->setTransferTimeout(m_options.transferTimeoutMs);
+    return slot;
+}
+
+void Update::checkUpdate()
+{
+    showChecking();
+    {
+        SystemConfig config;
+        m_programName = config.value(kProgramNameKey).toString();
+        m_currentVersion = config.value(kVersionKey).toString();
+        m_serverBase = config.value(kServerKey).toString().trimmed();
+    }
+    if (!PlainFileName::isValid(m_programName)) {
+        qCWarning(lcUpdate) << "refusing the program name" << m_programName << "from sysConfig.ini";
+        showFailure(tr("程序名称无效，无法更新。"), Retry::None);
+        return;
+    }
+    if (m_serverBase.isEmpty()) {
+        qCInfo(lcUpdate) << "no update server is set (Kestrov/updateServer)";
+        showNotice(tr("未设置更新服务器，无法检查更新。"));
+        return;
+    }
+    Downloader *downloader = newDownloader(m_programName + QStringLiteral(".json"), m_versionDownloader);
+    connect(downloader, &Downloader::downloadFinish, this, &Update::parseVersionJson);
+    downloader->startDownload();
+}
+
+void Update::parseVersionJson()
+{
+    const QString path = m_versionDownloader->filePath();
+    QByteArray bytes;
+    QFile file(path);
+    if (m_versionDownloader->succeeded() && file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    file.remove();
+    if (!m_versionDownloader->succeeded()) {
+        showFailure(tr("检查更新失败，请重试。"), Retry::Check);
+        return;
+    }
+    qCDebug(lcUpdate) << "输出获取到的json数据" << QString::fromUtf8(bytes);
+
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        qCWarning(lcUpdate) << (document.isNull() ? "Failed to parse JSON data."
+                                                  : "JSON data is not an object.");
+        showFailure(tr("检查更新失败，请重试。"), Retry::Check);
+        return;
+    }
+    const QJsonObject object = document.object();
+    m_latestVersion = object.value(kLatestVersionKey).toString();
+    m_hasDigest = false;
+    for (const auto &key : kDigestKeys) {
+        const QJsonValue value = object.value(key.first);
+        if (value.isUndefined() || value.isNull()
+            || (value.isString() && value.toString().trimmed().isEmpty()))
+            continue;
+        // Present but not a text: no check can be made, so the download fails.
+        m_hasDigest = true;
+        m_digestAlgorithm = key.second;
+        m_digest = value.toString();
+        break;
+    }
+
+    if (isNewVersion(m_latestVersion, m_currentVersion))
+        showAvailable(m_currentVersion, m_latestVersion);
+    else
+        showNotice(tr("已是最新版本！"));
+}
+
+// --- the update ---
+
+void Update::updateBtnClicked()
+{
+    if (m_retry == Retry::Check) {
+        checkUpdate();
+        return;
+    }
+    m_retry = Retry::None;
+    m_updateBtn->hide();
+    if (!closeApplication(m_programName)) {
+        // Some of it still runs: replacing the file under it would not help.
+        showFailure(tr("无法关闭正在运行的程序，请关闭后重试。"), Retry::Update);
+        return;
+    }
+    Downloader *downloader = newDownloader(ProgramFile::fileName(m_programName), m_programDownloader);
+    downloader->setRequiredPrefix(ProgramFile::magic());
+    if (m_hasDigest)
+        downloader->setExpectedDigest(m_digestAlgorithm, m_digest);
+    connect(downloader, &Downloader::updateProgressBarValue, m_progressBar, &QProgressBar::setValue);
+    connect(downloader, &Downloader::downloadFinish, this, &Update::installUpdate);
+    showDownloading();
+    downloader->startDownload();
+}
+
+void Update::installUpdate()
+{
+    Downloader *downloader = m_programDownloader;
+    if (!downloader->succeeded()) {
+        const Downloader::Error error = downloader->error();
+        const bool rejected =
+            error == Downloader::Error::DigestMismatch || error == Downloader::Error::UnexpectedContent;
+        failInstall(rejected ? tr("文件校验失败，请重试。") : tr("下载失败，请重试。"));
+        return;
+    }
+    const QString source = downloader->filePath();
+    const QString destination = installedPath(ProgramFile::fileName(m_programName));
+    if (!QFile::setPermissions(source, kProgramPermissions) || !moveFileWithDelete(source, destination)) {
+        QFile::remove(source);
+        failInstall(tr("替换程序失败，请重试。"));
+        return;
+    }
+    if (!launchApplication(destination, {})) {
+        QString error;
+        if (!m_replacement->restore(error))
+            qCCritical(lcUpdate) << error;
+        failInstall(tr("新程序无法启动，请重试。"));
+        return;
+    }
+    m_replacement->commit();
+    m_tandryEnded = false;
+    showRestarting();
+    m_quitTimer.start();
+}
+
+void Update::failInstall(const QString &text)
+{
+    showFailure(text, Retry::Update);
+    restartIfEnded();
+}
+
+void Update::restartIfEnded()
+{
+    const QString program = installedPath(ProgramFile::fileName(m_programName));
+    if (m_tandryEnded && QFile::exists(program))
+        m_tandryEnded = !launchApplication(program, {});
+}
+
+// --- slots ---
+
+void Update::closeBtnClicked() { m_options.quit(); }
+
+bool Update::moveFileWithDelete(QString sourceFilePath, QString destinationFilePath)
+{
+    m_replacement = std::make_unique<ProgramReplacement>(destinationFilePath);
+    QString error;
+    if (m_replacement->replaceWith(sourceFilePath, error)) {
+        qCDebug(lcUpdate) << "File moved from" << sourceFilePath << "to" << destinationFilePath;
+        return true;
+    }
+    qCWarning(lcUpdate) << "Failed to move file from" << sourceFilePath << "to" << destinationFilePath
+                        << error;
+    return false;
+}
+
+bool Update::launchApplication(QString programPath, QStringList arguments)
+{
+    // Detached, from its own folder, so that it outlives Update.
+    QProcess process;
+    process.setProgram(programPath);
+    process.setArguments(arguments);
+    process.setWorkingDirectory(QFileInfo(programPath).absolutePath());
+    if (process.startDetached()) {
+        qCDebug(lcUpdate) << "Successfully started" << programPath;
+        return true;
+    }
+    qCWarning(lcUpdate) << "Failed to start" << programPath << process.errorString();
+    return false;
+}
+
+bool Update::closeApplication(QString programName)
+{
+    const QString image = ProgramFile::fileName(programName);
+    qCDebug(lcUpdate) << "ending" << image;
+    const ProcessControl::Result result =
+        ProcessControl::endByFileName(image, m_options.closeGraceMs, m_options.closeWaitMs);
+    if (result.found > 0)
+        m_tandryEnded = true;
+    if (result.allEnded)
+        qCDebug(lcUpdate) << "Successfully closed" << programName;
+    else
+        qCWarning(lcUpdate) << "Failed to close" << programName;
+    return result.allEnded;
+}
+
+void Update::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_dragOffset = event->globalPos() - frameGeometry().topLeft();
+    event->accept();
+}
+
+void Update::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    move(event->globalPos() - m_dragOffset);
+    event->accept();
+}
