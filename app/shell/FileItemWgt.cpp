@@ -11,8 +11,7 @@ FileItemWgt::FileItemWgt(QWidget *parent)
     m_menuBtn = new QToolButton;
     m_menuBtn->setObjectName(QStringLiteral("profileMenuBtn"));
     m_menuBtn->setContentsMargins(0, 3, 0, 3);
-    m_menuBtn->setIcon(QIcon(QStringLiteral(":/Resource/Icon/Menu.png")));
-    m_menuBtn->setIconSize(QSize(28, 28));
+    // The application style sheet draws its icon.
     m_menuBtn->setCursor(Qt::ArrowCursor);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 0, 10, 0);

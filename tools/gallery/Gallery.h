@@ -23,3 +23,4 @@ void galleryColour();
 void galleryKeyTest();
 void galleryMacro();
 void galleryKeyboard();
+void galleryShell();

@@ -324,5 +324,6 @@ int main(int argc, char *argv[])
     galleryKeyTest();
     galleryMacro();
     galleryKeyboard();
+    galleryShell();
     return 0;
 }
