@@ -2,6 +2,7 @@
 
 #include "BindItemWgt.h"
 #include "GlobalState.h"
+#include "KeyTestWgt.h"
 #include "KeyboardAction.h"
 #include "ProfileManager.h"
 #include "SignalObject.h"
@@ -43,7 +44,15 @@ AdvancedKeySetPageWgt::AdvancedKeySetPageWgt(QWidget *parent, KeyboardAction *wo
     layout->addWidget(leftWgt);
     layout->addWidget(rightWgt);
     initConnect();
+
+    hook.installHook();
+    connect(&hook, &Hook::sendPressKeyType, this, &AdvancedKeySetPageWgt::keyPressType);
+    connect(&hook, &Hook::sendUpKeyType, this, &AdvancedKeySetPageWgt::keyUpType);
 }
+
+void AdvancedKeySetPageWgt::keyPressType(Hook::Type type) { keyTestWgt->keyPressType(type); }
+
+void AdvancedKeySetPageWgt::keyUpType(Hook::Type type) { keyTestWgt->keyUpType(type); }
 
 void AdvancedKeySetPageWgt::initLeftWidget()
 {
@@ -56,14 +65,7 @@ void AdvancedKeySetPageWgt::initLeftWidget()
     descLabel->setWordWrap(true);
     descLabel->setStyleSheet(QStringLiteral("QLabel{font-size:16px;color:#AAAAAA;}"));
     keyTestLabel = new QLabel;
-    keyTestWgt = new QWidget;
-    keyTestWgt->setFixedSize(350, 50);
-    keyTestWgt->setStyleSheet(QStringLiteral(
-        ".QWidget{background:rgb(216, 218, 221);border:0px solid rgb(160, 170, 184);border-radius:8px;}"));
-    keyTestLayout = new QHBoxLayout(keyTestWgt);
-    keyTestLayout->setAlignment(Qt::AlignLeft);
-    keyTestLayout->setSpacing(5);
-    keyTestLayout->setContentsMargins(5, 5, 5, 5);
+    keyTestWgt = new KeyTestWgt;
 
     auto *layout = new QVBoxLayout(leftWgt);
     layout->setSpacing(20);

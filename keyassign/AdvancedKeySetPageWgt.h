@@ -1,17 +1,18 @@
 #pragma once
 
 #include "BindInfo.h"
+#include "Hook.h"
 #include "KeyInfo.h"
 
 #include <QVariant>
 #include <QWidget>
 
 class BindItemWgt;
+class KeyTestWgt;
 class KeyboardAction;
 class ProfileManager;
 class SignalObject;
 class QGridLayout;
-class QHBoxLayout;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
@@ -47,6 +48,11 @@ public:
     int rowCount() const;
     BindItemWgt *rowAt(int index) const;
 
+public slots:
+    // The key test: a key went down or up.
+    void keyPressType(Hook::Type type);
+    void keyUpType(Hook::Type type);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -71,6 +77,8 @@ private:
     void updateMacroCount();
     int macroRowCount() const;
 
+    // The process's one keyboard hook, kept for the whole run.
+    Hook hook;
     KeyboardAction *m_worker;
     ProfileManager *m_profiles;
     SignalObject *m_hub;
@@ -79,8 +87,7 @@ private:
     QLabel *titleLabel = nullptr;
     QLabel *descLabel = nullptr;
     QLabel *keyTestLabel = nullptr;
-    QWidget *keyTestWgt = nullptr;
-    QHBoxLayout *keyTestLayout = nullptr;
+    KeyTestWgt *keyTestWgt = nullptr;
 
     QWidget *rightWgt = nullptr;
     QLabel *bindTitleLabel = nullptr;

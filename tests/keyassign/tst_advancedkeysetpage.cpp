@@ -1,8 +1,10 @@
 #include "AdvancedKeySetPageWgt.h"
 #include "BindItemWgt.h"
 #include "GlobalState.h"
+#include "Hook.h"
 #include "KB2KeyTables.h"
 #include "KB2Records.h"
+#include "KeyTestWgt.h"
 #include "KeyboardAction.h"
 #include "ProfileFile.h"
 #include "ProfileManager.h"
@@ -10,6 +12,7 @@
 #include "SoftwareConfig.h"
 
 #include <QJsonDocument>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -50,6 +53,7 @@ private slots:
     void deletingAPairRowClearsBothKeys();
     void clearAllClearsEveryKeyButNotTheProfile();
     void silentRemovalsSendNothing();
+    void keyTestShowsHeldKeys();
 
 private:
     QString macroCountText() const;
@@ -253,6 +257,22 @@ void tst_AdvancedKeySetPage::silentRemovalsSendNothing()
     QCOMPARE(m_page->rowCount(), 0);
     QVERIFY(m_deleted.isEmpty());
     QVERIFY(keyModeAt(cellA) != 0);
+}
+
+void tst_AdvancedKeySetPage::keyTestShowsHeldKeys()
+{
+    m_page->show();
+    auto *strip = m_page->findChild<KeyTestWgt *>();
+    QVERIFY(strip);
+    auto send = [this](QEvent::Type type) {
+        QKeyEvent event(type, Qt::Key_F5, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_page->windowHandle(), &event);
+    };
+    send(QEvent::KeyPress);
+    const QList<QToolButton *> held = strip->findChildren<QToolButton *>();
+    QCOMPARE(held.size(), 1);
+    QCOMPARE(held.at(0)->text(), Hook::label(Hook::F5));
+    send(QEvent::KeyRelease);
 }
 
 QTEST_MAIN(tst_AdvancedKeySetPage)
