@@ -61,10 +61,103 @@
     </message>
 </context>
 <context>
+    <name>AdvancedKeySetPageWgt</name>
+    <message>
+        <source>高级键</source>
+        <translation>Advanced Keys</translation>
+    </message>
+    <message>
+        <source>选择任意按键来绑定高级键，高级键设置个数不限制，但宏按键总数量限制16个。注意：绑定高级键后原本主层与Fn层的键值都将失效。</source>
+        <translation>Choose any key to bind an advanced key. There is no limit on advanced keys, but at most 16 macro keys. Note: once a key has an advanced binding, its values on the main layer and the Fn layers no longer apply.</translation>
+    </message>
+    <message>
+        <source>按键测试</source>
+        <translation>Key Test</translation>
+    </message>
+    <message>
+        <source>当前绑定值</source>
+        <translation>Current Bindings</translation>
+    </message>
+    <message>
+        <source>绑定宏数量 </source>
+        <translation>Macros bound </translation>
+    </message>
+</context>
+<context>
+    <name>FileListWgt</name>
+    <message>
+        <source>配置列表已满（最多99个），该配置已保存，但未显示在列表中</source>
+        <translation>The profile list is full (99 at most): the profile was saved but is not listed</translation>
+    </message>
+    <message>
+        <source>重命名</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>配置名称无效：名称不能为空，不能以点开头，也不能含有 / \ : * ? &quot; &lt; &gt; | 等字符</source>
+        <translation>Invalid profile name: it must not be empty, start with a dot or contain / \ : * ? &quot; &lt; &gt; |</translation>
+    </message>
+    <message>
+        <source>已有同名的配置，请换一个名称</source>
+        <translation>A profile of that name exists; please choose another name</translation>
+    </message>
+    <message>
+        <source>该配置已不存在</source>
+        <translation>This profile no longer exists</translation>
+    </message>
+    <message>
+        <source>配置文件写入失败</source>
+        <translation>The profile file could not be written</translation>
+    </message>
+    <message>
+        <source>选择要保存的文件</source>
+        <translation>Choose a file to save</translation>
+    </message>
+    <message>
+        <source>配置导出失败</source>
+        <translation>The profile could not be exported</translation>
+    </message>
+    <message>
+        <source>配置文件无法删除</source>
+        <translation>The profile file could not be deleted</translation>
+    </message>
+</context>
+<context>
     <name>GetKeyboardDataProgress</name>
     <message>
         <source>键盘数据读取中</source>
         <translation>Reading keyboard data</translation>
+    </message>
+</context>
+<context>
+    <name>KeyConfigWgt</name>
+    <message>
+        <source>灯光设置</source>
+        <translation>Lighting</translation>
+    </message>
+    <message>
+        <source>快速触发</source>
+        <translation>Rapid Trigger</translation>
+    </message>
+    <message>
+        <source>自定义键</source>
+        <translation>Custom Keys</translation>
+    </message>
+    <message>
+        <source>高级键</source>
+        <translation>Advanced Keys</translation>
+    </message>
+    <message>
+        <source>性能设置</source>
+        <translation>Performance</translation>
     </message>
 </context>
 <context>
@@ -201,6 +294,21 @@
     <message>
         <source>宏管理</source>
         <translation>Macro Manager</translation>
+    </message>
+</context>
+<context>
+    <name>PerformancePageWgt</name>
+    <message>
+        <source>行程设置</source>
+        <translation>Travel</translation>
+    </message>
+    <message>
+        <source>高级设置</source>
+        <translation>Advanced</translation>
+    </message>
+    <message>
+        <source>键盘校准</source>
+        <translation>Calibration</translation>
     </message>
 </context>
 <context>

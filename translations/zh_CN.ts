@@ -61,10 +61,103 @@
     </message>
 </context>
 <context>
+    <name>AdvancedKeySetPageWgt</name>
+    <message>
+        <source>高级键</source>
+        <translation>高级键</translation>
+    </message>
+    <message>
+        <source>选择任意按键来绑定高级键，高级键设置个数不限制，但宏按键总数量限制16个。注意：绑定高级键后原本主层与Fn层的键值都将失效。</source>
+        <translation>选择任意按键来绑定高级键，高级键设置个数不限制，但宏按键总数量限制16个。注意：绑定高级键后原本主层与Fn层的键值都将失效。</translation>
+    </message>
+    <message>
+        <source>按键测试</source>
+        <translation>按键测试</translation>
+    </message>
+    <message>
+        <source>当前绑定值</source>
+        <translation>当前绑定值</translation>
+    </message>
+    <message>
+        <source>绑定宏数量 </source>
+        <translation>绑定宏数量 </translation>
+    </message>
+</context>
+<context>
+    <name>FileListWgt</name>
+    <message>
+        <source>配置列表已满（最多99个），该配置已保存，但未显示在列表中</source>
+        <translation>配置列表已满（最多99个），该配置已保存，但未显示在列表中</translation>
+    </message>
+    <message>
+        <source>重命名</source>
+        <translation>重命名</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>导出</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>配置名称无效：名称不能为空，不能以点开头，也不能含有 / \ : * ? &quot; &lt; &gt; | 等字符</source>
+        <translation>配置名称无效：名称不能为空，不能以点开头，也不能含有 / \ : * ? &quot; &lt; &gt; | 等字符</translation>
+    </message>
+    <message>
+        <source>已有同名的配置，请换一个名称</source>
+        <translation>已有同名的配置，请换一个名称</translation>
+    </message>
+    <message>
+        <source>该配置已不存在</source>
+        <translation>该配置已不存在</translation>
+    </message>
+    <message>
+        <source>配置文件写入失败</source>
+        <translation>配置文件写入失败</translation>
+    </message>
+    <message>
+        <source>选择要保存的文件</source>
+        <translation>选择要保存的文件</translation>
+    </message>
+    <message>
+        <source>配置导出失败</source>
+        <translation>配置导出失败</translation>
+    </message>
+    <message>
+        <source>配置文件无法删除</source>
+        <translation>配置文件无法删除</translation>
+    </message>
+</context>
+<context>
     <name>GetKeyboardDataProgress</name>
     <message>
         <source>键盘数据读取中</source>
         <translation>键盘数据读取中</translation>
+    </message>
+</context>
+<context>
+    <name>KeyConfigWgt</name>
+    <message>
+        <source>灯光设置</source>
+        <translation>灯光设置</translation>
+    </message>
+    <message>
+        <source>快速触发</source>
+        <translation>快速触发</translation>
+    </message>
+    <message>
+        <source>自定义键</source>
+        <translation>自定义键</translation>
+    </message>
+    <message>
+        <source>高级键</source>
+        <translation>高级键</translation>
+    </message>
+    <message>
+        <source>性能设置</source>
+        <translation>性能设置</translation>
     </message>
 </context>
 <context>
@@ -201,6 +294,21 @@
     <message>
         <source>宏管理</source>
         <translation>宏管理</translation>
+    </message>
+</context>
+<context>
+    <name>PerformancePageWgt</name>
+    <message>
+        <source>行程设置</source>
+        <translation>行程设置</translation>
+    </message>
+    <message>
+        <source>高级设置</source>
+        <translation>高级设置</translation>
+    </message>
+    <message>
+        <source>键盘校准</source>
+        <translation>键盘校准</translation>
     </message>
 </context>
 <context>

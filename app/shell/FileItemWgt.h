@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QLineEdit>
+
+class QToolButton;
+
+// One row of the profile list: the profile's name, renamed in place, and a
+// menu button. The id is the profile manager's id of the profile.
+class FileItemWgt : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    explicit FileItemWgt(QWidget *parent = nullptr);
+
+    int id() const { return m_id; }
+    void setId(int id) { m_id = id; }
+
+    // Makes the row editable; the rename ends on Return or on focus loss.
+    void beginRename();
+    // The text the row had when the rename began.
+    QString nameBeforeRename() const { return m_nameBeforeRename; }
+
+signals:
+    void sigMenuClicked(int id);
+    void sigItemClicked(int id, const QString &name);
+    void sigItemRename(int id, const QString &name);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void endRename();
+
+    int m_id = 0;
+    QString m_nameBeforeRename;
+    QToolButton *m_menuBtn = nullptr;
+};

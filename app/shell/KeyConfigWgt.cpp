@@ -1,0 +1,170 @@
+#include "KeyConfigWgt.h"
+
+#include "AdvancedKeySetPageWgt.h"
+#include "ColorConfigWgt.h"
+#include "CustomKeySetPageWgt.h"
+#include "GlobalState.h"
+#include "PerformancePageWgt.h"
+#include "SignalObject.h"
+#include "SoftwareConfig.h"
+
+#include <QButtonGroup>
+#include <QDebug>
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QStyleOption>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Tab texts as built and after a language change; only the second differs.
+const char *const kBuiltTabTexts[] = {
+    QT_TRANSLATE_NOOP("KeyConfigWgt", "灯光设置"), QT_TRANSLATE_NOOP("KeyConfigWgt", "快速触发"),
+    QT_TRANSLATE_NOOP("KeyConfigWgt", "自定义键"), QT_TRANSLATE_NOOP("KeyConfigWgt", "高级键")};
+const char *const kTabTexts[] = {
+    QT_TRANSLATE_NOOP("KeyConfigWgt", "灯光设置"), QT_TRANSLATE_NOOP("KeyConfigWgt", "性能设置"),
+    QT_TRANSLATE_NOOP("KeyConfigWgt", "自定义键"), QT_TRANSLATE_NOOP("KeyConfigWgt", "高级键")};
+
+constexpr int kFirstLightingModeWithKeyColours = 15;
+
+const QString kTabStyle = QStringLiteral(
+    "QToolButton{font-family:'Microsoft Yahei';font-weight:bold;font-size:18px;color:rgb(128,128,128);"
+    "border:none;border-radius:4px;}"
+    "QToolButton:hover{background:rgb(245,245,245);}"
+    "QToolButton:checked{color:white;background:rgb(68, 74, 86);}");
+
+} // namespace
+
+KeyConfigWgt::KeyConfigWgt(QWidget *parent, KeyboardAction *worker, ProfileManager *profiles,
+                           SignalObject *hub)
+    : QWidget(parent)
+    , m_hub(hub ? hub : SignalObject::instance())
+{
+    setObjectName(QStringLiteral("KeyConfigWgt"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+    m_buttonGroup = new QButtonGroup(this);
+    m_buttonGroup->setExclusive(true);
+    // The page menu's choice arrives as a click of the (hidden) tab; the
+    // tabs' checked state is left as it is.
+    connect(m_hub, &SignalObject::sigChangePage, this,
+            [this](int page) { emit m_buttonGroup->idClicked(page); });
+    connect(m_buttonGroup, &QButtonGroup::idClicked, m_buttonGroup, [this](int page) { switchPage(page); });
+
+    m_stackedWgt = new QStackedWidget;
+    m_stackedWgt->setObjectName(QStringLiteral("stackedWgt"));
+    auto *shadow = new QGraphicsDropShadowEffect(m_stackedWgt);
+    shadow->setOffset(0, 0);
+    shadow->setColor(Qt::gray);
+    shadow->setBlurRadius(10);
+    m_stackedWgt->setGraphicsEffect(shadow);
+
+    m_tabRow = std::make_unique<QWidget>();
+    m_tabRow->setStyleSheet(QStringLiteral(".QWidget{background:white;}"));
+    m_tabRow->setFixedHeight(35);
+    auto *tabLayout = new QHBoxLayout(m_tabRow.get());
+    tabLayout->setSpacing(0);
+    tabLayout->setContentsMargins(0, 0, 0, 0);
+
+    auto *inner = new QWidget;
+    auto *innerLayout = new QVBoxLayout(inner);
+    innerLayout->setContentsMargins(15, 15, 15, 15);
+    innerLayout->setSpacing(0);
+    innerLayout->addWidget(m_stackedWgt);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(inner);
+
+    m_colorPage = new ColorConfigWgt(nullptr, worker, profiles, m_hub);
+    m_performancePage = new PerformancePageWgt(nullptr, worker, profiles, m_hub);
+    m_customKeyPage = new CustomKeySetPageWgt(nullptr, m_hub);
+    m_advancedKeyPage = new AdvancedKeySetPageWgt(nullptr, worker, profiles, m_hub);
+    addPage(m_colorPage, kBuiltTabTexts[LightingPage]);
+    addPage(m_performancePage, kBuiltTabTexts[PerformancePage]);
+    addPage(m_customKeyPage, kBuiltTabTexts[CustomKeyPage]);
+    addPage(m_advancedKeyPage, kBuiltTabTexts[AdvancedKeyPage]);
+
+    for (QAbstractButton *button : m_buttonGroup->buttons())
+        tabLayout->addWidget(button);
+    m_buttonGroup->button(LightingPage)->setChecked(true);
+}
+
+KeyConfigWgt::~KeyConfigWgt() = default;
+
+void KeyConfigWgt::addPage(QWidget *page, const char *tabText)
+{
+    auto *tab = new QToolButton;
+    tab->setCheckable(true);
+    tab->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    tab->setStyleSheet(kTabStyle);
+    tab->setText(tr(tabText));
+    const int id = m_buttonGroup->buttons().size();
+    m_buttonGroup->addButton(tab, id);
+    m_stackedWgt->insertWidget(id, page);
+}
+
+void KeyConfigWgt::switchPage(int page)
+{
+    if (page < 0 || page >= m_stackedWgt->count()) {
+        qWarning() << "KeyConfigWgt: no page" << page;
+        return;
+    }
+    emit m_hub->sigKeyBoardUpdate();
+    m_stackedWgt->setCurrentIndex(page);
+    if (page != PerformancePage && getAdjustingState()) {
+        emit m_hub->sigStopKeyTest();
+        emit m_hub->sigStopAdjusting();
+    }
+    if (page != CustomKeyPage)
+        emit m_hub->sigResetKeyText();
+    if (page == PerformancePage) {
+        emit m_hub->sigKeyOptional(SoftwareConfig::instance()->getKeyOptional());
+        emit m_hub->sigShowQuickTouchKeyBorder(getPerformancePage() != PerformancePageWgt::CalibrationPage);
+        setKRGBMode(false);
+    } else {
+        emit m_hub->sigKeyOptional(false);
+        emit m_hub->sigShowQuickTouchKeyBorder(false);
+        if (page == LightingPage) {
+            const bool keyColours = getLightingMode() >= kFirstLightingModeWithKeyColours;
+            setKRGBMode(keyColours);
+            emit m_hub->sigShowKRGBColor(keyColours);
+        } else if (page == CustomKeyPage || page == AdvancedKeyPage) {
+            setKRGBMode(false);
+        }
+    }
+    emit m_hub->sigKeyConfigPage(page);
+    setKeyConfigPage(page);
+}
+
+void KeyConfigWgt::resetCustomKeyPage() { m_customKeyPage->onBtnTypeClicked(0); }
+
+void KeyConfigWgt::clearAdvancedKeys() { m_advancedKeyPage->clearAllBindItems(); }
+
+void KeyConfigWgt::retranslateUi()
+{
+    const QList<QAbstractButton *> tabs = m_buttonGroup->buttons();
+    for (int id = 0; id < tabs.size(); ++id)
+        m_buttonGroup->button(id)->setText(tr(kTabTexts[id]));
+}
+
+void KeyConfigWgt::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QWidget::changeEvent(event);
+}
+
+void KeyConfigWgt::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event)
+    // Lets the application style sheet's rule for "KeyConfigWgt" paint it.
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}

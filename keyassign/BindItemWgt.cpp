@@ -1,0 +1,149 @@
+#include "BindItemWgt.h"
+
+#include "GlobalState.h"
+#include "KeyType.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStyle>
+
+namespace {
+
+const QString kBindKeyLabelStyle = QStringLiteral(
+    "QLabel{color:rgb(43, 43, 43);font-size:18px;border-radius:4px;border:1px solid lightgray;}"
+    "                                    "
+    "QLabel:hover{background:#EEEEEE;border:1px solid rgb(0, 110, 201);}");
+
+constexpr int kBadgeWidth = 50;
+constexpr int kLabelWidth = 50;
+constexpr int kMacroBadgeWidth = kBadgeWidth + 20;
+constexpr int kMacroLabelWidth = kLabelWidth + 35;
+
+// Badge text (also the end of the badge's object name) and how many bound
+// key labels a binding type uses.
+struct Badge {
+    QString name;
+    int labels;
+};
+
+bool badgeOf(int bindType, Badge &badge)
+{
+    switch (bindType) {
+    case BindDKS: badge = {QStringLiteral("DKS"), 4}; return true;
+    case BindMPT: badge = {QStringLiteral("MPT"), 3}; return true;
+    case BindMT: badge = {QStringLiteral("MT"), 2}; return true;
+    case BindTGL: badge = {QStringLiteral("TGL"), 1}; return true;
+    case BindEND: badge = {QStringLiteral("END"), 1}; return true;
+    case BindMACRO: badge = {QStringLiteral("MACRO"), 1}; return true;
+    case BindSOCD: badge = {QStringLiteral("SOCD"), 1}; return true;
+    case BindRS: badge = {QStringLiteral("RS"), 1}; return true;
+    default: return false;
+    }
+}
+
+QList<int> boundKeysOf(const KeyInfo &info)
+{
+    switch (info.bindType) {
+    case BindDKS: return info.dksInfo.bindKey;
+    case BindMPT: return info.mptInfo.bindKey;
+    case BindMT: return {info.mtInfo.pressType, info.mtInfo.clickType};
+    case BindTGL: return {info.tglInfo.switchType};
+    case BindEND: return {info.endInfo.switchType};
+    case BindSOCD: return {info.socdInfo.switchType};
+    case BindRS: return {info.rsInfo.switchType};
+    default: return {};
+    }
+}
+
+} // namespace
+
+BindItemWgt::BindItemWgt(QWidget *parent)
+    : QToolButton(parent)
+{
+}
+
+void BindItemWgt::initUI()
+{
+    keyLabel = new QLabel;
+    keyLabel->setObjectName(QStringLiteral("BindItemKey"));
+    keyLabel->setScaledContents(true);
+    keyLabel->setAlignment(Qt::AlignCenter);
+    keyLabel->setFixedHeight(40);
+
+    btnWgt = new QWidget;
+    btnWgt->setObjectName(QStringLiteral("BindItemBtnWgt"));
+    btnWgt->setFixedWidth(350);
+    typeLabel = new QLabel;
+    typeLabel->setFixedSize(kBadgeWidth, 30);
+    typeLabel->setAlignment(Qt::AlignCenter);
+    auto *panelLayout = new QHBoxLayout(btnWgt);
+    panelLayout->setContentsMargins(15, 0, 15, 0);
+    panelLayout->setAlignment(Qt::AlignLeft);
+    panelLayout->setSpacing(15);
+    panelLayout->addWidget(typeLabel);
+    for (int i = 0; i < kBindKeyLabels; ++i) {
+        auto *label = new QLabel;
+        label->setFixedSize(kLabelWidth, 50);
+        label->setAlignment(Qt::AlignCenter);
+        label->setStyleSheet(kBindKeyLabelStyle);
+        label->hide();
+        panelLayout->addWidget(label);
+        bindKeyLabels.append(label);
+    }
+
+    deleteBtn = new QToolButton;
+    deleteBtn->setFixedSize(50, 50);
+    deleteBtn->setIcon(QIcon(QStringLiteral(":/Resource/Icon/DeleteIcon.png")));
+    deleteBtn->setIconSize(QSize(30, 30));
+    deleteBtn->setStyleSheet(QStringLiteral("border:none;"));
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 5, 0, 5);
+    layout->addWidget(keyLabel);
+    layout->addWidget(btnWgt);
+    layout->addWidget(deleteBtn);
+
+    connect(deleteBtn, &QToolButton::clicked, this, &BindItemWgt::sigDeleteItem);
+}
+
+void BindItemWgt::setKeyInfo(const KeyInfo &info)
+{
+    m_keyInfo = info;
+    m_bindKeys.clear();
+    const QString name = getKeyName(info.keyType);
+    keyLabel->setText(name);
+    keyLabel->setFixedWidth(QFontMetrics(createYaheiFont(18)).horizontalAdvance(name) + 15);
+    showBindKeys(boundKeysOf(info));
+}
+
+void BindItemWgt::showBindKeys(const QList<int> &keys)
+{
+    m_bindKeys = keys.mid(0, kBindKeyLabels);
+    Badge badge;
+    if (!badgeOf(m_keyInfo.bindType, badge))
+        return;
+    typeLabel->setText(badge.name);
+    typeLabel->setObjectName(QStringLiteral("BindItemTypeLabel") + badge.name);
+    // The object name picks the badge's style sheet rule.
+    typeLabel->style()->unpolish(typeLabel);
+    typeLabel->style()->polish(typeLabel);
+
+    if (m_keyInfo.bindType == BindMACRO) {
+        typeLabel->setFixedWidth(kMacroBadgeWidth);
+        QLabel *label = bindKeyLabels.first();
+        label->setFixedWidth(kMacroLabelWidth);
+        label->setText(m_keyInfo.macroInfo.macroName);
+        label->show();
+        return;
+    }
+    for (int i = 0; i < badge.labels; ++i) {
+        bindKeyLabels[i]->clear();
+        bindKeyLabels[i]->show();
+    }
+    for (int i = 0; i < m_bindKeys.size() && i < badge.labels; ++i) {
+        if (m_bindKeys[i] != KeyNone) // an empty slot stays an empty frame
+            bindKeyLabels[i]->setText(getKeyName(m_bindKeys[i]));
+    }
+}
