@@ -16,6 +16,9 @@ void save(QWidget *widget, const QString &name);
 void settle(int ms = 50);
 // A plain panel of the given background, to place widgets on.
 QWidget *panel(const QString &background = QStringLiteral("rgb(245, 247, 250)"));
+// "en" installs the program's English translation, anything else removes it
+// (the Chinese source texts); existing widgets retranslate before it returns.
+void setLanguage(const QString &language);
 
 } // namespace gallery
 
@@ -23,3 +26,4 @@ void galleryColour();
 void galleryKeyTest();
 void galleryMacro();
 void galleryKeyboard();
+void galleryPicker();
