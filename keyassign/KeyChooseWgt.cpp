@@ -90,21 +90,25 @@ constexpr PadKey kKeypad[] = {
 // clang-format on
 constexpr int kPadSpan = 77; // a keypad key over two cells
 
-constexpr int kExtendRows[3][9] = {
+using KeyRows = std::vector<std::vector<int>>;
+
+const KeyRows kExtendRows = {
     {112, 113, 114, 115, 116, 117, 118, 119, 120},
     {121, 122, 123, 124, 125, 126, 127, 128, 129},
     {137, 138, 139, 155, 156, 157, 158, 159, 160},
 };
 constexpr QSize kExtendKey(54, kKey);
 
-const std::vector<int> kLightRows[2] = {
+const KeyRows kLightRows = {
     {141, 142, 143, 144, 145, 146, 147, 168},
     {161, 162, 163, 164, 165, 166, 167},
 };
 constexpr QSize kLightKey(45, kKey);
 
-constexpr int kLockWin = 149;
-constexpr int kControlRow[] = {150, 151, 152, 153};
+const KeyRows kControlRows = {
+    {149},
+    {150, 151, 152, 153},
+};
 constexpr QSize kControlKey(61, kKey);
 
 constexpr int kBasicPageWidth = 1100;
@@ -249,13 +253,7 @@ void KeyChooseWgt::initExtendPage()
 {
     extendPage = newPage();
     extendGroup = new QButtonGroup(this);
-    QList<QHBoxLayout *> rows;
-    for (const auto &types : kExtendRows) {
-        QHBoxLayout *row = keyRow(kPageSpacing);
-        for (int type : types)
-            row->addWidget(addKey(extendGroup, type, kExtendKey, true));
-        rows << row;
-    }
+    const QList<QHBoxLayout *> rows = addTypedRows(extendGroup, kExtendRows, kExtendKey);
     rows.last()->setAlignment(Qt::AlignLeft);
     stackRows(extendPage, rows);
     watchKeys(extendGroup);
@@ -265,14 +263,7 @@ void KeyChooseWgt::initLightPage()
 {
     lightPage = newPage();
     lightGroup = new QButtonGroup(this);
-    QList<QHBoxLayout *> rows;
-    for (const auto &types : kLightRows) {
-        QHBoxLayout *row = keyRow(kPageSpacing);
-        for (int type : types)
-            row->addWidget(addKey(lightGroup, type, kLightKey, true));
-        rows << row;
-    }
-    stackRows(lightPage, rows);
+    stackRows(lightPage, addTypedRows(lightGroup, kLightRows, kLightKey));
     watchKeys(lightGroup);
 }
 
@@ -280,20 +271,27 @@ void KeyChooseWgt::initControlPage()
 {
     controlPage = newPage();
     controlGroup = new QButtonGroup(this);
-    QHBoxLayout *lockRow = keyRow(kPageSpacing);
-    lockRow->setAlignment(Qt::AlignLeft);
-    lockRow->addWidget(addKey(controlGroup, kLockWin, kControlKey, true));
-
-    QHBoxLayout *modeRow = keyRow(kPageSpacing);
-    for (int type : kControlRow)
-        modeRow->addWidget(addKey(controlGroup, type, kControlKey, true));
+    const QList<QHBoxLayout *> rows = addTypedRows(controlGroup, kControlRows, kControlKey);
+    rows.first()->setAlignment(Qt::AlignLeft);
     helpLabel = new QLabel;
     helpLabel->setFixedSize(20, 20);
     helpLabel->setPixmap(QIcon(QStringLiteral(":/Resource/Icon/help.png")).pixmap(helpLabel->size()));
-    modeRow->addWidget(helpLabel);
-
-    stackRows(controlPage, {lockRow, modeRow});
+    rows.last()->addWidget(helpLabel);
+    stackRows(controlPage, rows);
     watchKeys(controlGroup);
+}
+
+QList<QHBoxLayout *> KeyChooseWgt::addTypedRows(QButtonGroup *group,
+                                                const std::vector<std::vector<int>> &rows, const QSize &size)
+{
+    QList<QHBoxLayout *> layouts;
+    for (const std::vector<int> &types : rows) {
+        QHBoxLayout *row = keyRow(kPageSpacing);
+        for (int type : types)
+            row->addWidget(addKey(group, type, size, true));
+        layouts << row;
+    }
+    return layouts;
 }
 
 void KeyChooseWgt::retranslateUi()

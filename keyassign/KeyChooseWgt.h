@@ -7,8 +7,11 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <vector>
+
 class QAbstractButton;
 class QButtonGroup;
+class QHBoxLayout;
 class QLabel;
 class QMimeData;
 class QStackedWidget;
@@ -70,6 +73,9 @@ private:
     void retranslateUi();
 
     QToolButton *addKey(QButtonGroup *group, int type, const QSize &size, bool typed);
+    // Rows of keys that carry their KeyType as the "Type" property.
+    QList<QHBoxLayout *> addTypedRows(QButtonGroup *group, const std::vector<std::vector<int>> &rows,
+                                      const QSize &size);
     void watchKeys(QButtonGroup *group);
     void emitLabelType(QButtonGroup *group, int id);
     void emitPropertyType(QButtonGroup *group, int id);

@@ -79,11 +79,11 @@ void TestKeyDragBtn::dropShowsTheKey()
     KeyDragBtn slot;
     slot.setKeyType(35); // a filled slot is replaced
     const auto mime = pickerDrag(label);
-    QDropEvent drop(QPointF(5, 5), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
     QDragEnterEvent enter(QPoint(5, 5), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&slot, &enter);
     QVERIFY(enter.isAccepted());
     QCOMPARE(enter.dropAction(), Qt::MoveAction);
+    QDropEvent drop(QPointF(5, 5), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&slot, &drop);
     QVERIFY(!drop.isAccepted());
     QCOMPARE(slot.keyType(), type);
