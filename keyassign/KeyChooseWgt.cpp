@@ -1,5 +1,7 @@
 #include "KeyChooseWgt.h"
 
+#include "KeyAssignLog.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDrag>
@@ -15,8 +17,6 @@
 #include <QVBoxLayout>
 
 #include <vector>
-
-Q_LOGGING_CATEGORY(lcKeyPicker, "tandry.keyassign.picker", QtWarningMsg)
 
 namespace {
 
@@ -310,7 +310,7 @@ QToolButton *KeyChooseWgt::addKey(QButtonGroup *group, int type, const QSize &si
     button->setFixedSize(size);
     const QString label = getKeyName(type);
     if (label.isEmpty())
-        qCWarning(lcKeyPicker) << "key" << type << "has no label; is the key-name table filled?";
+        qCWarning(lcKeyAssign) << "key" << type << "has no label; is the key-name table filled?";
     button->setText(label);
     if (typed)
         button->setProperty("Type", uint(type));
@@ -403,9 +403,9 @@ void KeyChooseWgt::startDrag(QToolButton *button)
     auto *drag = new QDrag(this); // Qt deletes it once exec() returns
     drag->setMimeData(createKeyMimeData(button->text()));
     drag->setPixmap(dragPixmap(button));
-    qCDebug(lcKeyPicker) << "drag of" << button->text();
+    qCDebug(lcKeyAssign) << "drag of" << button->text();
     const Qt::DropAction action = drag->exec(Qt::MoveAction);
-    qCDebug(lcKeyPicker) << "drag ended with" << action;
+    qCDebug(lcKeyAssign) << "drag ended with" << action;
     if (source)
         source->setDown(false);
     if (self)

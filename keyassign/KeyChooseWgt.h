@@ -2,7 +2,6 @@
 
 #include "KeyType.h"
 
-#include <QLoggingCategory>
 #include <QPixmap>
 #include <QPoint>
 #include <QWidget>
@@ -16,8 +15,6 @@ class QLabel;
 class QMimeData;
 class QStackedWidget;
 class QToolButton;
-
-Q_DECLARE_LOGGING_CATEGORY(lcKeyPicker)
 
 // The key picker: four pages of keys (basic keyboard with keypad, extended
 // functions, lighting control, keyboard control) behind a bar of tabs. A
