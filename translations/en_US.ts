@@ -138,6 +138,29 @@
     </message>
 </context>
 <context>
+    <name>KeyChooseWgt</name>
+    <message>
+        <source>基本字符</source>
+        <translation>Basic keys</translation>
+    </message>
+    <message>
+        <source>扩展字符</source>
+        <translation>Extended keys</translation>
+    </message>
+    <message>
+        <source>灯效控制</source>
+        <translation>Lighting control</translation>
+    </message>
+    <message>
+        <source>键盘控制</source>
+        <translation>Keyboard control</translation>
+    </message>
+    <message>
+        <source>PS:Win、Mac、Reset、ADJ为长按触发按键</source>
+        <translation>PS: WIN, MAC, RESET and ADJ act when held down</translation>
+    </message>
+</context>
+<context>
     <name>KeyConfigWgt</name>
     <message>
         <source>灯光设置</source>

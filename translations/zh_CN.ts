@@ -138,6 +138,29 @@
     </message>
 </context>
 <context>
+    <name>KeyChooseWgt</name>
+    <message>
+        <source>基本字符</source>
+        <translation>基本字符</translation>
+    </message>
+    <message>
+        <source>扩展字符</source>
+        <translation>扩展字符</translation>
+    </message>
+    <message>
+        <source>灯效控制</source>
+        <translation>灯效控制</translation>
+    </message>
+    <message>
+        <source>键盘控制</source>
+        <translation>键盘控制</translation>
+    </message>
+    <message>
+        <source>PS:Win、Mac、Reset、ADJ为长按触发按键</source>
+        <translation>PS:Win、Mac、Reset、ADJ为长按触发按键</translation>
+    </message>
+</context>
+<context>
     <name>KeyConfigWgt</name>
     <message>
         <source>灯光设置</source>

@@ -17,10 +17,9 @@ void save(QWidget *widget, const QString &name);
 void settle(int ms = 50);
 // A plain panel of the given background, to place widgets on.
 QWidget *panel(const QString &background = QStringLiteral("rgb(245, 247, 250)"));
-
-} // namespace gallery
-
-namespace gallery {
+// "en" installs the program's English translation, anything else removes it
+// (the Chinese source texts); existing widgets retranslate before it returns.
+void setLanguage(const QString &language);
 
 // Registers a function that renders one area's scenes; main() runs them in
 // name order.

@@ -22,6 +22,7 @@
 #include <QMovie>
 #include <QTimer>
 #include <QToolButton>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -291,6 +292,20 @@ void save(QWidget *widget, const QString &name)
     const QString path = g_out.filePath(name + QStringLiteral(".png"));
     if (!widget->grab().save(path))
         std::fprintf(stderr, "gallery: cannot write %s\n", qPrintable(path));
+}
+
+void setLanguage(const QString &language)
+{
+    static QTranslator english;
+    static const bool loaded = english.load(QStringLiteral("en_US.qm"), QStringLiteral(TANDRY_LANG_DIR));
+    QCoreApplication::removeTranslator(&english);
+    if (language == QLatin1String("en")) {
+        if (loaded)
+            QCoreApplication::installTranslator(&english);
+        else
+            std::fprintf(stderr, "gallery: no English translation in %s\n", TANDRY_LANG_DIR);
+    }
+    settle();
 }
 
 QWidget *panel(const QString &background)
