@@ -1,43 +1,14 @@
 #include "CustomKeySetPageWgt.h"
 #include "KeyChooseWgt.h"
 #include "KeyType.h"
+#include "PickerTestKit.h"
 #include "SignalObject.h"
 
-#include <QAbstractButton>
-#include <QButtonGroup>
-#include <QDrag>
 #include <QMimeData>
-#include <QTranslator>
-#include <QtTest>
 
 #include <memory>
 
-namespace {
-
-constexpr int kDragDistance = 10;
-
-void mouse(QWidget *w, QEvent::Type type, const QPoint &pos, Qt::MouseButton button, Qt::MouseButtons held)
-{
-    QMouseEvent event(type, pos, w->mapToGlobal(pos), button, held, Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
-}
-
-// Marks the picker's texts, so a retranslation shows.
-class MarkingTranslator : public QTranslator
-{
-public:
-    QString translate(const char *context, const char *source, const char *, int) const override
-    {
-        if (qstrcmp(context, "KeyChooseWgt") != 0)
-            return QString();
-        return QStringLiteral("EN ") + QString::fromUtf8(source);
-    }
-    bool isEmpty() const override { return false; }
-};
-
 using Table = QMap<KeyType, KeyType>;
-
-} // namespace
 
 class TestCustomKeySetPage : public QObject
 {
@@ -59,8 +30,6 @@ private slots:
     void pickerFollowsLanguageChange();
 
 private:
-    QAbstractButton *key(KeyChooseWgt::Page page, const QString &label) const;
-
     std::unique_ptr<SignalObject> m_hub;
     std::unique_ptr<CustomKeySetPageWgt> m_page;
     KeyChooseWgt *m_picker = nullptr;
@@ -96,16 +65,7 @@ void TestCustomKeySetPage::cleanup()
 {
     m_page.reset();
     m_hub.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-QAbstractButton *TestCustomKeySetPage::key(KeyChooseWgt::Page page, const QString &label) const
-{
-    for (QAbstractButton *b : m_picker->keyGroup(page)->buttons()) {
-        if (b->text() == label)
-            return b;
-    }
-    return nullptr;
+    dropDeleted();
 }
 
 void TestCustomKeySetPage::showsOnlyTheFullPickerCentred()
@@ -160,7 +120,7 @@ void TestCustomKeySetPage::everyPickedKeyReachesTheView()
     QCOMPARE(m_modified, reported);
 
     m_modified.clear();
-    QAbstractButton *named = key(KeyChooseWgt::Page(page), label);
+    QToolButton *named = keyButton(*m_picker, KeyChooseWgt::Page(page), label);
     QVERIFY(named);
     QTest::mouseClick(named, Qt::LeftButton);
     QCOMPARE(m_modified, QList<int>{type});
@@ -183,18 +143,18 @@ void TestCustomKeySetPage::dragPassesThePageBy()
 {
     QFETCH(QPoint, offset);
     QFETCH(bool, drags);
-    QWidget *w = key(KeyChooseWgt::BasicPage, QStringLiteral("Num+"));
+    QWidget *w = keyButton(*m_picker, KeyChooseWgt::BasicPage, QStringLiteral("Num+"));
     QVERIFY(w);
     const QPoint start(18, 30);
-    mouse(w, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
-    mouse(w, QEvent::MouseMove, start + offset, Qt::NoButton, Qt::LeftButton);
-    auto *drag = m_picker->findChild<QDrag *>();
+    press(w, start);
+    move(w, start + offset);
+    QDrag *drag = lastDrag(*m_picker);
     QCOMPARE(drag != nullptr, drags);
     if (drag) {
         QVERIFY(drag->mimeData()->hasFormat(QString::fromLatin1(KeyChooseWgt::DragFormat)));
         QCOMPARE(getKeyType(drag->mimeData()->text()), 102);
     }
-    mouse(w, QEvent::MouseButtonRelease, start + offset, Qt::LeftButton, Qt::NoButton);
+    release(w, start + offset);
     QCOMPARE(m_modified, drags ? QList<int>() : QList<int>{102});
 }
 
@@ -270,7 +230,7 @@ void TestCustomKeySetPage::pickerFollowsLanguageChange()
     QCOMPARE(m_picker->menuButton(KeyChooseWgt::BasicPage)->text(), QStringLiteral("基本字符"));
 
     // Picks still go out after the change.
-    QTest::mouseClick(key(KeyChooseWgt::BasicPage, QStringLiteral("Esc")), Qt::LeftButton);
+    QTest::mouseClick(keyButton(*m_picker, KeyChooseWgt::BasicPage, QStringLiteral("Esc")), Qt::LeftButton);
     QCOMPARE(m_modified, QList<int>{0});
 }
 
