@@ -1,15 +1,14 @@
 #include "CustomKeySetPageWgt.h"
 
+#include "KeyAssignLog.h"
+#include "KeyChooseWgt.h"
 #include "SignalObject.h"
 
 #include <QHBoxLayout>
-#include <QLoggingCategory>
 
 #include <utility>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcCustomPage, "tandry.keyassign")
 
 // Fn layer 1 by default: function keys carry media keys, the arrows
 // lighting controls, and so on.
@@ -25,11 +24,20 @@ CustomKeySetPageWgt::CustomKeySetPageWgt(QWidget *parent, SignalObject *hub)
     , m_hub(hub ? hub : SignalObject::instance())
 {
     initPresetMaps();
+    initUI();
+}
 
+void CustomKeySetPageWgt::initUI()
+{
+    keyChooseWgt = new KeyChooseWgt;
     auto *layout = new QHBoxLayout(this);
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setAlignment(Qt::AlignCenter);
+    layout->addWidget(keyChooseWgt, 0, Qt::AlignCenter);
+
+    // The view gives the pick to the key the user clicked last; without such
+    // a key it does nothing, so the page forwards every pick as it is.
+    connect(keyChooseWgt, &KeyChooseWgt::sigKeyClicked, m_hub, &SignalObject::sigModifyKeyType);
 }
 
 QMap<KeyType, KeyType> CustomKeySetPageWgt::defaultPresetMap()
@@ -44,10 +52,14 @@ void CustomKeySetPageWgt::initPresetMaps() { defaultMap = defaultPresetMap(); }
 
 void CustomKeySetPageWgt::onBtnTypeClicked(int btnId)
 {
+    if (btnId < 0 || btnId >= kPresetCount) {
+        qCWarning(lcKeyAssign) << "no preset table" << btnId << "; nothing sent";
+        return;
+    }
     if (btnId != 0) {
         // Only the default table is known; sending an empty table would
         // reset the layer instead of applying a layout.
-        qCWarning(lcCustomPage) << "preset table" << btnId << "has no contents; nothing sent";
+        qCWarning(lcKeyAssign) << "preset table" << btnId << "has no contents; nothing sent";
         return;
     }
     emit m_hub->sigResetCustomKeyType(btnId, defaultMap);

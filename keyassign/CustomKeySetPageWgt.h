@@ -5,11 +5,14 @@
 #include <QMap>
 #include <QWidget>
 
+class KeyChooseWgt;
 class SignalObject;
 
-// Page 2 of the page container: remaps keys on each Fn layer. The keyboard
-// view holds the keys being remapped; this page hands it picked keys and
-// the preset tables through the signal hub.
+// Page 2 of the page container: remaps keys on each Fn layer. It shows only
+// the key picker; the keyboard view holds the keys being remapped and applies
+// what this page hands it through the signal hub: a picked key for the key
+// clicked last, or a preset table when the keyboard was reset. Drags from the
+// picker go to the view directly and pass the page by.
 class CustomKeySetPageWgt : public QWidget
 {
     Q_OBJECT
@@ -32,7 +35,9 @@ public slots:
 
 private:
     void initPresetMaps();
+    void initUI();
 
     SignalObject *m_hub;
+    KeyChooseWgt *keyChooseWgt = nullptr;
     QMap<KeyType, KeyType> defaultMap;
 };

@@ -1,6 +1,7 @@
 #include "KeyChooseWgt.h"
 #include "KeyDragBtn.h"
 #include "KeyType.h"
+#include "PickerTestKit.h"
 
 #include <QButtonGroup>
 #include <QDrag>
@@ -74,57 +75,6 @@ QList<Key> controlKeys()
 {
     return keys({{"LockWin", 149}, {"WIN", 150}, {"MAC", 151}, {"RESET", 152}, {"ADJ", 153}});
 }
-
-QToolButton *keyButton(KeyChooseWgt &picker, KeyChooseWgt::Page page, const QString &label)
-{
-    for (QAbstractButton *b : picker.keyGroup(page)->buttons()) {
-        if (b->text() == label)
-            return qobject_cast<QToolButton *>(b);
-    }
-    return nullptr;
-}
-
-void mouse(QWidget *w, QEvent::Type type, const QPoint &pos, Qt::MouseButton button, Qt::MouseButtons held)
-{
-    QMouseEvent event(type, pos, w->mapToGlobal(pos), button, held, Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
-}
-
-void press(QWidget *w, const QPoint &pos, Qt::MouseButton button = Qt::LeftButton)
-{
-    mouse(w, QEvent::MouseButtonPress, pos, button, button);
-}
-
-void move(QWidget *w, const QPoint &pos, Qt::MouseButtons held = Qt::LeftButton)
-{
-    mouse(w, QEvent::MouseMove, pos, Qt::NoButton, held);
-}
-
-void release(QWidget *w, const QPoint &pos, Qt::MouseButton button = Qt::LeftButton)
-{
-    mouse(w, QEvent::MouseButtonRelease, pos, button, Qt::NoButton);
-}
-
-// The drag the picker has just run (Qt deletes it on the next pass of the
-// event loop, so it is still there right after the move).
-QDrag *lastDrag(KeyChooseWgt &picker) { return picker.findChild<QDrag *>(); }
-
-void dropDeleted() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
-// Marks every text of the picker's context, so a retranslation shows.
-class MarkingTranslator : public QTranslator
-{
-public:
-    QString translate(const char *context, const char *source, const char *, int) const override
-    {
-        if (qstrcmp(context, "KeyChooseWgt") != 0)
-            return QString();
-        return QStringLiteral("EN ") + QString::fromUtf8(source);
-    }
-    bool isEmpty() const override { return false; }
-};
-
-constexpr int kDragDistance = 10;
 
 } // namespace
 

@@ -49,6 +49,7 @@ class tst_KeyConfigWgt : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -69,6 +70,9 @@ private:
     std::unique_ptr<ProfileManager> m_profiles;
     std::unique_ptr<KeyConfigWgt> m_container;
 };
+
+// The custom-key page's picker labels its keys from the key-name table.
+void tst_KeyConfigWgt::initTestCase() { initKeyNameMap(); }
 
 void tst_KeyConfigWgt::init()
 {
@@ -162,9 +166,11 @@ void tst_KeyConfigWgt::pageSwitchSequence()
     QFETCH(QStringList, expected);
     QFETCH(bool, keyColours);
 
-    // The performance page's own sub-menu sets the sub-page and key selection.
+    // The performance page's own sub-menu sets the sub-page and key selection
+    // (the key picker's tabs share the object name, for the style sheet).
     QList<QToolButton *> subMenu;
-    for (QToolButton *button : m_container->findChildren<QToolButton *>("PerformancePageMenuBtn"))
+    auto *performance = m_container->findChild<PerformancePageWgt *>();
+    for (QToolButton *button : performance->findChildren<QToolButton *>("PerformancePageMenuBtn"))
         subMenu << button;
     QCOMPARE(subMenu.size(), 3);
     subMenu[subPage]->click();
