@@ -2,6 +2,7 @@
 
 #include "FirmwareTransferGuard.h"
 #include "KB2Commands.h"
+#include "KeyboardIds.h"
 #include "SystemConfig.h"
 
 #include <QDebug>
@@ -159,7 +160,7 @@ bool KB2FirmwareDevelop::loadUnlockKeys(BlWords &key, BlWords &constants)
 bool KB2FirmwareDevelop::searchDevice()
 {
     QList<QByteArray> paths;
-    scanDevice(paths, kVendorId, kProductId);
+    scanDevice(paths, KeyboardIds::kVendorId, KeyboardIds::kProductId);
     bool found = false;
     for (const QByteArray &path : paths) {
         close();
@@ -277,7 +278,7 @@ bool KB2FirmwareDevelop::enterBootloader(int writeSize)
         return false;
     bool found = false;
     for (int tries = 0; tries < kSearchTries && m_running && !found; ++tries)
-        found = findDevice(kVendorId, kProductId);
+        found = findDevice(KeyboardIds::kVendorId, KeyboardIds::kProductId);
     if (!found)
         return m_running ? fail(kTextCheckKeyboard) : fail(kTextCancelled);
 

@@ -34,8 +34,6 @@ class KB2FirmwareDevelop
     Q_OBJECT
 
 public:
-    static constexpr unsigned short kVendorId = 0x1C4F;
-    static constexpr unsigned short kProductId = 0xEE88;
     // Largest image accepted; the flash of the keyboard's family.
     static constexpr int kMaxImageSize = 256 * 1024;
     static constexpr int kBlockSize = 244;

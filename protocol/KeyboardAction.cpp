@@ -2,6 +2,7 @@
 
 #include "FirmwareTransferGuard.h"
 #include "KB2Commands.h"
+#include "KeyboardIds.h"
 #include "SessionState.h"
 #include "SoftwareConfig.h"
 
@@ -114,7 +115,7 @@ bool KeyboardAction::stopWorker(unsigned long waitMs)
 bool KeyboardAction::searchDevice()
 {
     QList<QByteArray> paths;
-    scanDevice(paths, kVendorId, kProductId);
+    scanDevice(paths, KeyboardIds::kVendorId, KeyboardIds::kProductId);
     std::lock_guard device(deviceLock());
     bool kept = false;
     for (const QByteArray &path : paths) {

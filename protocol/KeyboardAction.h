@@ -50,8 +50,6 @@ class KeyboardAction
     Q_OBJECT
 
 public:
-    static constexpr unsigned short kVendorId = 0x1C4F;
-    static constexpr unsigned short kProductId = 0xEE88;
     static constexpr unsigned long kStopWaitMs = 3000;
 
     static KeyboardAction *instance();

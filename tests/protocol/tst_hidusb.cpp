@@ -1,6 +1,7 @@
 #include "FakeHidApi.h"
 #include "HidUSB.h"
 #include "KB2Frame.h"
+#include "KeyboardIds.h"
 
 #include <QtTest>
 
@@ -11,8 +12,8 @@
 
 namespace {
 
-constexpr unsigned short kVendor = 0x1C4F;
-constexpr unsigned short kProduct = 0xEE88;
+constexpr unsigned short kVendor = KeyboardIds::kVendorId;
+constexpr unsigned short kProduct = KeyboardIds::kProductId;
 
 FakeHid::Device device(const char *path, int interfaceNumber = 0, unsigned short product = kProduct)
 {

@@ -6,6 +6,7 @@
 
 #include "FirmwareTransferGuard.h"
 #include "KB2KeyTables.h"
+#include "KeyboardIds.h"
 #include "SoftwareConfig.h"
 
 #include <hidapi.h>
@@ -43,7 +44,7 @@ QList<QByteArray> keyReads()
 QString kb2Path()
 {
     QString path;
-    hid_device_info *all = hid_enumerate(KeyboardAction::kVendorId, KeyboardAction::kProductId);
+    hid_device_info *all = hid_enumerate(KeyboardIds::kVendorId, KeyboardIds::kProductId);
     for (hid_device_info *d = all; d; d = d->next) {
         if (d->usage_page == 0xFF60)
             path = QString::fromUtf8(d->path);

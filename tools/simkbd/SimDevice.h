@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeyboardIds.h"
 #include "SimBootloader.h"
 #include "SimFaults.h"
 #include "SimKeyboard.h"
@@ -45,8 +46,8 @@ class SimDevice
 public:
     using Clock = std::chrono::steady_clock;
 
-    static constexpr unsigned short kVendorId = 0x1C4F;
-    static constexpr unsigned short kProductId = 0xEE88;
+    static constexpr unsigned short kVendorId = KeyboardIds::kVendorId;
+    static constexpr unsigned short kProductId = KeyboardIds::kProductId;
     static constexpr size_t kReportSize = 64;
     static constexpr size_t kInputQueueLimit = 64;
 
