@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QStringList>
 #include <QTest>
 #include <QVariantList>
@@ -65,6 +66,12 @@ public:
         connect(worker, &K::sigKB2PrecisionData, this, [=](double step, ushort lo, ushort hi) {
             add("PrecisionData", {step, lo, hi});
         });
+        connect(worker, &K::sigDeviceConnected, this, [=](int r) { add("DeviceConnected", {r}); });
+        connect(worker, &K::sigDeviceReconnected, this, [=](int r) { add("DeviceReconnected", {r}); });
+        connect(worker, &K::sigDeviceVerified, this,
+                [=](QString path, bool ok) { add("DeviceVerified", {path, ok}); });
+        connect(worker, &K::sigKB2RequestFailed, this,
+                [=](int type, int command, int failure) { add("RequestFailed", {type, command, failure}); });
     }
 
     void clear() { m_records.clear(); }
@@ -100,12 +107,13 @@ private:
     QList<SignalRecord> m_records;
 };
 
-// Log lines of every thread while it lives.
+// Log lines of every thread while it lives, the per-frame lines included.
 class LogCapture
 {
 public:
     LogCapture()
     {
+        QLoggingCategory::setFilterRules(QStringLiteral("tandry.protocol.frames.debug=true"));
         s_self = this;
         m_previous = qInstallMessageHandler(&LogCapture::handle);
     }
@@ -113,6 +121,7 @@ public:
     {
         qInstallMessageHandler(m_previous);
         s_self = nullptr;
+        QLoggingCategory::setFilterRules(QString());
     }
     QStringList lines(const QString &containing) const
     {
@@ -182,12 +191,26 @@ inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000)
 
 inline long workerCpuMs() { return threadCpuMs("KeyboardAction"); }
 
+// For tests that are not about timing: no first-write delay, and replies
+// that do not come are given up on sooner.
+inline KB2Timings fastTimings()
+{
+    KB2Timings t;
+    t.firstWriteDelayMs = 0;
+    t.probeReplyMs = 30;
+    t.systemReplyMs = 20;
+    t.lightingReplyMs = 20;
+    t.queueReplyMs = 20;
+    return t;
+}
+
 // A fresh simulated keyboard of the given model and a connected worker whose
 // basic-information reply has arrived; the worker runs its queue.
 inline bool connectFresh(SignalRecorder &recorder, int model = 0)
 {
     KeyboardAction *worker = KeyboardAction::instance();
-    worker->stopKeyTest();
+    worker->resetForTests();
+    worker->setTimings(fastTimings());
     SimKbdControl::reset();
     SimKbdControl::setModel(model);
     recorder.clear();

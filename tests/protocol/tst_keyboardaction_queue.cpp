@@ -98,6 +98,8 @@ void TestKeyboardActionQueue::connectKeepsFirstAnsweringInterface()
     QFETCH(int, result);
     QFETCH(QString, pathSuffix);
 
+    m_worker->resetForTests();
+    m_worker->setTimings(kit::fastTimings());
     SimKbdControl::reset();
     QCOMPARE(SimKbdControl::setInterfaces(interfaces, kb2Interface), 0);
     if (!plugged)
@@ -126,6 +128,7 @@ void TestKeyboardActionQueue::connectKeepsFirstAnsweringInterface()
 
 void TestKeyboardActionQueue::connectFailsWhenKeptPathCannotBeOpened()
 {
+    m_worker->resetForTests();
     SimKbdControl::reset();
     QCOMPARE(SimKbdControl::setInterfaces(1, 0), 0);
     // The keyboard re-enumerates while the probe still listens after its
@@ -161,6 +164,7 @@ void TestKeyboardActionQueue::verifyKeepsOnlyAnAnsweringPath()
 void TestKeyboardActionQueue::firstPassWaitsOneSecondOnce()
 {
     SimKbdControl::reset();
+    m_worker->setTimings(KB2Timings());
     m_recorder->clear();
     QCOMPARE(m_worker->connectDevice(), 0);
     QElapsedTimer sinceConnect;
@@ -220,6 +224,7 @@ void TestKeyboardActionQueue::replyTimeoutPerCommand()
 
     if (!m_worker->isDeviceOpen() || QTest::currentDataTag() == QByteArray("0x23 in time"))
         QVERIFY(kit::connectFresh(*m_recorder));
+    m_worker->setTimings(KB2Timings());
     SimKbdControl::clearFaults();
     QCOMPARE(SimKbdControl::addFault(command, SimKbdControl::Delay, delayMs, 1), 0);
     m_log->clear();
@@ -241,6 +246,7 @@ void TestKeyboardActionQueue::replyTimeoutPerCommand()
 void TestKeyboardActionQueue::lateReplyIsDecodedByNextExchange()
 {
     QVERIFY(kit::connectFresh(*m_recorder));
+    m_worker->setTimings(KB2Timings());
     SimKbdControl::setPrecision(25, 100, 4000);
     QCOMPARE(SimKbdControl::addFault(0x00, SimKbdControl::Delay, 150, 1), 0);
     m_log->clear();
