@@ -25,6 +25,7 @@ struct hid_device_ {
     struct Report {
         std::array<uint8_t, 64> data;
         Clock::time_point readyAt;
+        bool replugAfterRead = false;
     };
 
     unsigned generation = 0;
@@ -126,7 +127,7 @@ private:
     void onFrame(int interfaceNumber, const std::vector<uint8_t> &bytes, Clock::time_point now);
     SimBootloader::Result process(const SimFrame &request, Clock::time_point now);
     void deliver(int interfaceNumber, const std::vector<uint8_t> &frame, int copiesOfFirst,
-                 Clock::time_point readyAt);
+                 Clock::time_point readyAt, bool replugAfterRead = false);
     std::string nextVersion() const;
     static void setError(const wchar_t *text);
 
