@@ -19,15 +19,18 @@ namespace {
 // How often a worker kept silent by a firmware transfer looks again.
 constexpr int kGuardPollMs = 20;
 
-// Reply time-out of a queued request by its command; -1 keeps the current one.
-int responseTimeoutFor(uint8_t command, const KB2Timings &t)
+constexpr int kAllLayoutRows = (1 << kKB2Rows) - 1;
+
+// Deadline of the reply to a queued request, by its command.
+int replyDeadlineFor(uint8_t command, const KB2Timings &t)
 {
     switch (command) {
+    case KB2CmdBoardInfo: return t.boardInfoReplyMs;
     case KB2CmdKeyColours: return t.keyColourReplyMs;
     case KB2CmdKeyParams: return t.keyParamReplyMs;
     case KB2CmdSystem: return t.systemReplyMs;
     case KB2CmdLighting: return t.lightingReplyMs;
-    default: return -1;
+    default: return t.queueReplyMs;
     }
 }
 
@@ -134,6 +137,8 @@ int KeyboardAction::openAndStart()
     }
     if (!isRunning())
         start();
+    // A new connection reads its layout afresh.
+    m_layoutRows = 0;
     m_firstWriteDelay = true;
     STU_BoardRequest request = initBoardRequest();
     request.type = KB2ReqBoardInfo;
@@ -292,7 +297,7 @@ void KeyboardAction::resetWorkerState()
     m_firstWriteDelay = false;
     m_runMode = KB2ModeQueue;
     m_keyColorMap.clear();
-    m_responseTimeout = KB2Timings().queueReplyMs;
+    m_layoutRows = 0;
     m_streamFailureReported = false;
     m_boardSweepPlane = 0;
     m_boardSweepCell = -1;
@@ -630,14 +635,14 @@ void KeyboardAction::exchangeRequests(std::deque<std::unique_ptr<STU_BoardQueueI
         const std::unique_ptr<STU_BoardQueueItem> item = std::move(batch.front());
         batch.pop_front();
         const KB2Frame &frame = item->frame;
+        // The first pair of layout rows starts a new layout.
+        if (item->request.type == KB2ReqLayoutRows && item->request.layoutRowA == 0)
+            m_layoutRows = 0;
         int written = 0;
         int read = 0;
         {
             std::lock_guard device(deviceLock());
             written = write(frame, frame.length());
-            const int timeout = responseTimeoutFor(frame.command(), timings());
-            if (timeout >= 0)
-                m_responseTimeout = timeout;
             if (written >= 1)
                 read = commitKeyboardReslove(*item);
         }
@@ -647,16 +652,27 @@ void KeyboardAction::exchangeRequests(std::deque<std::unique_ptr<STU_BoardQueueI
     }
 }
 
-void KeyboardAction::readReports(KB2ReportBuffer &buffer, int timeoutMs)
+void KeyboardAction::readReply(KB2ReportBuffer &buffer, int deadlineMs, uint8_t requestCommand)
 {
+    using Clock = std::chrono::steady_clock;
     std::lock_guard device(deviceLock());
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(deadlineMs);
+    bool complete = false;
     // Bounded, so a keyboard that floods reports cannot hold the worker.
     for (int reads = 0; reads < KB2ReportBuffer::kCapacity; ++reads) {
+        // Once the reply is in, only what is already waiting is taken: it
+        // belongs to this exchange (a copy of a report, a late reply).
+        int waitMs = 0;
+        if (!complete) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            waitMs = int(std::max<long long>(0, left));
+        }
         uint8_t report[KB2ReportBuffer::kReportSize] = {};
-        const int received = readReport(report, KB2ReportBuffer::kReportSize, timeoutMs);
+        const int received = readReport(report, KB2ReportBuffer::kReportSize, waitMs);
         if (received < 1)
             return;
         buffer.push(report, received);
+        complete = complete || buffer.holdsReplyTo(requestCommand);
     }
 }
 
@@ -665,8 +681,7 @@ int KeyboardAction::commitKeyboardReslove(const STU_BoardQueueItem &item)
     kb2OnThread(this, "KeyboardAction::commitKeyboardReslove");
     const uint8_t command = item.frame.command();
     KB2ReportBuffer buffer;
-    readReports(buffer, m_responseTimeout);
-    m_responseTimeout = timings().queueReplyMs;
+    readReply(buffer, replyDeadlineFor(command, timings()), command);
     const KB2ReportBuffer::Frames frames = buffer.frames();
     if (frames.valid.empty()) {
         qCDebug(lcKB2Frames, "kb2_len<====>%d", frames.error);

@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -263,7 +264,9 @@ private:
     void dropRequests(std::deque<std::unique_ptr<STU_BoardQueueItem>> &batch);
     // Reads and decodes the reply to `item`, which was just written.
     int commitKeyboardReslove(const STU_BoardQueueItem &item);
-    void readReports(KB2ReportBuffer &buffer, int timeoutMs);
+    // Reads until the reply to `requestCommand` has arrived whole, then takes
+    // what else is already waiting; gives up at the deadline.
+    void readReply(KB2ReportBuffer &buffer, int deadlineMs, uint8_t requestCommand);
     void dispatchReply(const KB2Frame &reply);
     void decodeSystemItem(const KB2Frame &reply);
     void decodeBoardInfo(const KB2Frame &reply);
@@ -291,7 +294,9 @@ private:
     // asked for handed to `take`; false when the pass ended early.
     bool streamPass(int mode, std::initializer_list<StreamStep> steps,
                     const std::function<void(uint8_t item, const KB2Frame &reply)> &take);
-    void endBoardSweep(bool failed, Failure failure = NoReply);
+    void endBoardSweep(bool failed, Failure failure = NoReply, uint8_t command = 0x23);
+    // Starts a stream pass no sooner than streamPeriodMs after the last.
+    void paceStream(int periodMs);
     // Waits up to ms unless the worker is stopping or woken.
     void pause(int ms);
 
@@ -300,6 +305,9 @@ private:
     std::atomic<int> m_runMode{KB2ModeQueue};
     // Closes asked for and not yet done by the worker.
     std::atomic<int> m_closesPending{0};
+    // Layout rows (bit per row) that arrived since the first pair was asked
+    // for; a read-out needs all six.
+    std::atomic<int> m_layoutRows{0};
     // std primitives, so thread checkers see what they order.
     mutable std::mutex m_queueMutex;
     std::condition_variable m_wake;
@@ -311,8 +319,8 @@ private:
 
     // Worker thread only.
     QMap<int, QColor> m_keyColorMap;
-    int m_responseTimeout = 100;
     bool m_streamFailureReported = false;
+    std::chrono::steady_clock::time_point m_lastStreamPass;
     int m_boardSweepPlane = 0;
     int m_boardSweepCell = -1;
     int m_layerSweepPlane = 0;

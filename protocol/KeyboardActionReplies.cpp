@@ -186,10 +186,13 @@ void KeyboardAction::decodeKeyParams(const KB2Frame &r)
         if (param <= 3) {
             addBoardKeyBase(keyValue, param, value);
         } else if (param == KB2ParamKeyMode) {
+            // The work mode comes from the value, as in the full sweep: the
+            // echo of a rapid-trigger write must keep the key in rapid
+            // trigger, or leaving it later would send nothing.
             if ((value & kKB2KeyModeBindMask) == 6)
                 addBoardMacro(keyValue);
             else
-                addBoardKeyTouch(keyValue, KeyTouchEntry::OwnTravel);
+                addBoardKeyTouch(keyValue, kb2_work_mode_of_key_mode(value));
         }
     });
 }
@@ -312,6 +315,7 @@ void KeyboardAction::decodeLayoutRows(const KB2Frame &r)
     if (rowA == 0) {
         clearOriginalKeyRows();
         config->clearKeyMatrix();
+        m_layoutRows = 0;
     }
     const struct {
         uint8_t row;
@@ -330,6 +334,7 @@ void KeyboardAction::decodeLayoutRows(const KB2Frame &r)
                 keyBytes.append(keyByte);
         }
         addOriginalKeyRow(row.row, keyBytes);
+        m_layoutRows |= 1 << row.row;
     }
     if (rowB == kKB2Rows - 1)
         emit sigKB2OriginalKeyValueMap(originalKeyValueMap());

@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int kProbeWriteAttempts = 5;
+constexpr int kAllLayoutRows = (1 << kKB2Rows) - 1;
 // Key layers 0-3, then the travel plane, which the layer sweep asks for
 // without storing it.
 constexpr int kLayerSweepPlanes = 5;
@@ -61,7 +62,7 @@ KeyboardAction::Exchange KeyboardAction::exchangeStep(const KB2Frame &request, i
     {
         std::lock_guard device(deviceLock());
         written = write(request, request.length());
-        readReports(buffer, timeoutMs);
+        readReply(buffer, timeoutMs, uint8_t(replyCommand & ~kKB2ReplyFlag));
     }
     const KB2ReportBuffer::Frames frames = buffer.frames();
     if (frames.valid.empty()) {
@@ -103,7 +104,7 @@ void KeyboardAction::buildKeyRead(KB2Frame &frame, int &cursor, int param) const
     kb2_build_key(frame, kKB2Read, rec);
 }
 
-void KeyboardAction::endBoardSweep(bool failed, Failure failure)
+void KeyboardAction::endBoardSweep(bool failed, Failure failure, uint8_t command)
 {
     m_boardSweepPlane = 0;
     m_boardSweepCell = -1;
@@ -111,7 +112,7 @@ void KeyboardAction::endBoardSweep(bool failed, Failure failure)
         qCWarning(lcKB2) << "full per-key read stopped early";
         enterMode(KB2ModeQueue);
         emit sigKB2InitDevice(true);
-        reportFailure(-KB2ModeBoardSweep, KB2CmdKeyParams, failure);
+        reportFailure(-KB2ModeBoardSweep, command, failure);
         return;
     }
     const bool keyColours = SoftwareConfig::instance()->getRgbMode() >= kRgbModeWithKeyColours;
@@ -138,6 +139,13 @@ void KeyboardAction::readBoardSweep()
     FirmwareTransferGuard::DeviceAccess access;
     if (!access.granted())
         return;
+    // Without every layout row the sweep would read a part of the keys, or
+    // none, and pass for a complete read-out.
+    if (m_boardSweepPlane == 0 && m_boardSweepCell == -1 && m_layoutRows != kAllLayoutRows) {
+        qCWarning(lcKB2, "read-out without the whole key layout (rows 0x%02X)", int(m_layoutRows));
+        endBoardSweep(true, NoReply, KB2CmdLayoutRows);
+        return;
+    }
     const int p = kb2_clamp_param(m_boardSweepPlane);
     if (p == KB2ParamCount) {
         endBoardSweep(false);
@@ -171,14 +179,8 @@ void KeyboardAction::readBoardSweep()
             } else if (p == KB2ParamKeyMode) {
                 if (cell >= 0)
                     layout.setValue(p, cell, value & kKB2KeyModeBindMask);
-                if (value != 6) {
-                    const int low = value & 0xFF;
-                    const int workMode = (low & 0xF0) == kKB2KeyModeOwnTravel ? KeyTouchEntry::OwnTravel
-                                         : (low & 0xF0) == kKB2KeyModeRapidTrigger
-                                             ? KeyTouchEntry::RapidTrigger
-                                             : KeyTouchEntry::GlobalTravel;
-                    addBoardKeyTouch(keyValue, workMode);
-                }
+                if (value != 6)
+                    addBoardKeyTouch(keyValue, kb2_work_mode_of_key_mode(value));
             } else if (cell >= 0) {
                 layout.setValue(p, cell, value);
             }
@@ -279,6 +281,7 @@ bool KeyboardAction::streamPass(int mode, std::initializer_list<StreamStep> step
     if (!access.granted())
         return false;
     const KB2Timings t = timings();
+    paceStream(t.streamPeriodMs);
     if (!isOpen()) {
         if (!m_streamFailureReported) {
             m_streamFailureReported = true;
@@ -310,6 +313,16 @@ bool KeyboardAction::streamPass(int mode, std::initializer_list<StreamStep> step
     }
     m_streamFailureReported = false;
     return true;
+}
+
+void KeyboardAction::paceStream(int periodMs)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point next = m_lastStreamPass + std::chrono::milliseconds(periodMs);
+    const Clock::time_point now = Clock::now();
+    if (now < next)
+        pause(int(std::chrono::ceil<std::chrono::milliseconds>(next - now).count()));
+    m_lastStreamPass = Clock::now();
 }
 
 void KeyboardAction::readAdjustingStream()
@@ -367,7 +380,7 @@ int KeyboardAction::sendAndReceive(KB2Frame &frame)
         }
         if (written < 0)
             return -1;
-        readReports(buffer, timings().probeReplyMs);
+        readReply(buffer, timings().probeReplyMs, command);
     }
     frame = KB2Frame();
     const KB2ReportBuffer::Frames frames = buffer.frames();

@@ -9,8 +9,6 @@
 
 #include <QtTest>
 
-#include <chrono>
-#include <thread>
 
 class TestKeyboardActionQueue : public QObject
 {
@@ -29,6 +27,7 @@ private slots:
     void replyTimeoutPerCommand_data();
     void replyTimeoutPerCommand();
     void lateReplyIsDecodedByNextExchange();
+    void exchangeEndsAtItsReply();
     void systemRepliesDecode();
     void badSystemRepliesAreDropped_data();
     void badSystemRepliesAreDropped();
@@ -131,15 +130,10 @@ void TestKeyboardActionQueue::connectFailsWhenKeptPathCannotBeOpened()
     m_worker->resetForTests();
     SimKbdControl::reset();
     QCOMPARE(SimKbdControl::setInterfaces(1, 0), 0);
-    // The keyboard re-enumerates while the probe still listens after its
-    // answer: the answering path is gone by the time it is opened for good.
-    std::thread replug([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        SimKbdControl::setInterfaces(1, 0);
-    });
-    const int result = m_worker->connectDevice();
-    replug.join();
-    QCOMPARE(result, -2);
+    // The keyboard re-enumerates right after it answered the probe: the
+    // answering path is gone by the time it is opened for good.
+    QCOMPARE(SimKbdControl::addFault(0x01, SimKbdControl::Replug, 0, 1), 0);
+    QCOMPARE(m_worker->connectDevice(), -2);
     QVERIFY(!m_worker->isDeviceOpen());
 }
 
@@ -204,9 +198,13 @@ void TestKeyboardActionQueue::replyTimeoutPerCommand_data()
     QTest::addColumn<int>("delayMs");
     QTest::addColumn<int>("reads");
 
+    // A busy keyboard's late echo still counts for per-key parameters; bulk
+    // colour writes do not wait for theirs.
     QTest::newRow("0x23 in time") << int(KB2ReqKeyParams) << 0x23 << 0 << 0;
-    QTest::newRow("0x23 after 30 ms") << int(KB2ReqKeyParams) << 0x23 << 30 << -8;
+    QTest::newRow("0x23 after 30 ms") << int(KB2ReqKeyParams) << 0x23 << 30 << 0;
+    QTest::newRow("0x23 after 80 ms") << int(KB2ReqKeyParams) << 0x23 << 80 << -8;
     QTest::newRow("0x2A after 30 ms") << int(KB2ReqKeyColours) << 0x2A << 30 << -8;
+    QTest::newRow("0x01 after 300 ms") << int(KB2ReqBoardInfo) << 0x01 << 300 << 0;
     QTest::newRow("0x00 after 50 ms") << int(KB2ReqQueryWin) << 0x00 << 50 << 0;
     QTest::newRow("0x00 after 160 ms") << int(KB2ReqQueryWin) << 0x00 << 160 << -8;
     QTest::newRow("0x18 after 150 ms") << int(KB2ReqLighting) << 0x18 << 150 << 0;
@@ -262,6 +260,37 @@ void TestKeyboardActionQueue::lateReplyIsDecodedByNextExchange()
     // The current reply is not hidden by the late one.
     QVERIFY(SimKbdControl::matrixKey(0, 0) != 0);
     QCOMPARE(SoftwareConfig::instance()->getKeyPosition(uint16_t(SimKbdControl::matrixKey(0, 0))), quint8(0));
+}
+
+void TestKeyboardActionQueue::exchangeEndsAtItsReply()
+{
+    QVERIFY(kit::connectFresh(*m_recorder));
+    // Deadlines far beyond the test's patience: only replies that end their
+    // read can let the queries through.
+    KB2Timings t = kit::fastTimings();
+    t.systemReplyMs = 20000;
+    t.queueReplyMs = 20000;
+    m_worker->setTimings(t);
+    m_worker->queryKeyboardName();
+    m_worker->queryLayoutRows(0, 1);
+    m_worker->queryWinMode();
+    QVERIFY(m_recorder->waitFor("SYSModeInfo", 1, 3000));
+    QCOMPARE(m_recorder->names(), (QStringList{"KeyboardName", "SYSModeInfo"}));
+
+    // Reports already waiting behind a reply (here three copies of it) are
+    // taken with it, not left in front of the next exchange's reply.
+    m_log->clear();
+    m_recorder->clear();
+    QCOMPARE(SimKbdControl::addFault(0x00, SimKbdControl::ExtraReports, 3, 1), 0);
+    m_worker->queryMacMode();
+    m_worker->queryWinMode();
+    QVERIFY(m_recorder->waitFor("SYSModeInfo", 5, 3000));
+    QTest::qWait(20);
+    QCOMPARE(m_recorder->count("SYSModeInfo"), 5);
+    QCOMPARE(m_recorder->last("SYSModeInfo").value(0).toInt(), 0); // Win mode, the second query
+    const QStringList lines = m_log->lines("Hidusb Data Writes");
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[1].endsWith("Reads:0"), qPrintable(lines[1]));
 }
 
 void TestKeyboardActionQueue::systemRepliesDecode()
