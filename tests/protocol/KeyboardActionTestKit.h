@@ -191,16 +191,14 @@ inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000)
 
 inline long workerCpuMs() { return threadCpuMs("KeyboardAction"); }
 
-// For tests that are not about timing: no first-write delay, and replies
-// that do not come are given up on sooner.
+// For tests that are not about timing: no first-write delay, and a probe
+// of the silent interface given up on sooner. Other deadlines cost nothing
+// while the keyboard answers.
 inline KB2Timings fastTimings()
 {
     KB2Timings t;
     t.firstWriteDelayMs = 0;
-    t.probeReplyMs = 30;
-    t.systemReplyMs = 20;
-    t.lightingReplyMs = 20;
-    t.queueReplyMs = 20;
+    t.probeReplyMs = 40;
     return t;
 }
 
