@@ -116,12 +116,17 @@ bool KeyboardAction::stopWorker(unsigned long waitMs)
         m_running = false;
         m_wake.notify_all();
     }
-    if (!isRunning())
-        return true;
+    // Also when the thread already ended: it may have done so between the
+    // flag and this line, and its last writes must be seen all the same.
     const bool ended = wait(waitMs);
-    if (!ended)
+    if (!ended) {
         qCWarning(lcKB2) << "device worker did not stop within" << waitMs << "ms";
-    return ended;
+        return false;
+    }
+    // The worker's last act was to let go of this lock; taking it makes its
+    // writes visible here without relying on QThread's bookkeeping.
+    std::lock_guard<std::mutex> joined(m_queueMutex);
+    return true;
 }
 
 // --- Connection -------------------------------------------------------------
@@ -566,6 +571,8 @@ void KeyboardAction::run()
         default: processRequests(); break;
         }
     }
+    // Hands everything the worker did over to stopWorker().
+    std::lock_guard<std::mutex> finished(m_queueMutex);
 }
 
 void KeyboardAction::processRequests()
