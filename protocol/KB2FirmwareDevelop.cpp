@@ -214,6 +214,7 @@ void KB2FirmwareDevelop::run()
 
 void KB2FirmwareDevelop::upgradeFirmware()
 {
+    kb2OnThread(this, "KB2FirmwareDevelop::upgradeFirmware");
     const int writeSize = get_fw_size(m_firmware);
     const uint16_t crc = fw_crc16(m_firmware);
     emit sigNotifyMessage(kTextVerify);
@@ -375,6 +376,7 @@ int KB2FirmwareDevelop::sendAndReceive(KB2Frame &frame)
     const int written = write(request, request.length());
     if (written < 1) {
         qCDebug(lcKB2Frames, "111kb2_len<====>%d", written);
+        qCWarning(lcKB2Firmware, "command 0x%02X not taken by the keyboard", request.command());
         return -1;
     }
 
@@ -388,11 +390,15 @@ int KB2FirmwareDevelop::sendAndReceive(KB2Frame &frame)
     const int length = _kb2_Decode(joined, uint16_t(waiting * kReportSize));
     if (length <= KB2Frame::kHeaderSize) {
         qCDebug(lcKB2Frames, "kb2_len<====>%d", length);
+        // A keyboard restarting into its bootloader may go before it answers.
+        if (request.command() != KB2CmdRestart)
+            qCWarning(lcKB2Firmware, "command 0x%02X not answered", request.command());
         return -8;
     }
     std::memcpy(frame.data(), joined, size_t(length));
     if (frame.status() != 0) {
         qCDebug(lcKB2Frames, "222kb2_len<====>%d", frame.status());
+        qCWarning(lcKB2Firmware, "command 0x%02X refused with status %d", request.command(), frame.status());
         return -1;
     }
     return kb2_is_reply_to(frame.command(), request.command()) ? 0 : -2;
