@@ -53,7 +53,8 @@ public:
     // keeps the path of the first one for which `probe` (called with the
     // interface open and the device lock held) returns true. The handle is
     // left closed. False when none answered.
-    bool searchAndProbe(unsigned short vendorId, unsigned short productId, const std::function<bool()> &probe);
+    bool searchAndProbe(unsigned short vendorId, unsigned short productId,
+                        const std::function<bool()> &probe);
 
     // Sends the first `length` bytes of the frame buffer as 65-byte output
     // reports (report id 0 and a whole 64-byte chunk each), 1 ms apart.

@@ -1,7 +1,7 @@
 #include "KB2ActionData.h"
-#include "KB2Log.h"
 
 #include "KB2KeyTables.h"
+#include "KB2Log.h"
 #include "SessionState.h"
 #include "SoftwareConfig.h"
 #include "TravelUnits.h"
@@ -194,8 +194,8 @@ void KB2ActionData::addBoardKeyBase(uint16_t keyValue, int layer, uint16_t assig
     std::lock_guard<std::mutex> lock(m_dataMutex);
     const int keyId = keyIdOfCodeLocked(keyValue);
     const int assignedId = keyIdOfCodeLocked(assignedValue);
-    qCDebug(lcKB2Frames).nospace() << "addBoardKeyBase [keyCode] " << keyValue << " " << keyId << " [mode] " << layer
-                       << " [value] " << assignedValue << " " << assignedId;
+    qCDebug(lcKB2Frames).nospace() << "addBoardKeyBase [keyCode] " << keyValue << " " << keyId << " [mode] "
+                                   << layer << " [value] " << assignedValue << " " << assignedId;
     if (keyId < 0 || layer < 0 || layer >= kLayers)
         return;
     m_layerKeyMap[layer].insert(keyId, assignedId);

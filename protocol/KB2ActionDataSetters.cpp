@@ -3,9 +3,9 @@
 // after releasing it.
 
 #include "KB2ActionData.h"
-#include "KB2Log.h"
 
 #include "KB2KeyTables.h"
+#include "KB2Log.h"
 #include "KeyType.h"
 #include "TravelUnits.h"
 
@@ -231,7 +231,7 @@ void KB2ActionData::setBoardLayerKeys(int layer, const QVariantMap &keys)
             const int assignedId = it.value().toInt(&assignedOk);
             if (!keyOk || !assignedOk) {
                 qCWarning(lcKB2) << "Layer" << layer << "remap skipped, not a key number:" << it.key()
-                           << it.value();
+                                 << it.value();
                 continue;
             }
             batch.add(lenientIndex(keyId), uint8_t(layer), lenientKeyValue(assignedId));
@@ -380,7 +380,7 @@ void KB2ActionData::setBoardMacro(const MACROInfo &info)
         }
         if (actions.size() > kMaxMacroActions) {
             qCWarning(lcKB2) << "Macro" << info.macroName << "has" << actions.size()
-                       << "steps, more than the keyboard holds; not sent";
+                             << "steps, more than the keyboard holds; not sent";
             return;
         }
         // The key keeps its own macro number; a new macro takes the lowest
@@ -388,7 +388,7 @@ void KB2ActionData::setBoardMacro(const MACROInfo &info)
         const int number = macroNumberFor(cellOfKey(keyValue));
         if (number < 0) {
             qCWarning(lcKB2) << "Macro" << info.macroName << "not sent: all" << kMacroSlots
-                       << "macro numbers are in use";
+                             << "macro numbers are in use";
             return;
         }
         const int base = number * 256;

@@ -1,8 +1,8 @@
 #include "KB2FirmwareDevelop.h"
-#include "KB2Log.h"
 
 #include "FirmwareTransferGuard.h"
 #include "KB2Commands.h"
+#include "KB2Log.h"
 #include "KeyboardIds.h"
 #include "SystemConfig.h"
 #include "ThreadAffinity.h"
@@ -166,7 +166,8 @@ bool KB2FirmwareDevelop::loadUnlockKeys(BlWords &key, BlWords &constants)
     config.endGroup();
 
     if (!parseWords(keyText, key) || !parseWords(constText, constants)) {
-        qCWarning(lcKB2Firmware, "KB2FirmwareDevelop: blKey and blConst in sysConfig.ini must be 32 hex digits each");
+        qCWarning(lcKB2Firmware,
+                  "KB2FirmwareDevelop: blKey and blConst in sysConfig.ini must be 32 hex digits each");
         return false;
     }
     return true;
@@ -174,7 +175,8 @@ bool KB2FirmwareDevelop::loadUnlockKeys(BlWords &key, BlWords &constants)
 
 bool KB2FirmwareDevelop::searchDevice()
 {
-    return searchAndProbe(KeyboardIds::kVendorId, KeyboardIds::kProductId, [this] { return queryBoardInfo() == 0; });
+    return searchAndProbe(KeyboardIds::kVendorId, KeyboardIds::kProductId,
+                          [this] { return queryBoardInfo() == 0; });
 }
 
 int KB2FirmwareDevelop::queryBoardInfo()
@@ -316,7 +318,8 @@ bool KB2FirmwareDevelop::writeImage(int writeSize)
             return fail(kTextWriteFailed);
         if (result == 0) {
             if (++resends > kMaxBlockResends) {
-                qCWarning(lcKB2Firmware, "KB2FirmwareDevelop: block at %d not acknowledged after %d sends", offset, resends);
+                qCWarning(lcKB2Firmware, "KB2FirmwareDevelop: block at %d not acknowledged after %d sends",
+                          offset, resends);
                 return fail(kTextWriteFailed);
             }
             // A late acknowledgement must not pass for the resent block's.
@@ -443,7 +446,8 @@ int KB2FirmwareDevelop::eraseFirmware(int writeSize)
         }
         const int pending = std::max(ring.waiting(), 1);
         for (int i = 0; i < pending; ++i) {
-            qCDebug(lcKB2Frames) << "first:" << m_clock.elapsed() / 1000 << "second:" << m_clock.elapsed() / 1000;
+            qCDebug(lcKB2Frames) << "first:" << m_clock.elapsed() / 1000
+                                 << "second:" << m_clock.elapsed() / 1000;
             qCDebug(lcKB2Frames) << "decode\trIndex:" << ring.readIndex << "\twIndex:" << ring.writeIndex;
             KB2Frame reply;
             const bool empty = ring.waiting() == 0;
@@ -541,7 +545,8 @@ int KB2FirmwareDevelop::boardWriteCode(int writeSize, int &offset, int blockLeng
         return 0;
     }
     if (reply.status() != 0) {
-        qCWarning(lcKB2Firmware, "KB2FirmwareDevelop: block at %d refused with status %d", offset, reply.status());
+        qCWarning(lcKB2Firmware, "KB2FirmwareDevelop: block at %d refused with status %d", offset,
+                  reply.status());
         return -1;
     }
     offset += blockLength;

@@ -1,7 +1,7 @@
 #include "KB2Request.h"
-#include "KB2Log.h"
 
 #include "KB2Commands.h"
+#include "KB2Log.h"
 
 #include <QDebug>
 

@@ -23,8 +23,8 @@ struct KB2Timings {
     // 0x2A: bulk colour writes whose echo nobody waits for; a late echo is
     // decoded by the next exchange.
     int keyColourReplyMs = 1;
-    int keyParamReplyMs = 50; // 0x23: the echo updates the model
-    int systemReplyMs = 100;  // 0x00
+    int keyParamReplyMs = 50;  // 0x23: the echo updates the model
+    int systemReplyMs = 100;   // 0x00
     int lightingReplyMs = 200; // 0x18
     int queueReplyMs = 100;
     // Replies to the steps of the sweeps and streams.

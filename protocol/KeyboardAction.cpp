@@ -153,7 +153,8 @@ int KeyboardAction::openAndStart()
 
 int KeyboardAction::doConnect()
 {
-    if (!searchAndProbe(KeyboardIds::kVendorId, KeyboardIds::kProductId, [this] { return queryBoardInfo() == 0; }))
+    if (!searchAndProbe(KeyboardIds::kVendorId, KeyboardIds::kProductId,
+                        [this] { return queryBoardInfo() == 0; }))
         return -1;
     return openAndStart() == 0 ? 0 : -2;
 }

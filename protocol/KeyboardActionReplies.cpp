@@ -1,10 +1,10 @@
 // Decoding of the keyboard's replies to queued requests.
 
 #include "KeyboardAction.h"
-#include "KB2Log.h"
 
 #include "KB2Commands.h"
 #include "KB2KeyTables.h"
+#include "KB2Log.h"
 #include "SessionState.h"
 #include "SoftwareConfig.h"
 
@@ -42,8 +42,8 @@ bool carries(const KB2Frame &reply, int bytes)
 {
     if (reply.payloadLength() >= bytes)
         return true;
-    qCWarning(lcKB2, "reply 0x%02X too short: %d payload bytes, %d expected", reply.command(), reply.payloadLength(),
-           bytes);
+    qCWarning(lcKB2, "reply 0x%02X too short: %d payload bytes, %d expected", reply.command(),
+              reply.payloadLength(), bytes);
     return false;
 }
 
@@ -156,10 +156,11 @@ void KeyboardAction::decodeLighting(const KB2Frame &r)
     rec.rgb_speed = kb2_get_u8(r, 40);
     rec.rgb_sleep = kb2_get_u8(r, 41);
     rec.rgb_color = kb2_get_u8(r, 42);
-    qCDebug(lcKB2Frames, "[%s--%d] cmd:0x%02X background:0x%08X bitmap:0x%02X grayscale:%3d rgb_mode:%2d "
-           "rgb_speed:%d rgb_sleep:%3d rgb_color:%d",
-           kDecoder, 1928, r.command(), rec.background, rec.bitmap, rec.grayscale, rec.rgb_mode,
-           rec.rgb_speed, rec.rgb_sleep, rec.rgb_color);
+    qCDebug(lcKB2Frames,
+            "[%s--%d] cmd:0x%02X background:0x%08X bitmap:0x%02X grayscale:%3d rgb_mode:%2d "
+            "rgb_speed:%d rgb_sleep:%3d rgb_color:%d",
+            kDecoder, 1928, r.command(), rec.background, rec.bitmap, rec.grayscale, rec.rgb_mode,
+            rec.rgb_speed, rec.rgb_sleep, rec.rgb_color);
     const QVariant record = QVariant::fromValue(rec);
     storeBoardRecord(record);
     emit sigKB2ColorLights(record);
@@ -172,8 +173,8 @@ void KeyboardAction::decodeMacroActions(const KB2Frame &r)
         return;
     const int words = std::clamp((r.payloadLength() - 4) / 4, 0, STU_BoardFromMACRO::kMaxActions);
     for (int i = 0; i < words; ++i) {
-        qCDebug(lcKB2Frames, "read [%s--%d] [%2d] cmd:0x%02X offset:%2d len:%2d micro:0x%04X", kDecoder, 1885, i,
-               r.command(), kb2_get_u16(r, 1), kb2_get_u8(r, 3), kb2_get_u32(r, 4 + 4 * i));
+        qCDebug(lcKB2Frames, "read [%s--%d] [%2d] cmd:0x%02X offset:%2d len:%2d micro:0x%04X", kDecoder, 1885,
+                i, r.command(), kb2_get_u16(r, 1), kb2_get_u8(r, 3), kb2_get_u32(r, 4 + 4 * i));
     }
 }
 
@@ -204,9 +205,9 @@ void KeyboardAction::decodeMT(const KB2Frame &r)
 {
     constexpr int kEntries = STU_BoardFromMT::kEntries;
     kb2_for_each_entry(r, kEntries, 4, [&](int i, int at) {
-        qCDebug(lcKB2Frames, "[%s--%d] [%2d] cmd:0x%02X key:0x%02X DKS1:0x%02X DKS2:0x%02X delay:%2d", kDecoder, 1755, i,
-               r.command(), kb2_get_u8(r, at), kb2_get_u8(r, at + 1), kb2_get_u8(r, at + 2),
-               kb2_get_u8(r, at + 3));
+        qCDebug(lcKB2Frames, "[%s--%d] [%2d] cmd:0x%02X key:0x%02X DKS1:0x%02X DKS2:0x%02X delay:%2d",
+                kDecoder, 1755, i, r.command(), kb2_get_u8(r, at), kb2_get_u8(r, at + 1),
+                kb2_get_u8(r, at + 2), kb2_get_u8(r, at + 3));
     });
     kb2_for_each_entry(r, kEntries, 4, [&](int, int at) {
         const uint8_t key = kb2_get_u8(r, at);
@@ -219,8 +220,8 @@ void KeyboardAction::decodeTGL(const KB2Frame &r)
 {
     constexpr int kEntries = STU_BoardFromTGL::kEntries;
     kb2_for_each_entry(r, kEntries, 3, [&](int i, int at) {
-        qCDebug(lcKB2Frames, "[%s--%d] [%2d] cmd:0x%02X key:0x%02X DKS1:0x%02X delay:%2d", kDecoder, 1777, i, r.command(),
-               kb2_get_u8(r, at), kb2_get_u8(r, at + 1), kb2_get_u8(r, at + 2));
+        qCDebug(lcKB2Frames, "[%s--%d] [%2d] cmd:0x%02X key:0x%02X DKS1:0x%02X delay:%2d", kDecoder, 1777, i,
+                r.command(), kb2_get_u8(r, at), kb2_get_u8(r, at + 1), kb2_get_u8(r, at + 2));
     });
     kb2_for_each_entry(r, kEntries, 3, [&](int, int at) {
         const uint8_t key = kb2_get_u8(r, at);
@@ -249,11 +250,12 @@ void KeyboardAction::decodeMPT(const KB2Frame &r)
 {
     constexpr int kEntries = STU_BoardFromDDKS::kEntries;
     kb2_for_each_entry(r, kEntries, 10, [&](int i, int at) {
-        qCDebug(lcKB2Frames, "[%s--%d] [%2d] cmd:0x%02X key:0x%02X DKS1:0x%02X DKS2:0x%02X DKS3:0x%02X dB1:0x%02X "
-               "dB2:0x%02X dB3:0x%02X",
-               kDecoder, 1838, i, r.command(), kb2_get_u8(r, at), kb2_get_u8(r, at + 1),
-               kb2_get_u8(r, at + 2), kb2_get_u8(r, at + 3), kb2_get_u16(r, at + 4), kb2_get_u16(r, at + 6),
-               kb2_get_u16(r, at + 8));
+        qCDebug(lcKB2Frames,
+                "[%s--%d] [%2d] cmd:0x%02X key:0x%02X DKS1:0x%02X DKS2:0x%02X DKS3:0x%02X dB1:0x%02X "
+                "dB2:0x%02X dB3:0x%02X",
+                kDecoder, 1838, i, r.command(), kb2_get_u8(r, at), kb2_get_u8(r, at + 1),
+                kb2_get_u8(r, at + 2), kb2_get_u8(r, at + 3), kb2_get_u16(r, at + 4), kb2_get_u16(r, at + 6),
+                kb2_get_u16(r, at + 8));
     });
     kb2_for_each_entry(r, kEntries, 10, [&](int, int at) {
         const uint8_t key = kb2_get_u8(r, at);
@@ -273,8 +275,8 @@ void KeyboardAction::decodeEND(const KB2Frame &r)
 {
     constexpr int kEntries = STU_BoardFromEND::kEntries;
     kb2_for_each_entry(r, kEntries, 2, [&](int i, int at) {
-        qCDebug(lcKB2Frames, "[%s--%d] [%2d] cmd:0x%02X key:0x%02X DKS1:0x%02X", kDecoder, 1863, i, r.command(),
-               kb2_get_u8(r, at), kb2_get_u8(r, at + 1));
+        qCDebug(lcKB2Frames, "[%s--%d] [%2d] cmd:0x%02X key:0x%02X DKS1:0x%02X", kDecoder, 1863, i,
+                r.command(), kb2_get_u8(r, at), kb2_get_u8(r, at + 1));
     });
     kb2_for_each_entry(r, kEntries, 2, [&](int, int at) {
         const uint8_t key = kb2_get_u8(r, at);
@@ -296,10 +298,11 @@ void KeyboardAction::decodeSensitivity(const KB2Frame &r)
     rec.db1 = kb2_get_u16(r, 9);
     rec.db2 = kb2_get_u16(r, 11);
     rec.db3 = kb2_get_u16(r, 13);
-    qCDebug(lcKB2Frames, "[%s--%d] [%2d] cmd:0x%02X Mask:[%02XH %02XH %02XH %02XH %02XH %02XH] ticks：%4d gdBi:%2d "
-           "dt_dB:%2d dt_RdB:%2d db1:%2d db2:%2d db3:%2d",
-           kDecoder, 1900, 0, r.command(), 0x58, 0x58, 0x58, 0x58, 0x58, 0x58, rec.ticks, rec.gdBi, rec.dt_dB,
-           rec.dt_RdB, rec.db1, rec.db2, rec.db3);
+    qCDebug(lcKB2Frames,
+            "[%s--%d] [%2d] cmd:0x%02X Mask:[%02XH %02XH %02XH %02XH %02XH %02XH] ticks：%4d gdBi:%2d "
+            "dt_dB:%2d dt_RdB:%2d db1:%2d db2:%2d db3:%2d",
+            kDecoder, 1900, 0, r.command(), 0x58, 0x58, 0x58, 0x58, 0x58, 0x58, rec.ticks, rec.gdBi,
+            rec.dt_dB, rec.dt_RdB, rec.db1, rec.db2, rec.db3);
     const QVariant record = QVariant::fromValue(rec);
     storeBoardRecord(record);
     emit sigKB2Sensitivity(record);

@@ -1,11 +1,11 @@
 // The read sweeps, the live streams and the synchronous probe.
 
 #include "KeyboardAction.h"
-#include "KB2Log.h"
 
 #include "FirmwareTransferGuard.h"
 #include "KB2Commands.h"
 #include "KB2KeyTables.h"
+#include "KB2Log.h"
 #include "SoftwareConfig.h"
 
 #include "ThreadAffinity.h"

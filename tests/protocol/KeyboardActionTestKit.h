@@ -68,10 +68,12 @@ public:
         });
         connect(worker, &K::sigDeviceConnected, this, [=](int r) { add("DeviceConnected", {r}); });
         connect(worker, &K::sigDeviceReconnected, this, [=](int r) { add("DeviceReconnected", {r}); });
-        connect(worker, &K::sigDeviceVerified, this,
-                [=](QString path, bool ok) { add("DeviceVerified", {path, ok}); });
-        connect(worker, &K::sigKB2RequestFailed, this,
-                [=](int type, int command, int failure) { add("RequestFailed", {type, command, failure}); });
+        connect(worker, &K::sigDeviceVerified, this, [=](QString path, bool ok) {
+            add("DeviceVerified", {path, ok});
+        });
+        connect(worker, &K::sigKB2RequestFailed, this, [=](int type, int command, int failure) {
+            add("RequestFailed", {type, command, failure});
+        });
     }
 
     void clear() { m_records.clear(); }

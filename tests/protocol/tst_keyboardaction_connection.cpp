@@ -252,7 +252,8 @@ void TestKeyboardActionConnection::requestsOnAClosedHandleAreAnnounced()
     m_worker->saveToBoard();
     m_worker->switchMacMode();
     QVERIFY(m_recorder->waitFor("RequestFailed", 2));
-    QCOMPARE(m_recorder->records()[0].args, (QVariantList{int(KB2ReqStore), 0x00, int(KeyboardAction::RequestDropped)}));
+    QCOMPARE(m_recorder->records()[0].args,
+             (QVariantList{int(KB2ReqStore), 0x00, int(KeyboardAction::RequestDropped)}));
     QCOMPARE(m_recorder->records()[1].args,
              (QVariantList{int(KB2ReqSwitchMac), 0x00, int(KeyboardAction::RequestDropped)}));
     QCOMPARE(m_log->lines("dropped, no keyboard open").size(), 2);

@@ -229,7 +229,8 @@ void TestKeyboardActionLatency::rapidTriggerLeftAfterATravelEdit()
                                  {kKeyA, KB2ParamRtRelease, 250}});
     m_worker->setBoardQuickTouch({{kKeyA, rapid}});
     // A travel edit writes the key's mode again, rapid-trigger flag kept.
-    m_worker->setBoardKeyParams({{kKeyA, KB2ParamKeyMode, kKB2KeyModeRapidTrigger}, {kKeyA, KB2ParamTravel, 900}});
+    m_worker->setBoardKeyParams(
+        {{kKeyA, KB2ParamKeyMode, kKB2KeyModeRapidTrigger}, {kKeyA, KB2ParamTravel, 900}});
     m_worker->queryWinMode();
     QVERIFY(m_recorder->waitFor("SYSModeInfo"));
     QCOMPARE(SimKbdControl::keyParam(keyA, KB2ParamKeyMode), int(kKB2KeyModeRapidTrigger));

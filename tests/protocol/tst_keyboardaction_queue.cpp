@@ -9,7 +9,6 @@
 
 #include <QtTest>
 
-
 class TestKeyboardActionQueue : public QObject
 {
     Q_OBJECT
