@@ -61,14 +61,7 @@ void KB2ActionData::resetModelForTests()
     m_keyCodeMap = kb2DefaultKeyValueMap();
     m_keyTouchMap.clear();
     m_layerKeyMap.clear();
-    m_dksMap.clear();
-    m_mtMap.clear();
-    m_tglMap.clear();
-    m_mptMap.clear();
-    m_endMap.clear();
-    m_socdMap.clear();
-    m_rsMap.clear();
-    m_macroMap.clear();
+    clearAdvancedKeyMapsLocked();
     m_boardInfo = STU_BoardInfo2();
     m_boardDB = STU_BoardFromDB::defaults();
     m_boardPRGB = STU_BoardFromPRGB::defaults();
@@ -395,19 +388,24 @@ void KB2ActionData::publishBoardLayout()
     rebuildAdvancedKeyMaps();
 }
 
+void KB2ActionData::clearAdvancedKeyMapsLocked()
+{
+    m_dksMap.clear();
+    m_mtMap.clear();
+    m_tglMap.clear();
+    m_mptMap.clear();
+    m_endMap.clear();
+    m_socdMap.clear();
+    m_rsMap.clear();
+    m_macroMap.clear();
+}
+
 void KB2ActionData::rebuildAdvancedKeyMaps()
 {
     QList<QVariant> maps;
     {
         std::lock_guard<std::mutex> lock(m_dataMutex);
-        m_dksMap.clear();
-        m_mtMap.clear();
-        m_tglMap.clear();
-        m_mptMap.clear();
-        m_endMap.clear();
-        m_socdMap.clear();
-        m_rsMap.clear();
-        m_macroMap.clear();
+        clearAdvancedKeyMapsLocked();
 
         const uint8_t model = m_boardInfo.modelByte();
         int position = -1;

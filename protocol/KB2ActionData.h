@@ -143,6 +143,7 @@ protected:
 private:
     void initKeyCodeMap();
     void rebuildAdvancedKeyMaps();
+    void clearAdvancedKeyMapsLocked();
     void commitAll(const QList<QVariant> &records);
 
     // Lookups and entry builders; the caller holds m_dataMutex.

@@ -87,10 +87,7 @@ void TestKeyboardActionSweeps::initTestCase()
     QVERIFY2(SimKbdControl::available(), "needs the simulated keyboard on LD_LIBRARY_PATH");
     m_worker = KeyboardAction::instance();
     m_recorder = new SignalRecorder(m_worker);
-    // What the lighting page does with the lighting read-back.
-    connect(m_worker, &KeyboardAction::sigKB2ColorLights, this, [](const QVariant &v) {
-        SoftwareConfig::instance()->setRgbMode(v.value<STU_BoardFromPRGB>().rgb_mode);
-    });
+    kit::followLightingMode(m_worker, this);
 }
 
 void TestKeyboardActionSweeps::cleanupTestCase()
