@@ -67,6 +67,7 @@ private slots:
     void readOutWithoutEveryLayoutRowFails_data();
     void readOutWithoutEveryLayoutRowFails();
     void unansweredBasicInformationIsReported();
+    void failedKeyLayerSweepIsReported();
     void rapidTriggerLeftAfterATravelEdit();
 
 private:
@@ -207,6 +208,22 @@ void TestKeyboardActionLatency::unansweredBasicInformationIsReported()
     QCOMPARE(m_recorder->last("RequestFailed"),
              (QVariantList{int(KB2ReqBoardInfo), 0x01, int(KeyboardAction::NoReply)}));
     QCOMPARE(m_recorder->count("DeviceInfo"), 1);
+}
+
+void TestKeyboardActionLatency::failedKeyLayerSweepIsReported()
+{
+    kit::queueReadOut();
+    QVERIFY(m_recorder->waitFor("InitDevice"));
+    m_recorder->clear();
+    QCOMPARE(SimKbdControl::addFault(0x23, SimKbdControl::Status, 3, 1), 0);
+    m_worker->startLayerSweep();
+    QVERIFY(m_recorder->waitFor("RequestFailed"));
+    QCOMPARE(m_recorder->last("RequestFailed"),
+             (QVariantList{-int(KB2ModeLayerSweep), 0x23, int(KeyboardAction::Refused)}));
+    QCOMPARE(m_recorder->count("LayoutKey"), 0);
+    // The queue runs again.
+    m_worker->queryWinMode();
+    QVERIFY(m_recorder->waitFor("SYSModeInfo"));
 }
 
 void TestKeyboardActionLatency::rapidTriggerLeftAfterATravelEdit()
