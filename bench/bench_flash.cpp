@@ -10,6 +10,7 @@
 //                       one hidapi re-initialisation while searching
 
 #include "KB2FirmwareDevelop.h"
+#include "KB2Timings.h"
 #include "SimKbdControl.h"
 
 #include <QCoreApplication>
@@ -35,16 +36,16 @@ constexpr int kSearchPauseMs = 40;
 
 qint64 floorFromLog()
 {
-    qint64 ms =
-        kStepPauses * KB2FirmwareDevelop::kStepPauseMs + KB2FirmwareDevelop::kRestartSleepMs + kSearchPauseMs;
+    const KB2Timings t;
+    qint64 ms = kStepPauses * t.fwStepPauseMs + t.fwRestartSleepMs + kSearchPauseMs;
     for (const std::string &hex : SimKbdControl::frames('>')) {
         const QStringList bytes = QString::fromStdString(hex).split(QLatin1Char(' '));
         const int n = bytes.value(1).toInt(nullptr, 16);
         ms += (n + 4 + kReportBytes - 1) / kReportBytes; // 1 ms per report
         switch (bytes.value(2).toInt(nullptr, 16)) {
         case 0x01:
-        case 0x0E: ms += KB2FirmwareDevelop::kReplyTimeoutMs; break;
-        case 0x09: ms += KB2FirmwareDevelop::kDrainTimeoutMs + KB2FirmwareDevelop::kEraseSilenceMs; break;
+        case 0x0E: ms += t.fwReplyMs; break;
+        case 0x09: ms += t.fwDrainMs + t.fwEraseSilenceMs; break;
         default:
             // Unlock and block replies end their read when they arrive; after
             // a restart or finish the keyboard leaves, which ends it too.

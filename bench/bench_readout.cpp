@@ -1,14 +1,21 @@
 // Read-out of a 104-key keyboard through the device worker, against the
 // simulated keyboard with a realistic reply latency, as the main window runs
-// it: connect, basic information, the queued queries, the full sweep.
+// it: connect, basic information, the queued queries, the full sweep; then
+// the worker idle, then the key-depth stream.
 //
-//   readout_ms        connect to the end of the full sweep
-//   readout_floor_ms  what the protocol cannot go below: every frame's report
-//                     pacing plus the read time-out that ends its exchange,
-//                     plus the first-write delay, from the frame log
-//   readout_frames    frames sent to the keyboard
-//   idle_cpu_percent  worker thread CPU over 10 s of idle connection
+//   readout_ms           connect to the end of the full sweep, 1 ms latency
+//   readout_floor_ms     what the wire needs: every frame's reports at 1 ms
+//                        pacing plus the reply latency, plus the deadline of
+//                        a frame that is never answered (the probe of the
+//                        keyboard's silent interface), plus the first-write
+//                        delay, from the frame log
+//   readout_frames       frames sent to the keyboard
+//   readout_slow_ms      the same read-out with replies 5 ms late
+//   idle_cpu_percent     worker thread CPU over 10 s of idle connection
+//   keytest_hz           key-depth samples a second (sigUpdateMMData)
+//   keytest_cpu_percent  worker thread CPU meanwhile
 
+#include "KB2Timings.h"
 #include "KeyboardAction.h"
 #include "SimKbdControl.h"
 #include "ThreadCpuTime.h"
@@ -28,10 +35,9 @@
 namespace {
 
 constexpr int kLatencyMs = 1;
+constexpr int kSlowLatencyMs = 5;
 constexpr int kIdleMs = 10000;
-constexpr int kFirstWriteDelayMs = 1000;
-constexpr int kProbeTimeoutMs = 500;
-constexpr int kSweepTimeoutMs = 1;
+constexpr int kKeyTestMs = 5000;
 constexpr int kReportBytes = 64;
 
 // The simulator stands in for hidapi only when it is found first.
@@ -50,43 +56,34 @@ void ensureSimulator(char **argv)
     std::exit(1);
 }
 
-// Time-out that ends the exchange of one request frame.
-int timeoutOf(const QByteArray &frame)
-{
-    const uint8_t command = uint8_t(frame[2]);
-    const int n = uint8_t(frame[1]);
-    switch (command) {
-    case 0x01: return n == 2 ? kProbeTimeoutMs : 100; // probe, or the queued read
-    case 0x23: return uint8_t(frame[4]) == 0 ? kSweepTimeoutMs : 3;
-    case 0x2A: return 1;
-    case 0x18: return 200;
-    default: return 100;
-    }
-}
-
 struct Floor {
     int frames = 0;
-    long ms = kFirstWriteDelayMs;
+    long ms = 0;
 };
 
-Floor floorFromLog()
+Floor floorFromLog(int latencyMs)
 {
+    const KB2Timings timings;
     Floor floor;
+    floor.ms = timings.firstWriteDelayMs;
     const QList<QByteArray> lines = QByteArray::fromStdString(SimKbdControl::log()).split('\n');
     for (const QByteArray &line : lines) {
         QByteArray hex;
-        if (line.startsWith("> "))
+        bool answered = true;
+        if (line.startsWith("> ")) {
             hex = line.mid(2);
-        else if (line.startsWith("# if") && line.contains(" unanswered "))
+        } else if (line.startsWith("# if") && line.contains(" unanswered ")) {
             hex = line.mid(line.indexOf(" unanswered ") + 12);
-        else
+            answered = false;
+        } else {
             continue;
+        }
         const QByteArray frame = QByteArray::fromHex(hex);
         if (frame.size() < 4)
             continue;
         ++floor.frames;
         const int reports = (frame.size() + kReportBytes - 1) / kReportBytes;
-        floor.ms += reports + timeoutOf(frame);
+        floor.ms += reports + (answered ? latencyMs : timings.probeReplyMs);
     }
     return floor;
 }
@@ -95,6 +92,52 @@ void quietDebug(QtMsgType type, const QMessageLogContext &, const QString &text)
 {
     if (type != QtDebugMsg)
         std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+// Connects and reads the keyboard out as the main window does; the time
+// from connect to the end of the full sweep, -1 when it failed.
+qint64 readOut(int latencyMs)
+{
+    SimKbdControl::reset();
+    SimKbdControl::setModel(0);
+    SimKbdControl::setLatency(latencyMs);
+
+    KeyboardAction *worker = KeyboardAction::instance();
+    // A local loop: leaving the application's own would stop the worker.
+    QEventLoop loop;
+    QElapsedTimer timer;
+    qint64 readoutMs = -1;
+    QObject context;
+    QObject::connect(worker, &KeyboardAction::sigKB2DeviceInfo, &context, [worker] {
+        worker->queryKeyboardName();
+        worker->setRateOfReturn(7);
+        worker->queryPrecision();
+        worker->queryLayoutRows(0, 1);
+        worker->queryLayoutRows(2, 3);
+        worker->queryLayoutRows(4, 5);
+        worker->readBoardConfig();
+    });
+    QObject::connect(worker, &KeyboardAction::sigKB2InitDevice, &context, [&](bool failed) {
+        readoutMs = failed ? -1 : timer.elapsed();
+        loop.quit();
+    });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+
+    timer.start();
+    if (worker->connectDevice() != 0) {
+        std::fprintf(stderr, "bench_readout: no keyboard answered\n");
+        return -1;
+    }
+    loop.exec();
+    return readoutMs;
+}
+
+// Runs the event loop for ms milliseconds.
+void idle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 } // namespace
@@ -108,54 +151,40 @@ int main(int argc, char **argv)
         return 1;
     }
     qInstallMessageHandler(quietDebug);
-    SimKbdControl::reset();
-    SimKbdControl::setModel(0);
-    SimKbdControl::setLatency(kLatencyMs);
-
     KeyboardAction *worker = KeyboardAction::instance();
-    // A local loop: leaving the application's own would stop the worker.
-    QEventLoop loop;
-    QElapsedTimer timer;
-    qint64 readoutMs = -1;
-    bool failed = true;
-    QObject::connect(worker, &KeyboardAction::sigKB2DeviceInfo, &app, [worker] {
-        worker->queryKeyboardName();
-        worker->setRateOfReturn(7);
-        worker->queryPrecision();
-        worker->queryLayoutRows(0, 1);
-        worker->queryLayoutRows(2, 3);
-        worker->queryLayoutRows(4, 5);
-        worker->readBoardConfig();
-    });
-    QObject::connect(worker, &KeyboardAction::sigKB2InitDevice, &app, [&](bool sweepFailed) {
-        readoutMs = timer.elapsed();
-        failed = sweepFailed;
-        loop.quit();
-    });
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
 
-    timer.start();
-    if (worker->connectDevice() != 0) {
-        std::fprintf(stderr, "bench_readout: no keyboard answered\n");
-        return 1;
-    }
-    loop.exec();
-    if (readoutMs < 0 || failed) {
+    const qint64 slowMs = readOut(kSlowLatencyMs);
+    const qint64 readoutMs = readOut(kLatencyMs);
+    if (readoutMs < 0 || slowMs < 0) {
         std::fprintf(stderr, "bench_readout: the read-out did not finish\n");
         worker->stopWorker();
         return 1;
     }
-    const Floor floor = floorFromLog();
+    const Floor floor = floorFromLog(kLatencyMs);
 
     const long cpuBefore = threadCpuMs("KeyboardAction");
-    QTimer::singleShot(kIdleMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    const long cpuMs = threadCpuMs("KeyboardAction") - cpuBefore;
+    idle(kIdleMs);
+    const long idleCpuMs = threadCpuMs("KeyboardAction") - cpuBefore;
+
+    int samples = 0;
+    QObject context;
+    QObject::connect(worker, &KeyboardAction::sigUpdateMMData, &context, [&samples] { ++samples; });
+    worker->startKeyTest();
+    idle(200); // the stream under way
+    samples = 0;
+    const long keyTestCpuBefore = threadCpuMs("KeyboardAction");
+    idle(kKeyTestMs);
+    const long keyTestCpuMs = threadCpuMs("KeyboardAction") - keyTestCpuBefore;
+    const int keyTestSamples = samples;
+    worker->stopKeyTest();
     worker->stopWorker();
 
     std::printf("readout_ms: %lld\n", static_cast<long long>(readoutMs));
     std::printf("readout_floor_ms: %ld\n", floor.ms);
     std::printf("readout_frames: %d\n", floor.frames);
-    std::printf("idle_cpu_percent: %.3f\n", cpuBefore < 0 ? -1.0 : 100.0 * double(cpuMs) / kIdleMs);
+    std::printf("readout_slow_ms: %lld\n", static_cast<long long>(slowMs));
+    std::printf("idle_cpu_percent: %.3f\n", cpuBefore < 0 ? -1.0 : 100.0 * double(idleCpuMs) / kIdleMs);
+    std::printf("keytest_hz: %.1f\n", 1000.0 * keyTestSamples / kKeyTestMs);
+    std::printf("keytest_cpu_percent: %.3f\n", 100.0 * double(keyTestCpuMs) / kKeyTestMs);
     return 0;
 }

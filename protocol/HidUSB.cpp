@@ -1,8 +1,8 @@
 #include "HidUSB.h"
 
 #include "KB2Frame.h"
+#include "KB2Log.h"
 
-#include <QDebug>
 #include <QString>
 
 #include <hidapi.h>
@@ -58,6 +58,23 @@ public:
         std::this_thread::sleep_for(20ms);
     }
 
+    QList<QByteArray> enumerate(unsigned short vendorId, unsigned short productId)
+    {
+        acquire();
+        QList<QByteArray> paths;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            hid_device_info *devices = hid_enumerate(vendorId, productId);
+            for (hid_device_info *d = devices; d; d = d->next) {
+                if (d->vendor_id == vendorId && d->product_id == productId && d->path)
+                    paths.append(QByteArray(d->path));
+            }
+            hid_free_enumeration(devices);
+        }
+        release();
+        return paths;
+    }
+
     hid_device *open(const QByteArray &path)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -111,11 +128,7 @@ HidUSB::~HidUSB()
     m_path.clear();
 }
 
-bool HidUSB::isOpen() const
-{
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    return m_handle != nullptr;
-}
+bool HidUSB::isOpen() const { return m_open.load(); }
 
 void HidUSB::close()
 {
@@ -124,17 +137,18 @@ void HidUSB::close()
         return;
     HidApiLibrary::instance().close(m_handle);
     m_handle = nullptr;
+    m_open = false;
 }
 
 QByteArray HidUSB::getPath() const
 {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    std::lock_guard<std::mutex> lock(m_pathMutex);
     return m_path.isEmpty() ? QByteArray() : m_path;
 }
 
 void HidUSB::setPath(const QByteArray &path)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    std::lock_guard<std::mutex> lock(m_pathMutex);
     if (path != m_path)
         m_path = path;
 }
@@ -142,7 +156,7 @@ void HidUSB::setPath(const QByteArray &path)
 bool HidUSB::open()
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    return openLocked(m_path);
+    return openLocked(getPath());
 }
 
 bool HidUSB::openPath(QByteArray path)
@@ -161,6 +175,7 @@ bool HidUSB::openLocked(const QByteArray &path)
     m_handle = HidApiLibrary::instance().open(path);
     if (!m_handle)
         return false;
+    m_open = true;
     logDeviceStrings();
     hid_set_nonblocking(m_handle, 1);
     return true;
@@ -173,7 +188,7 @@ void HidUSB::logDeviceStrings()
     auto read = [&](int result, const char *failure) {
         text[kMaxChars - 1] = L'\0';
         if (result < 0) {
-            qDebug("%s", failure);
+            qCDebug(lcKB2, "%s", failure);
             text[0] = L'\0';
         }
         return QString::fromWCharArray(text);
@@ -182,19 +197,19 @@ void HidUSB::logDeviceStrings()
     text[0] = L'\0';
     QString s =
         read(hid_get_manufacturer_string(m_handle, text, kMaxChars), "Unable to read manufacturer string");
-    qDebug().noquote() << "Manufacturer String:" << s;
+    qCDebug(lcKB2).noquote() << "Manufacturer String:" << s;
 
     text[0] = L'\0';
     s = read(hid_get_product_string(m_handle, text, kMaxChars), "Unable to read product string");
-    qDebug().noquote() << "Product String:" << s;
+    qCDebug(lcKB2).noquote() << "Product String:" << s;
 
     text[0] = L'\0';
     s = read(hid_get_serial_number_string(m_handle, text, kMaxChars), "Unable to read serial number string");
-    qDebug().noquote() << QStringLiteral("Serial Number String: (%1)").arg(int(text[0])) << s;
+    qCDebug(lcKB2).noquote() << QStringLiteral("Serial Number String: (%1)").arg(int(text[0])) << s;
 
     text[0] = L'\0';
     s = read(hid_get_indexed_string(m_handle, 1, text, kMaxChars), "Unable to read indexed string 1");
-    qDebug().noquote() << "Indexed String 1:" << s;
+    qCDebug(lcKB2).noquote() << "Indexed String 1:" << s;
 }
 
 bool HidUSB::findDevice(unsigned short vendorId, unsigned short productId)
@@ -204,16 +219,40 @@ bool HidUSB::findDevice(unsigned short vendorId, unsigned short productId)
     const bool found =
         forEachMatch(vendorId, productId, [&](const hid_device_info &d) { last = QByteArray(d.path); });
     if (found)
-        m_path = last;
+        setPath(last);
     return found;
 }
 
 bool HidUSB::scanDevice(QList<QByteArray> &paths, unsigned short vendorId, unsigned short productId)
 {
     return forEachMatch(vendorId, productId, [&](const hid_device_info &d) {
-        qDebug() << "scanDevice:" << d.interface_number << d.path;
+        qCDebug(lcKB2) << "scanDevice:" << d.interface_number << d.path;
         paths.append(QByteArray(d.path));
     });
+}
+
+QList<QByteArray> HidUSB::enumeratePaths(unsigned short vendorId, unsigned short productId)
+{
+    return HidApiLibrary::instance().enumerate(vendorId, productId);
+}
+
+bool HidUSB::searchAndProbe(unsigned short vendorId, unsigned short productId,
+                            const std::function<bool()> &probe)
+{
+    QList<QByteArray> paths;
+    scanDevice(paths, vendorId, productId);
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    bool kept = false;
+    for (const QByteArray &path : paths) {
+        close();
+        if (openPath(path) && probe()) {
+            setPath(path);
+            kept = true;
+            break;
+        }
+    }
+    close();
+    return kept;
 }
 
 int HidUSB::write(const KB2Frame &frame, int length)

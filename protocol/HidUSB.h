@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QList>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 struct KB2Frame;
@@ -14,7 +16,8 @@ struct hid_device_;
 // Every use of the handle goes through one recursive lock per object, so an
 // open or close from another thread never cuts into an exchange: a derived
 // class holds deviceLock() across a whole write-and-read. Take this lock
-// after any queue lock of the derived class, never before.
+// after any queue lock of the derived class, never before. isOpen() and
+// getPath() never wait for that lock, so they answer during an exchange.
 class HidUSB
 {
 public:
@@ -25,10 +28,12 @@ public:
     HidUSB(const HidUSB &) = delete;
     HidUSB &operator=(const HidUSB &) = delete;
 
+    // Whether a handle is held; does not wait for an exchange in progress.
     bool isOpen() const;
     void close();
 
-    // The kept path; a null byte array when none is kept.
+    // The kept path; a null byte array when none is kept. Does not wait for
+    // an exchange in progress.
     QByteArray getPath() const;
     void setPath(const QByteArray &path);
 
@@ -40,6 +45,16 @@ public:
     bool findDevice(unsigned short vendorId, unsigned short productId);
     // Appends the path of every matching interface; the list is not cleared.
     bool scanDevice(QList<QByteArray> &paths, unsigned short vendorId, unsigned short productId);
+    // Paths of every interface with these ids, in enumeration order: no
+    // re-initialisation and no pause, so it is cheap enough to poll. Any
+    // thread.
+    static QList<QByteArray> enumeratePaths(unsigned short vendorId, unsigned short productId);
+    // Scans, then opens each matching interface in enumeration order and
+    // keeps the path of the first one for which `probe` (called with the
+    // interface open and the device lock held) returns true. The handle is
+    // left closed. False when none answered.
+    bool searchAndProbe(unsigned short vendorId, unsigned short productId,
+                        const std::function<bool()> &probe);
 
     // Sends the first `length` bytes of the frame buffer as 65-byte output
     // reports (report id 0 and a whole 64-byte chunk each), 1 ms apart.
@@ -56,8 +71,11 @@ private:
     bool openLocked(const QByteArray &path);
     void logDeviceStrings();
 
-    // A std mutex, so thread checkers see what it orders.
+    // std mutexes, so thread checkers see what they order. m_lock guards the
+    // handle; m_pathMutex (taken alone, never while waiting) the path.
     mutable std::recursive_mutex m_lock;
     hid_device_ *m_handle = nullptr;
+    std::atomic<bool> m_open{false};
+    mutable std::mutex m_pathMutex;
     QByteArray m_path;
 };

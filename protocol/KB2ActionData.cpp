@@ -1,6 +1,7 @@
 #include "KB2ActionData.h"
 
 #include "KB2KeyTables.h"
+#include "KB2Log.h"
 #include "SessionState.h"
 #include "SoftwareConfig.h"
 #include "TravelUnits.h"
@@ -51,6 +52,22 @@ void KB2ActionData::initKeyCodeMap()
 {
     std::lock_guard<std::mutex> lock(m_dataMutex);
     m_keyCodeMap = kb2DefaultKeyValueMap();
+}
+
+void KB2ActionData::resetModelForTests()
+{
+    std::lock_guard<std::mutex> lock(m_dataMutex);
+    m_originalKeyMap.clear();
+    m_keyCodeMap = kb2DefaultKeyValueMap();
+    m_keyTouchMap.clear();
+    m_layerKeyMap.clear();
+    clearAdvancedKeyMapsLocked();
+    m_boardInfo = STU_BoardInfo2();
+    m_boardDB = STU_BoardFromDB::defaults();
+    m_boardPRGB = STU_BoardFromPRGB::defaults();
+    m_boardKRGB = STU_BoardFromKRGB();
+    m_boardLayout = STU_BoardFromLayout();
+    m_macroNameCounter = 0;
 }
 
 void KB2ActionData::commitAll(const QList<QVariant> &records)
@@ -170,8 +187,8 @@ void KB2ActionData::addBoardKeyBase(uint16_t keyValue, int layer, uint16_t assig
     std::lock_guard<std::mutex> lock(m_dataMutex);
     const int keyId = keyIdOfCodeLocked(keyValue);
     const int assignedId = keyIdOfCodeLocked(assignedValue);
-    qDebug().nospace() << "addBoardKeyBase [keyCode] " << keyValue << " " << keyId << " [mode] " << layer
-                       << " [value] " << assignedValue << " " << assignedId;
+    qCDebug(lcKB2Frames).nospace() << "addBoardKeyBase [keyCode] " << keyValue << " " << keyId << " [mode] "
+                                   << layer << " [value] " << assignedValue << " " << assignedId;
     if (keyId < 0 || layer < 0 || layer >= kLayers)
         return;
     m_layerKeyMap[layer].insert(keyId, assignedId);
@@ -222,9 +239,9 @@ void KB2ActionData::clearOriginalKeyRows()
 
 void KB2ActionData::addOriginalKeyRow(int row, const QList<int> &keyBytes)
 {
-    qDebug() << "行：" << row << keyBytes;
+    qCDebug(lcKB2Frames) << "行：" << row << keyBytes;
     if (row < 0 || row >= kKB2Rows) {
-        qWarning() << "addOriginalKeyRow: row out of range" << row;
+        qCWarning(lcKB2) << "addOriginalKeyRow: row out of range" << row;
         return;
     }
     std::lock_guard<std::mutex> lock(m_dataMutex);
@@ -371,19 +388,24 @@ void KB2ActionData::publishBoardLayout()
     rebuildAdvancedKeyMaps();
 }
 
+void KB2ActionData::clearAdvancedKeyMapsLocked()
+{
+    m_dksMap.clear();
+    m_mtMap.clear();
+    m_tglMap.clear();
+    m_mptMap.clear();
+    m_endMap.clear();
+    m_socdMap.clear();
+    m_rsMap.clear();
+    m_macroMap.clear();
+}
+
 void KB2ActionData::rebuildAdvancedKeyMaps()
 {
     QList<QVariant> maps;
     {
         std::lock_guard<std::mutex> lock(m_dataMutex);
-        m_dksMap.clear();
-        m_mtMap.clear();
-        m_tglMap.clear();
-        m_mptMap.clear();
-        m_endMap.clear();
-        m_socdMap.clear();
-        m_rsMap.clear();
-        m_macroMap.clear();
+        clearAdvancedKeyMapsLocked();
 
         const uint8_t model = m_boardInfo.modelByte();
         int position = -1;

@@ -132,6 +132,10 @@ public:
     // Key id 254 goes out as device key 254, which closes a colour upload.
     void setKeyRgbs(const Slots &keyIds, const Slots &red, const Slots &green, const Slots &blue);
 
+    // --- Test seam ----------------------------------------------------------
+    // Every map and record back to its state after construction.
+    void resetModelForTests();
+
 protected:
     // Lets a subclass check that the model's lock is free where it must be.
     std::mutex &dataMutex() const { return m_dataMutex; }
@@ -139,6 +143,7 @@ protected:
 private:
     void initKeyCodeMap();
     void rebuildAdvancedKeyMaps();
+    void clearAdvancedKeyMapsLocked();
     void commitAll(const QList<QVariant> &records);
 
     // Lookups and entry builders; the caller holds m_dataMutex.

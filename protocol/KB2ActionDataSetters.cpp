@@ -5,6 +5,7 @@
 #include "KB2ActionData.h"
 
 #include "KB2KeyTables.h"
+#include "KB2Log.h"
 #include "KeyType.h"
 #include "TravelUnits.h"
 
@@ -137,7 +138,7 @@ int KB2ActionData::macroNumberFor(int cell) const
 
 void KB2ActionData::setBoardKeyParams(const QList<KeyParamCmd> &params)
 {
-    qDebug() << "下发单键行程数据";
+    qCDebug(lcKB2) << "下发单键行程数据";
     QList<QVariant> records;
     {
         std::lock_guard<std::mutex> lock(m_dataMutex);
@@ -155,7 +156,7 @@ void KB2ActionData::setBoardKeyParams(const QList<KeyParamCmd> &params)
 
 void KB2ActionData::setBoardQuickTouch(const MapKB2DockerDB &selection)
 {
-    qDebug() << "下发快速行程数据";
+    qCDebug(lcKB2) << "下发快速行程数据";
     QList<QVariant> records;
     {
         std::lock_guard<std::mutex> lock(m_dataMutex);
@@ -229,8 +230,8 @@ void KB2ActionData::setBoardLayerKeys(int layer, const QVariantMap &keys)
             const int keyId = it.key().toInt(&keyOk);
             const int assignedId = it.value().toInt(&assignedOk);
             if (!keyOk || !assignedOk) {
-                qWarning() << "Layer" << layer << "remap skipped, not a key number:" << it.key()
-                           << it.value();
+                qCWarning(lcKB2) << "Layer" << layer << "remap skipped, not a key number:" << it.key()
+                                 << it.value();
                 continue;
             }
             batch.add(lenientIndex(keyId), uint8_t(layer), lenientKeyValue(assignedId));
@@ -290,7 +291,7 @@ void KB2ActionData::setBoardDKS(const DKSInfo &info)
 {
     commitBinding<STU_BoardFromTDKS>(info.key, [&](STU_BoardFromTDKS &r) {
         if (info.touchDis.isEmpty()) {
-            qWarning() << "DKS binding of key" << info.key << "has no trigger travel; not sent";
+            qCWarning(lcKB2) << "DKS binding of key" << info.key << "has no trigger travel; not sent";
             return false;
         }
         for (int j = 0; j < std::min(4, int(info.bindKey.size())); ++j)
@@ -309,7 +310,7 @@ void KB2ActionData::setBoardMPT(const MPTInfo &info)
             r.bindKey[size_t(j)][0] = partnerIndex(info.bindKey.at(j));
         for (int j = 0; j < std::min(3, int(info.triggerValue.size())); ++j) {
             r.travel[size_t(j)][0] = toU16(info.triggerValue.at(j));
-            qDebug() << "mptinfo:" << j << info.triggerValue.at(j);
+            qCDebug(lcKB2Frames) << "mptinfo:" << j << info.triggerValue.at(j);
         }
         return true;
     });
@@ -367,27 +368,27 @@ void KB2ActionData::setBoardMacro(const MACROInfo &info)
         for (const MACRO_Key &step : info.macroKeys) {
             const int keyType = getKeyType(step.keyName);
             if (getKeyName(keyType) != step.keyName) {
-                qWarning() << "Macro" << info.macroName << "step skipped, unknown key" << step.keyName;
+                qCWarning(lcKB2) << "Macro" << info.macroName << "step skipped, unknown key" << step.keyName;
                 continue;
             }
             const uint16_t stepValue = m_keyCodeMap.value(keyType, KB2Macro::kNoKeyValue);
             actions.append(KB2Macro::actionWord(stepValue, step.delay, step.keyDown));
         }
         if (actions.isEmpty()) {
-            qWarning() << "Macro" << info.macroName << "has no step to send";
+            qCWarning(lcKB2) << "Macro" << info.macroName << "has no step to send";
             return;
         }
         if (actions.size() > kMaxMacroActions) {
-            qWarning() << "Macro" << info.macroName << "has" << actions.size()
-                       << "steps, more than the keyboard holds; not sent";
+            qCWarning(lcKB2) << "Macro" << info.macroName << "has" << actions.size()
+                             << "steps, more than the keyboard holds; not sent";
             return;
         }
         // The key keeps its own macro number; a new macro takes the lowest
         // free one, so it never overwrites another key's macro.
         const int number = macroNumberFor(cellOfKey(keyValue));
         if (number < 0) {
-            qWarning() << "Macro" << info.macroName << "not sent: all" << kMacroSlots
-                       << "macro numbers are in use";
+            qCWarning(lcKB2) << "Macro" << info.macroName << "not sent: all" << kMacroSlots
+                             << "macro numbers are in use";
             return;
         }
         const int base = number * 256;
@@ -561,7 +562,7 @@ void KB2ActionData::setRgbColors(const QList<QList<int>> &colors)
         for (int i = 0; i < std::min(kStaticColours, int(colors.size())); ++i) {
             const QList<int> &rgb = colors.at(i);
             if (rgb.size() < 3) {
-                qWarning() << "Static colour" << i << "needs red, green and blue; kept";
+                qCWarning(lcKB2) << "Static colour" << i << "needs red, green and blue; kept";
                 continue;
             }
             r.colors[size_t(i + 1)] = 0xFF000000u | uint32_t(toByte(rgb.at(0))) << 16

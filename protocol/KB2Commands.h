@@ -98,6 +98,18 @@ uint8_t kb2_build_fw_finish(KB2Frame &frame, uint32_t writeSize, uint16_t crc);
 uint8_t kb2_build_fw_write(KB2Frame &frame, uint32_t offset, const uint8_t *data, int length);
 uint8_t kb2_build_fw_crc_query(KB2Frame &frame, uint32_t writeSize);
 
+// The entries of a multi-entry reply (from payload byte 1, `entrySize`
+// bytes each): fn(entry index, payload index of the entry) for each whole
+// entry the payload holds, at most `count`.
+template<typename Fn>
+void kb2_for_each_entry(const KB2Frame &reply, int count, int entrySize, Fn fn)
+{
+    const int whole = (reply.payloadLength() - 1) / entrySize;
+    const int entries = whole < 0 ? 0 : (whole < count ? whole : count);
+    for (int i = 0; i < entries; ++i)
+        fn(i, 1 + entrySize * i);
+}
+
 // Board information from a valid 0x81 reply. Texts are cut at their
 // 16-byte slot and at the first NUL; `reserved` is left 0.
 STU_BoardInfo2 kb2_read_board_info(const KB2Frame &reply);

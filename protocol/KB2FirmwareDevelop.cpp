@@ -2,7 +2,10 @@
 
 #include "FirmwareTransferGuard.h"
 #include "KB2Commands.h"
+#include "KB2Log.h"
+#include "KeyboardIds.h"
 #include "SystemConfig.h"
+#include "ThreadAffinity.h"
 
 #include <QDebug>
 #include <QList>
@@ -91,17 +94,24 @@ KB2FirmwareDevelop::~KB2FirmwareDevelop()
         // its writes visible here without relying on QThread's bookkeeping.
         std::lock_guard<std::mutex> joined(m_requestMutex);
     } else {
-        qWarning("KB2FirmwareDevelop: transfer thread did not stop, terminating it");
+        qCWarning(lcKB2Firmware, "KB2FirmwareDevelop: transfer thread did not stop, terminating it");
         terminate();
         wait(kStopWaitMs);
     }
     close();
 }
 
+void KB2FirmwareDevelop::setTimings(const KB2Timings &timings)
+{
+    std::lock_guard<std::mutex> lock(m_requestMutex);
+    m_timings = timings;
+}
+
 void KB2FirmwareDevelop::startUpgrade(const QByteArray &image)
 {
+    kb2OnThread(thread(), "KB2FirmwareDevelop::startUpgrade");
     if (image.isEmpty() || image.size() > kMaxImageSize) {
-        qWarning("KB2FirmwareDevelop: refused an image of %d bytes", image.size());
+        qCWarning(lcKB2Firmware, "KB2FirmwareDevelop: refused an image of %d bytes", image.size());
         emit sigNotifyMessage(kTextImageRefused);
         return;
     }
@@ -115,6 +125,12 @@ void KB2FirmwareDevelop::startUpgrade(const QByteArray &image)
     if (!guard->isOwner()) {
         emit sigNotifyMessage(kTextBusy);
         return;
+    }
+    {
+        // No transfer runs now: the thread is not using them. The search
+        // below probes with the timings the transfer will use.
+        std::lock_guard<std::mutex> lock(m_requestMutex);
+        m_run = m_timings;
     }
     if (!searchDevice()) {
         emit sigNotifyMessage(kTextNotFound);
@@ -150,7 +166,8 @@ bool KB2FirmwareDevelop::loadUnlockKeys(BlWords &key, BlWords &constants)
     config.endGroup();
 
     if (!parseWords(keyText, key) || !parseWords(constText, constants)) {
-        qWarning("KB2FirmwareDevelop: blKey and blConst in sysConfig.ini must be 32 hex digits each");
+        qCWarning(lcKB2Firmware,
+                  "KB2FirmwareDevelop: blKey and blConst in sysConfig.ini must be 32 hex digits each");
         return false;
     }
     return true;
@@ -158,19 +175,8 @@ bool KB2FirmwareDevelop::loadUnlockKeys(BlWords &key, BlWords &constants)
 
 bool KB2FirmwareDevelop::searchDevice()
 {
-    QList<QByteArray> paths;
-    scanDevice(paths, kVendorId, kProductId);
-    bool found = false;
-    for (const QByteArray &path : paths) {
-        close();
-        if (openPath(path) && queryBoardInfo() == 0) {
-            setPath(path);
-            found = true;
-            break;
-        }
-    }
-    close();
-    return found;
+    return searchAndProbe(KeyboardIds::kVendorId, KeyboardIds::kProductId,
+                          [this] { return queryBoardInfo() == 0; });
 }
 
 int KB2FirmwareDevelop::queryBoardInfo()
@@ -210,6 +216,7 @@ void KB2FirmwareDevelop::run()
 
 void KB2FirmwareDevelop::upgradeFirmware()
 {
+    kb2OnThread(this, "KB2FirmwareDevelop::upgradeFirmware");
     const int writeSize = get_fw_size(m_firmware);
     const uint16_t crc = fw_crc16(m_firmware);
     emit sigNotifyMessage(kTextVerify);
@@ -222,27 +229,27 @@ bool KB2FirmwareDevelop::runSequence(int writeSize, uint16_t crc)
 {
     if (queryBoardInfo() != 0)
         return fail(kTextCheckKeyboard);
-    if (!pause(kStepPauseMs))
+    if (!pause(m_run.fwStepPauseMs))
         return false;
     if (unlockBoard(kUnlockRestart) != 0)
         return fail(kTextCheckKeyboard);
     emit sigNotifyProgress(5);
-    if (!pause(kStepPauseMs))
+    if (!pause(m_run.fwStepPauseMs))
         return false;
 
     if (m_boardInfo.mode != kBootloaderMode && !enterBootloader(writeSize))
         return false;
 
-    if (!pause(kStepPauseMs))
+    if (!pause(m_run.fwStepPauseMs))
         return false;
     queryFirmwareCrc(writeSize);
     emit sigNotifyProgress(30);
-    if (!pause(kStepPauseMs))
+    if (!pause(m_run.fwStepPauseMs))
         return false;
     if (eraseFirmware(writeSize) != 0)
         return fail(kTextEraseFailed);
     emit sigNotifyProgress(35);
-    if (!pause(kStepPauseMs))
+    if (!pause(m_run.fwStepPauseMs))
         return false;
     if (!writeImage(writeSize))
         return false;
@@ -253,15 +260,15 @@ bool KB2FirmwareDevelop::enterBootloader(int writeSize)
 {
     queryFirmwareCrc(writeSize);
     emit sigNotifyProgress(10);
-    if (!pause(kStepPauseMs))
+    if (!pause(m_run.fwStepPauseMs))
         return false;
     if (eraseFirmware(writeSize) != 0)
         return fail(kTextEraseFailed);
-    if (!pause(kStepPauseMs))
+    if (!pause(m_run.fwStepPauseMs))
         return false;
     if (unlockBoard(kUnlockRestart) != 0)
         return fail(kTextCheckKeyboard);
-    if (!pause(kStepPauseMs))
+    if (!pause(m_run.fwStepPauseMs))
         return false;
 
     KB2Frame restart;
@@ -273,20 +280,20 @@ bool KB2FirmwareDevelop::enterBootloader(int writeSize)
     close();
 
     emit sigNotifyProgress(15);
-    if (!pause(kRestartSleepMs))
+    if (!pause(m_run.fwRestartSleepMs))
         return false;
     bool found = false;
     for (int tries = 0; tries < kSearchTries && m_running && !found; ++tries)
-        found = findDevice(kVendorId, kProductId);
+        found = findDevice(KeyboardIds::kVendorId, KeyboardIds::kProductId);
     if (!found)
         return m_running ? fail(kTextCheckKeyboard) : fail(kTextCancelled);
 
-    if (!pause(kStepPauseMs))
+    if (!pause(m_run.fwStepPauseMs))
         return false;
     if (!open())
         return fail(kTextCheckKeyboard);
     emit sigNotifyProgress(20);
-    if (!pause(kStepPauseMs))
+    if (!pause(m_run.fwStepPauseMs))
         return false;
     if (queryBoardInfo() != 0 || m_boardInfo.mode != kBootloaderMode)
         return fail(kTextCheckKeyboard);
@@ -297,7 +304,7 @@ bool KB2FirmwareDevelop::enterBootloader(int writeSize)
 bool KB2FirmwareDevelop::writeImage(int writeSize)
 {
     if (unlockBoard(kUnlockWrite) != 0) {
-        qDebug() << "升级日志：解锁失败！" << -2;
+        qCDebug(lcKB2Firmware) << "升级日志：解锁失败！" << -2;
         return fail(kTextUnlockWriteFailed);
     }
     int offset = 0;
@@ -305,13 +312,14 @@ bool KB2FirmwareDevelop::writeImage(int writeSize)
     while (offset < writeSize) {
         if (!m_running)
             return fail(kTextCancelled);
-        qDebug() << "升级日志：flash_write！";
+        qCDebug(lcKB2Frames) << "升级日志：flash_write！";
         const int result = boardWriteCode(writeSize, offset, kBlockSize);
         if (result < 0)
             return fail(kTextWriteFailed);
         if (result == 0) {
             if (++resends > kMaxBlockResends) {
-                qWarning("KB2FirmwareDevelop: block at %d not acknowledged after %d sends", offset, resends);
+                qCWarning(lcKB2Firmware, "KB2FirmwareDevelop: block at %d not acknowledged after %d sends",
+                          offset, resends);
                 return fail(kTextWriteFailed);
             }
             // A late acknowledgement must not pass for the resent block's.
@@ -328,14 +336,14 @@ bool KB2FirmwareDevelop::writeImage(int writeSize)
 bool KB2FirmwareDevelop::verifyAndFinish(int writeSize, uint16_t crc)
 {
     emit sigNotifyProgress(90);
-    if (!pause(kStepPauseMs))
+    if (!pause(m_run.fwStepPauseMs))
         return false;
     const int deviceCrc = queryFirmwareCrc(writeSize);
-    qDebug("KB2FirmwareDevelop: image crc 0x%04X, keyboard crc %d", crc, deviceCrc);
+    qCDebug(lcKB2Firmware, "KB2FirmwareDevelop: image crc 0x%04X, keyboard crc %d", crc, deviceCrc);
     if (deviceCrc < 0 || uint16_t(deviceCrc) != crc)
         return fail(kTextVerifyFailed);
     emit sigNotifyProgress(95);
-    if (!pause(kStepPauseMs))
+    if (!pause(m_run.fwStepPauseMs))
         return false;
 
     if (unlockBoard(kUnlockFinish) != 0)
@@ -370,25 +378,30 @@ int KB2FirmwareDevelop::sendAndReceive(KB2Frame &frame)
     const KB2Frame request = frame;
     const int written = write(request, request.length());
     if (written < 1) {
-        qDebug("111kb2_len<====>%d", written);
+        qCDebug(lcKB2Frames, "111kb2_len<====>%d", written);
+        qCWarning(lcKB2Firmware, "command 0x%02X not taken by the keyboard", request.command());
         return -1;
     }
 
     frame.bytes.fill(0);
     ReportRing ring;
-    const int waiting = std::min(readReports(ring, kReplyTimeoutMs), kMaxJoinedReports);
+    const int waiting = std::min(readReports(ring, m_run.fwReplyMs), kMaxJoinedReports);
     uint8_t joined[KB2Frame::kSize] = {};
     for (int i = 0; i < waiting; ++i)
         std::memcpy(joined + i * kReportSize, ring.reports[uint8_t(ring.readIndex + i)].data(), kReportSize);
 
     const int length = _kb2_Decode(joined, uint16_t(waiting * kReportSize));
     if (length <= KB2Frame::kHeaderSize) {
-        qDebug("kb2_len<====>%d", length);
+        qCDebug(lcKB2Frames, "kb2_len<====>%d", length);
+        // A keyboard restarting into its bootloader may go before it answers.
+        if (request.command() != KB2CmdRestart)
+            qCWarning(lcKB2Firmware, "command 0x%02X not answered", request.command());
         return -8;
     }
     std::memcpy(frame.data(), joined, size_t(length));
     if (frame.status() != 0) {
-        qDebug("222kb2_len<====>%d", frame.status());
+        qCDebug(lcKB2Frames, "222kb2_len<====>%d", frame.status());
+        qCWarning(lcKB2Firmware, "command 0x%02X refused with status %d", request.command(), frame.status());
         return -1;
     }
     return kb2_is_reply_to(frame.command(), request.command()) ? 0 : -2;
@@ -423,18 +436,19 @@ int KB2FirmwareDevelop::eraseFirmware(int writeSize)
     for (;;) {
         // Progress replies may not go on for ever.
         if (!m_running || deadline.elapsed() > kEraseDeadlineMs) {
-            qWarning("KB2FirmwareDevelop: erase did not finish in time");
+            qCWarning(lcKB2Firmware, "KB2FirmwareDevelop: erase did not finish in time");
             return -1;
         }
         ReportRing ring;
-        if (readReports(ring, kEraseSilenceMs) == 0) {
-            msleep(kEraseRetrySleepMs);
-            readReports(ring, kEraseSilenceMs);
+        if (readReports(ring, m_run.fwEraseSilenceMs) == 0) {
+            msleep(m_run.fwEraseRetrySleepMs);
+            readReports(ring, m_run.fwEraseSilenceMs);
         }
         const int pending = std::max(ring.waiting(), 1);
         for (int i = 0; i < pending; ++i) {
-            qDebug() << "first:" << m_clock.elapsed() / 1000 << "second:" << m_clock.elapsed() / 1000;
-            qDebug() << "decode\trIndex:" << ring.readIndex << "\twIndex:" << ring.writeIndex;
+            qCDebug(lcKB2Frames) << "first:" << m_clock.elapsed() / 1000
+                                 << "second:" << m_clock.elapsed() / 1000;
+            qCDebug(lcKB2Frames) << "decode\trIndex:" << ring.readIndex << "\twIndex:" << ring.writeIndex;
             KB2Frame reply;
             const bool empty = ring.waiting() == 0;
             const int length = kb2_decode_copy(reply, ring.reports[ring.readIndex].data(),
@@ -443,13 +457,13 @@ int KB2FirmwareDevelop::eraseFirmware(int writeSize)
                 ++ring.readIndex;
             if (length < KB2Frame::kHeaderSize) {
                 msleep(100);
-                qDebug() << "&&&&&&&&&&&&len:" << length;
+                qCDebug(lcKB2Frames) << "&&&&&&&&&&&&len:" << length;
                 return -1;
             }
             if (!kb2_is_reply_to(reply.command(), KB2CmdErase))
                 return -2;
             if (reply.status() != 0) {
-                qWarning("KB2FirmwareDevelop: erase refused with status %d", reply.status());
+                qCWarning(lcKB2Firmware, "KB2FirmwareDevelop: erase refused with status %d", reply.status());
                 return -1;
             }
             if (kb2_get_u8(reply, 1) == kEraseDone)
@@ -471,20 +485,20 @@ int KB2FirmwareDevelop::unlockBoard(int step)
         return -1;
 
     KB2Frame reply;
-    if (readReply(reply, kReplyTimeoutMs) < KB2Frame::kHeaderSize
+    if (readReply(reply, m_run.fwReplyMs) < KB2Frame::kHeaderSize
         || !kb2_is_reply_to(reply.command(), KB2CmdUnlock) || reply.status() != 0) {
-        qWarning("KB2FirmwareDevelop: unlock for step %d refused in its first phase", step);
+        qCWarning(lcKB2Firmware, "KB2FirmwareDevelop: unlock for step %d refused in its first phase", step);
         return -1;
     }
     uint8_t challenge[kMaxChallenge] = {};
     // A short challenge would have us sign bytes the keyboard never sent.
     if (kb2_get_bytes(reply, 2, challenge, kMaxChallenge) < kKB2UnlockFieldSize) {
-        qWarning("KB2FirmwareDevelop: unlock challenge too short");
+        qCWarning(lcKB2Frames, "KB2FirmwareDevelop: unlock challenge too short");
         return -1;
     }
     const int result = confirmUnlock(challenge, step);
     if (result != 0)
-        qWarning("KB2FirmwareDevelop: unlock for step %d failed: %d", step, result);
+        qCWarning(lcKB2Firmware, "KB2FirmwareDevelop: unlock for step %d failed: %d", step, result);
     return result == 0 ? 0 : -1;
 }
 
@@ -498,7 +512,7 @@ int KB2FirmwareDevelop::confirmUnlock(const uint8_t challenge[16], int step)
         return -1;
 
     KB2Frame reply;
-    if (readReply(reply, kReplyTimeoutMs) < KB2Frame::kHeaderSize)
+    if (readReply(reply, m_run.fwReplyMs) < KB2Frame::kHeaderSize)
         return -2;
     if (!kb2_is_reply_to(reply.command(), KB2CmdUnlock))
         return -3;
@@ -507,7 +521,7 @@ int KB2FirmwareDevelop::confirmUnlock(const uint8_t challenge[16], int step)
 
 int KB2FirmwareDevelop::boardWriteCode(int writeSize, int &offset, int blockLength)
 {
-    qDebug() << "升级日志：boardWriteCode！" << offset << writeSize;
+    qCDebug(lcKB2Frames) << "升级日志：boardWriteCode！" << offset << writeSize;
     if (offset >= writeSize)
         return offset;
     blockLength = std::clamp(blockLength, 1, kKB2MaxFirmwareBlock);
@@ -517,21 +531,22 @@ int KB2FirmwareDevelop::boardWriteCode(int writeSize, int &offset, int blockLeng
 
     KB2Frame request;
     kb2_build_fw_write(request, uint32_t(offset), block, length);
-    qDebug() << "升级日志：写数据！" << request.length();
+    qCDebug(lcKB2Frames) << "升级日志：写数据！" << request.length();
     const int written = write(request, request.length());
-    qDebug() << "升级日志：写完成！" << written;
+    qCDebug(lcKB2Frames) << "升级日志：写完成！" << written;
     if (written < 1)
         return -2;
 
     KB2Frame reply;
-    if (readReply(reply, kReplyTimeoutMs) <= 3)
+    if (readReply(reply, m_run.fwReplyMs) <= 3)
         return 0;
     if (!kb2_is_reply_to(reply.command(), KB2CmdWriteBlock)) {
         msleep(100);
         return 0;
     }
     if (reply.status() != 0) {
-        qWarning("KB2FirmwareDevelop: block at %d refused with status %d", offset, reply.status());
+        qCWarning(lcKB2Firmware, "KB2FirmwareDevelop: block at %d refused with status %d", offset,
+                  reply.status());
         return -1;
     }
     offset += blockLength;
@@ -566,5 +581,5 @@ int KB2FirmwareDevelop::readReply(KB2Frame &reply, int timeoutMs)
 void KB2FirmwareDevelop::drainInput()
 {
     ReportRing ring;
-    readReports(ring, kDrainTimeoutMs);
+    readReports(ring, m_run.fwDrainMs);
 }

@@ -4,6 +4,7 @@
 #include "HidUSB.h"
 #include "KB2Frame.h"
 #include "KB2Records.h"
+#include "KB2Timings.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -34,21 +35,12 @@ class KB2FirmwareDevelop
     Q_OBJECT
 
 public:
-    static constexpr unsigned short kVendorId = 0x1C4F;
-    static constexpr unsigned short kProductId = 0xEE88;
     // Largest image accepted; the flash of the keyboard's family.
     static constexpr int kMaxImageSize = 256 * 1024;
     static constexpr int kBlockSize = 244;
     // Sends of one block beyond the first before the transfer is given up.
     static constexpr int kMaxBlockResends = 3;
 
-    // The keyboard's timing: pauses between steps and read time-outs.
-    static constexpr int kStepPauseMs = 500;
-    static constexpr int kRestartSleepMs = 1000;
-    static constexpr int kReplyTimeoutMs = 500;
-    static constexpr int kDrainTimeoutMs = 50;
-    static constexpr int kEraseSilenceMs = 1500;
-    static constexpr int kEraseRetrySleepMs = 200;
     static constexpr int kSearchTries = 101;
 
     explicit KB2FirmwareDevelop(QObject *parent = nullptr);
@@ -56,7 +48,13 @@ public:
 
     // Refusals and a keyboard that cannot be found are reported by
     // sigNotifyMessage; while a transfer runs, a second one is refused.
+    // GUI thread (the thread that created it).
     void startUpgrade(const QByteArray &image);
+
+    // The pauses and reply time-outs of the transfer (KB2Timings' fw...
+    // fields); the defaults are the keyboard's own. Taken by the next
+    // startUpgrade(). Any thread.
+    void setTimings(const KB2Timings &timings);
 
 signals:
     void sigNotifyMessage(const QString &strText);
@@ -109,8 +107,12 @@ private:
     BlWords m_key = kBlDefaultKey;
     BlWords m_constants = kBlDefaultConst;
 
-    // Hands a transfer (image, keys, guard) to the thread.
+    // The transfer thread's copy, taken with each request.
+    KB2Timings m_run;
+
+    // Hands a transfer (image, keys, timings, guard) to the thread.
     std::mutex m_requestMutex;
+    KB2Timings m_timings;
     std::condition_variable m_requestReady;
     bool m_requestPending = false;
     std::unique_ptr<FirmwareTransferGuard> m_guard;

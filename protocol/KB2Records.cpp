@@ -236,3 +236,12 @@ void kb2RegisterMetaTypes()
     }();
     Q_UNUSED(registered)
 }
+
+int kb2_work_mode_of_key_mode(uint16_t keyMode)
+{
+    switch (keyMode & 0xF0) {
+    case kKB2KeyModeOwnTravel: return KeyTouchEntry::OwnTravel;
+    case kKB2KeyModeRapidTrigger: return KeyTouchEntry::RapidTrigger;
+    default: return KeyTouchEntry::GlobalTravel;
+    }
+}

@@ -240,6 +240,11 @@ struct KeyTouchEntry {
     uint16_t releaseDistance = 0;
 };
 
+// Work mode (KeyTouchEntry::WorkMode) of a key-mode value (parameter 8), by
+// its low byte: 0x10-0x1F own travel, 0x20-0x2F rapid trigger, else global
+// travel. The full sweep and the echo of a key-mode write read it alike.
+int kb2_work_mode_of_key_mode(uint16_t keyMode);
+
 // Key id -> travel entry; Fn layer -> (key id -> assigned key id, -1 when
 // the assigned key value has no id). Qt's container support declares the
 // map types; kb2RegisterMetaTypes() adds these names.

@@ -1,5 +1,7 @@
 #include "KB2ReportBuffer.h"
 
+#include "KB2Commands.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -39,4 +41,13 @@ KB2ReportBuffer::Frames KB2ReportBuffer::frames() const
         at += size_t(result + kReportSize - 1) / kReportSize;
     }
     return out;
+}
+
+bool KB2ReportBuffer::holdsReplyTo(uint8_t requestCommand) const
+{
+    for (const KB2Frame &frame : frames().valid) {
+        if (kb2_is_reply_to(frame.command(), requestCommand))
+            return true;
+    }
+    return false;
 }

@@ -36,6 +36,9 @@ public:
     // is reported and skipped one report at a time. Nothing received gives
     // no frame and the validator's result for an empty read.
     Frames frames() const;
+    // Whether a complete, valid frame answering `requestCommand` (its
+    // command with bit 7 set, or 0xFF) has arrived.
+    bool holdsReplyTo(uint8_t requestCommand) const;
 
 private:
     std::vector<std::array<uint8_t, kReportSize>> m_reports;

@@ -1,6 +1,7 @@
 #include "KB2Request.h"
 
 #include "KB2Commands.h"
+#include "KB2Log.h"
 
 #include <QDebug>
 
@@ -54,7 +55,7 @@ bool kb2_encode_request(const STU_BoardRequest &r, const uint8_t sessionId[4], K
     const uint8_t rw = r.writeFlag;
     switch (r.type) {
     case KB2ReqBoardInfo:
-        qDebug() << "查询键盘基本信息";
+        qCDebug(lcKB2Frames) << "查询键盘基本信息";
         kb2_build_board_info(frame, sessionId);
         return true;
     case KB2ReqKeyParams: kb2_build_key(frame, rw, r.keyParams); return true;
@@ -62,7 +63,7 @@ bool kb2_encode_request(const STU_BoardRequest &r, const uint8_t sessionId[4], K
     case KB2ReqTGL: kb2_build_tgl(frame, rw, r.tgl); return true;
     case KB2ReqDKS: kb2_build_tdks(frame, rw, r.dks); return true;
     case KB2ReqMPT:
-        qDebug() << "DDKS:";
+        qCDebug(lcKB2Frames) << "DDKS:";
         kb2_build_ddks(frame, rw, r.mpt);
         return true;
     case KB2ReqEND: kb2_build_end(frame, rw, r.end); return true;
@@ -80,7 +81,7 @@ bool kb2_encode_request(const STU_BoardRequest &r, const uint8_t sessionId[4], K
     case KB2ReqSwitchWin: kb2_build_sys(frame, KB2ItemSwitchWin); return true;
     case KB2ReqSwitchMac: kb2_build_sys(frame, KB2ItemSwitchMac); return true;
     case KB2ReqLayoutRows:
-        qDebug() << "查询键盘键位布局";
+        qCDebug(lcKB2Frames) << "查询键盘键位布局";
         kb2_build_layout_query(frame, r.layoutRowA, r.layoutRowB);
         return true;
     case KB2ReqCalibrationStart: kb2_build_sys(frame, KB2ItemCalibrationStart); return true;

@@ -2,32 +2,47 @@
 
 #include "FirmwareTransferGuard.h"
 #include "KB2Commands.h"
+#include "KB2Log.h"
+#include "KeyboardIds.h"
 #include "SessionState.h"
 #include "SoftwareConfig.h"
+#include "ThreadAffinity.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QMetaType>
 
 #include <chrono>
+#include <future>
 
 namespace {
 
-constexpr int kFirstWriteDelayMs = 1000;
 // How often a worker kept silent by a firmware transfer looks again.
 constexpr int kGuardPollMs = 20;
-constexpr int kDefaultResponseTimeoutMs = 100;
 
-// Reply time-out of a queued request by its command; -1 keeps the current one.
-int responseTimeoutFor(uint8_t command)
+constexpr int kAllLayoutRows = (1 << kKB2Rows) - 1;
+
+// Deadline of the reply to a queued request, by its command.
+int replyDeadlineFor(uint8_t command, const KB2Timings &t)
 {
     switch (command) {
-    case KB2CmdKeyColours: return 1;
-    case KB2CmdKeyParams: return 3;
-    case KB2CmdSystem: return 100;
-    case KB2CmdLighting: return 200;
-    default: return -1;
+    case KB2CmdBoardInfo: return t.boardInfoReplyMs;
+    case KB2CmdKeyColours: return t.keyColourReplyMs;
+    case KB2CmdKeyParams: return t.keyParamReplyMs;
+    case KB2CmdSystem: return t.systemReplyMs;
+    case KB2CmdLighting: return t.lightingReplyMs;
+    default: return t.queueReplyMs;
     }
+}
+
+const char *failureText(KeyboardAction::Failure failure)
+{
+    switch (failure) {
+    case KeyboardAction::RequestDropped: return "dropped, no keyboard open";
+    case KeyboardAction::WriteFailed: return "not taken by the keyboard";
+    case KeyboardAction::NoReply: return "not answered";
+    case KeyboardAction::Refused: return "refused by the keyboard";
+    }
+    return "failed";
 }
 
 bool isJobMode(int mode)
@@ -101,35 +116,20 @@ bool KeyboardAction::stopWorker(unsigned long waitMs)
         m_running = false;
         m_wake.notify_all();
     }
-    if (!isRunning())
-        return true;
+    // Also when the thread already ended: it may have done so between the
+    // flag and this line, and its last writes must be seen all the same.
     const bool ended = wait(waitMs);
-    if (!ended)
-        qWarning() << "device worker did not stop within" << waitMs << "ms";
-    return ended;
+    if (!ended) {
+        qCWarning(lcKB2) << "device worker did not stop within" << waitMs << "ms";
+        return false;
+    }
+    // The worker's last act was to let go of this lock; taking it makes its
+    // writes visible here without relying on QThread's bookkeeping.
+    std::lock_guard<std::mutex> joined(m_queueMutex);
+    return true;
 }
 
 // --- Connection -------------------------------------------------------------
-
-bool KeyboardAction::searchDevice()
-{
-    QList<QByteArray> paths;
-    scanDevice(paths, kVendorId, kProductId);
-    std::lock_guard device(deviceLock());
-    bool kept = false;
-    for (const QByteArray &path : paths) {
-        if (isOpen())
-            close();
-        if (openPath(path) && queryBoardInfo() == 0) {
-            setPath(path);
-            kept = true;
-            break;
-        }
-    }
-    if (isOpen())
-        close();
-    return kept;
-}
 
 int KeyboardAction::openAndStart()
 {
@@ -142,6 +142,8 @@ int KeyboardAction::openAndStart()
     }
     if (!isRunning())
         start();
+    // A new connection reads its layout afresh.
+    m_layoutRows = 0;
     m_firstWriteDelay = true;
     STU_BoardRequest request = initBoardRequest();
     request.type = KB2ReqBoardInfo;
@@ -149,41 +151,188 @@ int KeyboardAction::openAndStart()
     return 0;
 }
 
-int KeyboardAction::connectDevice()
+int KeyboardAction::doConnect()
 {
-    if (!searchDevice())
+    if (!searchAndProbe(KeyboardIds::kVendorId, KeyboardIds::kProductId,
+                        [this] { return queryBoardInfo() == 0; }))
         return -1;
     return openAndStart() == 0 ? 0 : -2;
 }
 
-int KeyboardAction::reconnectDevice() { return openAndStart(); }
+int KeyboardAction::doReconnect() { return openAndStart(); }
 
-bool KeyboardAction::verifyDevice(const QString &path)
+bool KeyboardAction::doVerify(const QByteArray &path)
 {
     std::lock_guard device(deviceLock());
     if (isOpen()) {
         close();
-        qDebug() << "关闭设备";
+        qCDebug(lcKB2) << "关闭设备";
     }
-    if (!openPath(path.toUtf8()))
+    if (!openPath(path))
         return false;
     const int r = queryBoardInfo();
-    qDebug() << "返回值结果打印输出：" << r;
+    qCDebug(lcKB2) << "返回值结果打印输出：" << r;
     const bool verified = r == 0;
     if (verified)
-        setPath(path.toUtf8());
-    qDebug() << "键盘验证4";
+        setPath(path);
+    qCDebug(lcKB2) << "键盘验证4";
     if (isOpen())
         close();
-    qDebug() << "键盘验证5" << verified;
+    qCDebug(lcKB2) << "键盘验证5" << verified;
     return verified;
 }
 
-void KeyboardAction::closeDevice() { close(); }
+int KeyboardAction::connectDevice()
+{
+    kb2OnThread(thread(), "KeyboardAction::connectDevice");
+    return doConnect();
+}
 
-bool KeyboardAction::isDeviceOpen() const { return isOpen(); }
+int KeyboardAction::reconnectDevice()
+{
+    kb2OnThread(thread(), "KeyboardAction::reconnectDevice");
+    return doReconnect();
+}
+
+bool KeyboardAction::verifyDevice(const QString &path)
+{
+    kb2OnThread(thread(), "KeyboardAction::verifyDevice");
+    return doVerify(path.toUtf8());
+}
+
+void KeyboardAction::queueJob(Job job)
+{
+    {
+        std::unique_lock<std::mutex> lock(m_queueMutex);
+        m_jobs.push_back(std::move(job));
+        m_wake.notify_all();
+    }
+    if (!isRunning() && m_running)
+        start();
+}
+
+void KeyboardAction::runJobs()
+{
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> lock(m_queueMutex);
+            if (m_jobs.empty() || !m_running)
+                return;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        job();
+    }
+}
+
+void KeyboardAction::connectDeviceAsync()
+{
+    kb2OnThread(thread(), "KeyboardAction::connectDeviceAsync");
+    queueJob([this] { emit sigDeviceConnected(doConnect()); });
+}
+
+void KeyboardAction::reconnectDeviceAsync()
+{
+    kb2OnThread(thread(), "KeyboardAction::reconnectDeviceAsync");
+    queueJob([this] { emit sigDeviceReconnected(doReconnect()); });
+}
+
+void KeyboardAction::verifyDeviceAsync(const QString &path)
+{
+    kb2OnThread(thread(), "KeyboardAction::verifyDeviceAsync");
+    queueJob([this, path] { emit sigDeviceVerified(path, doVerify(path.toUtf8())); });
+}
+
+void KeyboardAction::closeDevice()
+{
+    kb2OnThread(thread(), "KeyboardAction::closeDevice");
+    std::unique_lock device(deviceLock(), std::try_to_lock);
+    if (device.owns_lock() || !isRunning()) {
+        if (!device.owns_lock())
+            device.lock();
+        close();
+        return;
+    }
+    // An exchange holds the handle: the worker closes it right after.
+    ++m_closesPending;
+    queueJob([this] {
+        close();
+        --m_closesPending;
+    });
+}
+
+bool KeyboardAction::isDeviceOpen() const { return m_closesPending == 0 && isOpen(); }
 
 QString KeyboardAction::devicePath() const { return QString::fromUtf8(getPath()); }
+
+QStringList KeyboardAction::enumerateDevices() const
+{
+    QStringList paths;
+    for (const QByteArray &path : enumeratePaths(KeyboardIds::kVendorId, KeyboardIds::kProductId))
+        paths << QString::fromUtf8(path);
+    return paths;
+}
+
+// --- Timings and test seams -------------------------------------------------
+
+void KeyboardAction::setTimings(const KB2Timings &timings)
+{
+    std::lock_guard<std::mutex> lock(m_timingsMutex);
+    m_timings = timings;
+}
+
+KB2Timings KeyboardAction::timings() const
+{
+    std::lock_guard<std::mutex> lock(m_timingsMutex);
+    return m_timings;
+}
+
+void KeyboardAction::resetWorkerState()
+{
+    {
+        std::unique_lock<std::mutex> lock(m_queueMutex);
+        m_requestQueue.clear();
+    }
+    {
+        std::lock_guard device(deviceLock());
+        close();
+        setPath(QByteArray());
+    }
+    m_closesPending = 0;
+    m_firstWriteDelay = false;
+    m_runMode = KB2ModeQueue;
+    m_keyColorMap.clear();
+    m_layoutRows = 0;
+    m_streamFailureReported = false;
+    m_boardSweepPlane = 0;
+    m_boardSweepCell = -1;
+    m_layerSweepPlane = 0;
+    m_layerSweepCell = -1;
+    m_rgbSweepCell = -1;
+    setTimings(KB2Timings());
+    resetModelForTests();
+}
+
+void KeyboardAction::resetForTests()
+{
+    kb2OnThread(thread(), "KeyboardAction::resetForTests");
+    if (!isRunning()) {
+        resetWorkerState();
+        return;
+    }
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    queueJob([this, done] {
+        resetWorkerState();
+        done->set_value();
+    });
+    // A stopped worker runs no job; the state is then ours to reset.
+    if (finished.wait_for(std::chrono::milliseconds(kStopWaitMs)) != std::future_status::ready) {
+        qCWarning(lcKB2) << "resetForTests: the worker did not take the reset";
+        return;
+    }
+}
 
 // --- Run modes --------------------------------------------------------------
 
@@ -221,6 +370,8 @@ void KeyboardAction::enterMode(int mode)
         m_layerSweepCell = -1;
         break;
     case KB2ModeRgbSweep: m_rgbSweepCell = -1; break;
+    case KB2ModeCalibration:
+    case KB2ModeKeyTest: m_streamFailureReported = false; break;
     default: break;
     }
     m_runMode = mode;
@@ -238,12 +389,27 @@ bool KeyboardAction::streamInterrupted()
     return false;
 }
 
-void KeyboardAction::startLayerSweep() { queueModeChange(KB2ModeLayerSweep); }
-void KeyboardAction::startKeyTest() { queueModeChange(KB2ModeKeyTest); }
-void KeyboardAction::stopKeyTest() { queueModeChange(KB2ModeQueue); }
+void KeyboardAction::startLayerSweep()
+{
+    kb2OnThread(thread(), "KeyboardAction::startLayerSweep");
+    queueModeChange(KB2ModeLayerSweep);
+}
+
+void KeyboardAction::startKeyTest()
+{
+    kb2OnThread(thread(), "KeyboardAction::startKeyTest");
+    queueModeChange(KB2ModeKeyTest);
+}
+
+void KeyboardAction::stopKeyTest()
+{
+    kb2OnThread(thread(), "KeyboardAction::stopKeyTest");
+    queueModeChange(KB2ModeQueue);
+}
 
 void KeyboardAction::startCalibration()
 {
+    kb2OnThread(thread(), "KeyboardAction::startCalibration");
     STU_BoardRequest request = initBoardRequest();
     request.type = KB2ReqCalibrationStart;
     pushRequest(request);
@@ -252,6 +418,7 @@ void KeyboardAction::startCalibration()
 
 void KeyboardAction::stopCalibration()
 {
+    kb2OnThread(thread(), "KeyboardAction::stopCalibration");
     STU_BoardRequest request = initBoardRequest();
     request.type = KB2ReqCalibrationEnd;
     pushRequest(request);
@@ -260,6 +427,7 @@ void KeyboardAction::stopCalibration()
 
 void KeyboardAction::readBoardConfig()
 {
+    kb2OnThread(thread(), "KeyboardAction::readBoardConfig");
     STU_BoardRequest lighting = initBoardRequest();
     lighting.type = KB2ReqLighting;
     lighting.writeFlag = 0;
@@ -366,9 +534,25 @@ void KeyboardAction::pause(int ms)
     m_wake.wait_until(lock, deadline, [this] { return !m_running; });
 }
 
+void KeyboardAction::reportFailure(int requestType, int command, Failure failure)
+{
+    qCWarning(lcKB2, "request %d (command 0x%02X) %s", requestType, command, failureText(failure));
+    emit sigKB2RequestFailed(requestType, command, failure);
+}
+
+KeyboardAction::Failure KeyboardAction::failureOf(Exchange result)
+{
+    switch (result) {
+    case Exchange::WriteFailed: return WriteFailed;
+    case Exchange::Failed: return Refused;
+    default: return NoReply;
+    }
+}
+
 void KeyboardAction::run()
 {
     while (m_running) {
+        runJobs();
         if (FirmwareTransferGuard::isActive()) {
             pause(kGuardPollMs);
             continue;
@@ -388,10 +572,13 @@ void KeyboardAction::run()
         default: processRequests(); break;
         }
     }
+    // Hands everything the worker did over to stopWorker().
+    std::lock_guard<std::mutex> finished(m_queueMutex);
 }
 
 void KeyboardAction::processRequests()
 {
+    kb2OnThread(this, "KeyboardAction::processRequests");
     std::deque<std::unique_ptr<STU_BoardQueueItem>> batch;
     {
         std::unique_lock<std::mutex> lock(m_queueMutex);
@@ -403,7 +590,7 @@ void KeyboardAction::processRequests()
                 return;
         }
         if (m_requestQueue.empty()) {
-            m_wake.wait(lock, [this] { return !m_running || !m_requestQueue.empty(); });
+            m_wake.wait(lock, [this] { return !m_running || !m_requestQueue.empty() || !m_jobs.empty(); });
             return;
         }
         while (!m_requestQueue.empty() && m_requestQueue.front().item) {
@@ -411,12 +598,21 @@ void KeyboardAction::processRequests()
             m_requestQueue.pop_front();
         }
     }
-    // Nothing can reach a closed keyboard: the requests are dropped.
-    if (!isOpen())
+    if (!isOpen()) {
+        dropRequests(batch);
         return;
+    }
     if (m_firstWriteDelay.exchange(false))
-        pause(kFirstWriteDelayMs);
+        pause(timings().firstWriteDelayMs);
     exchangeRequests(batch);
+}
+
+void KeyboardAction::dropRequests(std::deque<std::unique_ptr<STU_BoardQueueItem>> &batch)
+{
+    // Nothing can reach a closed keyboard; the window hears of each request.
+    for (const std::unique_ptr<STU_BoardQueueItem> &item : batch)
+        reportFailure(item->request.type, item->frame.command(), RequestDropped);
+    batch.clear();
 }
 
 void KeyboardAction::requeueFront(std::deque<std::unique_ptr<STU_BoardQueueItem>> &batch)
@@ -433,6 +629,12 @@ void KeyboardAction::requeueFront(std::deque<std::unique_ptr<STU_BoardQueueItem>
 void KeyboardAction::exchangeRequests(std::deque<std::unique_ptr<STU_BoardQueueItem>> &batch)
 {
     while (!batch.empty() && m_running) {
+        // A close or reconnect asked for meanwhile comes first.
+        runJobs();
+        if (!isOpen()) {
+            dropRequests(batch);
+            return;
+        }
         FirmwareTransferGuard::DeviceAccess access;
         if (!access.granted()) {
             requeueFront(batch);
@@ -441,54 +643,80 @@ void KeyboardAction::exchangeRequests(std::deque<std::unique_ptr<STU_BoardQueueI
         const std::unique_ptr<STU_BoardQueueItem> item = std::move(batch.front());
         batch.pop_front();
         const KB2Frame &frame = item->frame;
+        // The first pair of layout rows starts a new layout.
+        if (item->request.type == KB2ReqLayoutRows && item->request.layoutRowA == 0)
+            m_layoutRows = 0;
         int written = 0;
         int read = 0;
         {
             std::lock_guard device(deviceLock());
             written = write(frame, frame.length());
-            const int timeout = responseTimeoutFor(frame.command());
-            if (timeout >= 0)
-                m_responseTimeout = timeout;
             if (written >= 1)
-                read = commitKeyboardReslove();
+                read = commitKeyboardReslove(*item);
         }
-        qDebug("Hidusb Data Writes:%d<--->Reads:%d", written, read);
+        qCDebug(lcKB2Frames, "Hidusb Data Writes:%d<--->Reads:%d", written, read);
+        if (written < 1)
+            reportFailure(item->request.type, frame.command(), WriteFailed);
     }
 }
 
-void KeyboardAction::readReports(KB2ReportBuffer &buffer, int timeoutMs)
+void KeyboardAction::readReply(KB2ReportBuffer &buffer, int deadlineMs, uint8_t requestCommand)
 {
+    using Clock = std::chrono::steady_clock;
     std::lock_guard device(deviceLock());
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(deadlineMs);
+    bool complete = false;
     // Bounded, so a keyboard that floods reports cannot hold the worker.
     for (int reads = 0; reads < KB2ReportBuffer::kCapacity; ++reads) {
+        // Once the reply is in, only what is already waiting is taken: it
+        // belongs to this exchange (a copy of a report, a late reply).
+        int waitMs = 0;
+        if (!complete) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            waitMs = int(std::max<long long>(0, left));
+        }
         uint8_t report[KB2ReportBuffer::kReportSize] = {};
-        const int received = readReport(report, KB2ReportBuffer::kReportSize, timeoutMs);
+        const int received = readReport(report, KB2ReportBuffer::kReportSize, waitMs);
         if (received < 1)
             return;
         buffer.push(report, received);
+        complete = complete || buffer.holdsReplyTo(requestCommand);
     }
 }
 
-int KeyboardAction::commitKeyboardReslove()
+int KeyboardAction::commitKeyboardReslove(const STU_BoardQueueItem &item)
 {
+    kb2OnThread(this, "KeyboardAction::commitKeyboardReslove");
+    const uint8_t command = item.frame.command();
     KB2ReportBuffer buffer;
-    readReports(buffer, m_responseTimeout);
-    m_responseTimeout = kDefaultResponseTimeoutMs;
+    readReply(buffer, replyDeadlineFor(command, timings()), command);
     const KB2ReportBuffer::Frames frames = buffer.frames();
     if (frames.valid.empty()) {
-        qDebug("kb2_len<====>%d", frames.error);
+        qCDebug(lcKB2Frames, "kb2_len<====>%d", frames.error);
+        // A bulk colour write's echo is not waited for: a late one is read
+        // by the next exchange.
+        if (command != KB2CmdKeyColours)
+            reportFailure(item.request.type, command, NoReply);
         return -8;
     }
     if (frames.error != 0)
-        qDebug("kb2_len<====>%d (reports beside the reply skipped)", frames.error);
+        qCDebug(lcKB2Frames, "kb2_len<====>%d (reports beside the reply skipped)", frames.error);
     int result = 0;
+    bool answered = false;
     for (const KB2Frame &reply : frames.valid) {
+        const bool answers = kb2_is_reply_to(reply.command(), command);
+        answered = answered || answers;
         if (reply.status() != 0) {
+            // A late refusal of an earlier request is reported by its command.
+            const uint8_t refused = answers ? command : uint8_t(reply.command() & ~kKB2ReplyFlag);
+            reportFailure(answers ? item.request.type : KB2ReqNone, refused, Refused);
             result = -1;
             continue;
         }
         dispatchReply(reply);
         result = 0;
     }
+    if (!answered && command != KB2CmdKeyColours)
+        reportFailure(item.request.type, command, NoReply);
     return result;
 }

@@ -4,15 +4,18 @@
 #include "KB2ActionData.h"
 #include "KB2ReportBuffer.h"
 #include "KB2Request.h"
+#include "KB2Timings.h"
 
 #include <QColor>
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 #include <QVariant>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -25,12 +28,19 @@
 // streams, decodes what the keyboard answers into the model and reports it
 // through the signals below (emitted on the worker thread).
 //
-// Threads: connect, reconnect, verify, close, the mode operations and the
-// request operations are called on the GUI thread; everything else runs on
-// the worker thread. Queuing never waits for an exchange. Every use of the
-// handle holds HidUSB's lock, so an open or close never cuts into an
-// exchange. While a firmware transfer runs nothing is sent: requests stay
-// queued and sweeps and streams pause.
+// Threads. The GUI thread (the thread that created the worker) calls the
+// connection, mode and request operations; everything else runs on the
+// worker thread, and the entry points check it (ThreadAffinity.h). The GUI
+// thread never waits on the keyboard: it uses the ...Async connection forms,
+// whose work runs on the worker thread and whose results come back by
+// signal; queuing never waits for an exchange; isDeviceOpen(), devicePath()
+// and enumerateDevices() answer at once. The synchronous connectDevice(),
+// reconnectDevice() and verifyDevice() do the same work on the calling
+// thread and block it for up to a probe and the first-write delay: they are
+// for tools and tests, not for a window. Every use of the handle holds
+// HidUSB's lock, so an open or close never cuts into an exchange. While a
+// firmware transfer runs nothing is sent: requests stay queued and sweeps
+// and streams pause.
 //
 // Mode changes asked for by the GUI are queued with the requests: one takes
 // effect once the requests queued before it have gone out (the reads of
@@ -38,10 +48,18 @@
 // stream). Requests queued while a sweep or stream runs wait until it is
 // over; a stream is over as soon as a mode change is queued, a sweep when it
 // ends or fails. Every sweep starts from its first key and parameter.
+// Connection work asked for asynchronously (connect, reconnect, verify,
+// close) runs before anything else at the worker's next step, in the order
+// asked.
 //
 // Replies: a read that brings several frames (a late reply in front of the
 // current one) decodes each of them in order. Everything the keyboard sends
 // is bounds-checked; what does not fit is logged and dropped.
+//
+// Failures are never silent: a request dropped because no keyboard is open,
+// a write the keyboard did not take, a reply that is missing or refused, a
+// sweep or stream that fails are logged as warnings with the command and
+// announced by sigKB2RequestFailed.
 class KeyboardAction
     : public QThread
     , public HidUSB
@@ -50,27 +68,49 @@ class KeyboardAction
     Q_OBJECT
 
 public:
-    static constexpr unsigned short kVendorId = 0x1C4F;
-    static constexpr unsigned short kProductId = 0xEE88;
     static constexpr unsigned long kStopWaitMs = 3000;
+
+    // Why something did not reach the keyboard (sigKB2RequestFailed).
+    enum Failure : int {
+        RequestDropped = 1, // no keyboard open: not sent
+        WriteFailed = 2,    // the keyboard did not take the frame
+        NoReply = 3,        // no valid reply within its time-out
+        Refused = 4         // the reply carried a non-zero status
+    };
 
     static KeyboardAction *instance();
     ~KeyboardAction() override;
 
+    // --- Connection (GUI thread) -------------------------------------------
+    // Asynchronous forms: the work runs on the worker thread (started by the
+    // first of them) and its result comes back by signal: connect ->
+    // sigDeviceConnected(0 | -1 | -2), reconnect -> sigDeviceReconnected(0 |
+    // -1), verify -> sigDeviceVerified(path, answered). Same frames, order
+    // and results as the synchronous forms below.
+    void connectDeviceAsync();
+    void reconnectDeviceAsync();
+    void verifyDeviceAsync(const QString &path);
+
     // 0 connected and the basic-information request queued; -1 no interface
-    // answered the probe; -2 the interface found cannot be opened.
+    // answered the probe; -2 the interface found cannot be opened. Blocks.
     int connectDevice();
-    // 0, or -1 when the kept path cannot be opened.
+    // 0, or -1 when the kept path cannot be opened. Blocks.
     int reconnectDevice();
     // Whether the interface at `path` answers the probe; keeps the path when
-    // it does. The handle is left closed.
+    // it does. The handle is left closed. Blocks.
     bool verifyDevice(const QString &path);
+    // Closes the handle; while an exchange runs the worker closes it right
+    // after, and isDeviceOpen() is false from now on. Does not wait.
     void closeDevice();
     bool isDeviceOpen() const;
     QString devicePath() const;
+    // Paths of the keyboard's interfaces now present, for the device
+    // watcher: enumeration only, no pause, no restart of hidapi, no probe.
+    QStringList enumerateDevices() const;
     // True while the full sweep runs or is queued to start.
     bool isInitializing() const;
 
+    // --- Run modes and requests (GUI thread) -------------------------------
     void startLayerSweep();
     void startKeyTest();
     void stopKeyTest();
@@ -114,6 +154,17 @@ public:
     // model, else the exchange's error or -1 for a reply of another kind.
     int queryBoardInfo();
 
+    // --- Test seams ---------------------------------------------------------
+    // The waits of the link; KB2Timings' defaults are the keyboard's own.
+    // Any thread; takes effect at the next exchange.
+    void setTimings(const KB2Timings &timings);
+    KB2Timings timings() const;
+    // Back to the state after construction, as far as tests can see: queue,
+    // sweep and stream state, colours, model, timings, handle and path. The
+    // worker thread keeps running. GUI thread; waits for the worker's step
+    // in progress.
+    void resetForTests();
+
 signals:
     void sigKB2DeviceInfo(QVariant varData);
     void sigKB2Sensitivity(QVariant varData);
@@ -137,6 +188,18 @@ signals:
     void sigUpdateMMData(QList<QList<quint16>> depths, QList<QList<quint8>> states);
     void sigKB2KeyboardName(QString name);
     void sigKB2PrecisionData(double stepMm, ushort minUm, ushort maxUm);
+
+    // --- Added after the specified signals ----------------------------------
+    // Results of connectDeviceAsync, reconnectDeviceAsync, verifyDeviceAsync.
+    void sigDeviceConnected(int result);
+    void sigDeviceReconnected(int result);
+    void sigDeviceVerified(QString path, bool answered);
+    // Something the keyboard did not get or did not do (Failure). requestType
+    // is the KB2RequestType of a queued request, 0 for a reply that answered
+    // no request of this exchange, or minus the KB2RunMode of a sweep or
+    // stream that failed; command is the kb2 command concerned. A stream
+    // reports once until it runs again.
+    void sigKB2RequestFailed(int requestType, int command, int failure);
 
 protected:
     void run() override;
@@ -163,27 +226,47 @@ private:
         return result != Exchange::Replied && result != Exchange::Other;
     }
 
-    // One matrix read of a stream pass.
+    // One matrix read of a stream pass; its reply time-out is a field of
+    // KB2Timings.
     struct StreamStep {
         uint8_t item;
         uint8_t part;
-        int timeoutMs;
+        int KB2Timings::*replyMs;
     };
+
+    // Connection work handed to the worker thread.
+    using Job = std::function<void()>;
 
     KeyboardAction();
 
-    bool searchDevice();
+    // Connection work, on whichever thread calls it.
+    int doConnect();
+    int doReconnect();
+    bool doVerify(const QByteArray &path);
     int openAndStart();
+    // Hands connection work to the worker thread, starting it if needed.
+    void queueJob(Job job);
+    // Runs the queued connection work (worker thread).
+    void runJobs();
     void queueModeChange(int mode);
     void enterMode(int mode);
     bool streamInterrupted();
+    void resetWorkerState();
+
+    // Logs a warning and announces it (worker thread).
+    void reportFailure(int requestType, int command, Failure failure);
+    static Failure failureOf(Exchange result);
 
     // Queue pass and reply decoding (worker thread).
     void processRequests();
     void exchangeRequests(std::deque<std::unique_ptr<STU_BoardQueueItem>> &batch);
     void requeueFront(std::deque<std::unique_ptr<STU_BoardQueueItem>> &batch);
-    int commitKeyboardReslove();
-    void readReports(KB2ReportBuffer &buffer, int timeoutMs);
+    void dropRequests(std::deque<std::unique_ptr<STU_BoardQueueItem>> &batch);
+    // Reads and decodes the reply to `item`, which was just written.
+    int commitKeyboardReslove(const STU_BoardQueueItem &item);
+    // Reads until the reply to `requestCommand` has arrived whole, then takes
+    // what else is already waiting; gives up at the deadline.
+    void readReply(KB2ReportBuffer &buffer, int deadlineMs, uint8_t requestCommand);
     void dispatchReply(const KB2Frame &reply);
     void decodeSystemItem(const KB2Frame &reply);
     void decodeBoardInfo(const KB2Frame &reply);
@@ -209,22 +292,35 @@ private:
     void storeLayerEntry(STU_BoardFromLayout &layout, uint16_t keyValue, int layer, uint16_t value);
     // The steps of one stream pass in order, each whole reply of the item
     // asked for handed to `take`; false when the pass ended early.
-    bool streamPass(std::initializer_list<StreamStep> steps,
+    bool streamPass(int mode, std::initializer_list<StreamStep> steps,
                     const std::function<void(uint8_t item, const KB2Frame &reply)> &take);
-    void endBoardSweep(bool failed);
+    void endBoardSweep(bool failed, Failure failure = NoReply, uint8_t command = 0x23);
+    // Starts a stream pass no sooner than streamPeriodMs after the last.
+    void paceStream(int periodMs);
     // Waits up to ms unless the worker is stopping or woken.
     void pause(int ms);
 
     std::atomic<bool> m_running{true};
     std::atomic<bool> m_firstWriteDelay{false};
     std::atomic<int> m_runMode{KB2ModeQueue};
+    // Closes asked for and not yet done by the worker.
+    std::atomic<int> m_closesPending{0};
+    // Layout rows (bit per row) that arrived since the first pair was asked
+    // for; a read-out needs all six.
+    std::atomic<int> m_layoutRows{0};
     // std primitives, so thread checkers see what they order.
     mutable std::mutex m_queueMutex;
     std::condition_variable m_wake;
     std::deque<QueueEntry> m_requestQueue;
-    QMap<int, QColor> m_keyColorMap;
-    int m_responseTimeout = 100;
+    std::deque<Job> m_jobs;
+    // A leaf lock: taken alone, also while the device lock is held.
+    mutable std::mutex m_timingsMutex;
+    KB2Timings m_timings;
 
+    // Worker thread only.
+    QMap<int, QColor> m_keyColorMap;
+    bool m_streamFailureReported = false;
+    std::chrono::steady_clock::time_point m_lastStreamPass;
     int m_boardSweepPlane = 0;
     int m_boardSweepCell = -1;
     int m_layerSweepPlane = 0;

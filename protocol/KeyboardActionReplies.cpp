@@ -4,10 +4,11 @@
 
 #include "KB2Commands.h"
 #include "KB2KeyTables.h"
+#include "KB2Log.h"
 #include "SessionState.h"
 #include "SoftwareConfig.h"
 
-#include <QDebug>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstring>
@@ -41,24 +42,9 @@ bool carries(const KB2Frame &reply, int bytes)
 {
     if (reply.payloadLength() >= bytes)
         return true;
-    qDebug("reply 0x%02X too short: %d payload bytes, %d expected", reply.command(), reply.payloadLength(),
-           bytes);
+    qCWarning(lcKB2, "reply 0x%02X too short: %d payload bytes, %d expected", reply.command(),
+              reply.payloadLength(), bytes);
     return false;
-}
-
-// Entries of a multi-entry reply that fit in its payload.
-int entriesIn(const KB2Frame &reply, int count, int entrySize)
-{
-    return std::clamp((reply.payloadLength() - 1) / entrySize, 0, count);
-}
-
-// Calls fn(i, payload index) for each whole entry of a multi-entry reply.
-template<typename Fn>
-void forEachEntry(const KB2Frame &reply, int count, int entrySize, Fn fn)
-{
-    const int entries = entriesIn(reply, count, entrySize);
-    for (int i = 0; i < entries; ++i)
-        fn(i, 1 + entrySize * i);
 }
 
 uint16_t keyValueOf(uint8_t keyByte) { return kb2KeyCodeTable[keyByte]; }
@@ -79,7 +65,7 @@ void KeyboardAction::dispatchReply(const KB2Frame &reply)
     switch (reply.command()) {
     case KB2ReplySystem: decodeSystemItem(reply); break;
     case KB2ReplyBoardInfo: decodeBoardInfo(reply); break;
-    case KB2ReplyMatrix: qDebug() << "收到矩阵传回的数据" << kb2_get_u8(reply, 1); break;
+    case KB2ReplyMatrix: qCDebug(lcKB2Frames) << "收到矩阵传回的数据" << kb2_get_u8(reply, 1); break;
     case KB2ReplyLighting: decodeLighting(reply); break;
     case KB2ReplyMacro: decodeMacroActions(reply); break;
     case KB2ReplyKeyParams: decodeKeyParams(reply); break;
@@ -98,11 +84,11 @@ void KeyboardAction::decodeSystemItem(const KB2Frame &r)
 {
     if (!carries(r, 2))
         return;
-    {
-        QDebug line = qDebug();
-        line << "查询win or mac 返回数据：";
+    if (lcKB2Frames().isDebugEnabled()) {
+        QStringList bytes;
         for (int i = 0; i <= 6; ++i)
-            line << kb2_get_u8(r, i);
+            bytes << QString::number(kb2_get_u8(r, i));
+        qCDebug(lcKB2Frames).noquote() << "查询win or mac 返回数据：" << bytes.join(QLatin1Char(' '));
     }
 
     const uint8_t item = kb2_get_u8(r, 1);
@@ -126,7 +112,7 @@ void KeyboardAction::decodeSystemItem(const KB2Frame &r)
         const uint16_t maxUm = kb2_get_u16(r, 5);
         // The travel sliders divide by the step and count from min to max.
         if (value == 0 || maxUm <= minUm) {
-            qWarning() << "precision report dropped: step" << value << "min" << minUm << "max" << maxUm;
+            qCWarning(lcKB2) << "precision report dropped: step" << value << "min" << minUm << "max" << maxUm;
             return;
         }
         setTouchDisDecimals(value % 10 == 0 ? 2 : 3);
@@ -138,7 +124,7 @@ void KeyboardAction::decodeSystemItem(const KB2Frame &r)
         if (!carries(r, 3))
             return;
         if (value >= kPollingRateCount) {
-            qWarning() << "polling-rate index out of range:" << value;
+            qCWarning(lcKB2) << "polling-rate index out of range:" << value;
             return;
         }
         setRateOfReturnIndex(value);
@@ -170,10 +156,11 @@ void KeyboardAction::decodeLighting(const KB2Frame &r)
     rec.rgb_speed = kb2_get_u8(r, 40);
     rec.rgb_sleep = kb2_get_u8(r, 41);
     rec.rgb_color = kb2_get_u8(r, 42);
-    qDebug("[%s--%d] cmd:0x%02X background:0x%08X bitmap:0x%02X grayscale:%3d rgb_mode:%2d "
-           "rgb_speed:%d rgb_sleep:%3d rgb_color:%d",
-           kDecoder, 1928, r.command(), rec.background, rec.bitmap, rec.grayscale, rec.rgb_mode,
-           rec.rgb_speed, rec.rgb_sleep, rec.rgb_color);
+    qCDebug(lcKB2Frames,
+            "[%s--%d] cmd:0x%02X background:0x%08X bitmap:0x%02X grayscale:%3d rgb_mode:%2d "
+            "rgb_speed:%d rgb_sleep:%3d rgb_color:%d",
+            kDecoder, 1928, r.command(), rec.background, rec.bitmap, rec.grayscale, rec.rgb_mode,
+            rec.rgb_speed, rec.rgb_sleep, rec.rgb_color);
     const QVariant record = QVariant::fromValue(rec);
     storeBoardRecord(record);
     emit sigKB2ColorLights(record);
@@ -186,24 +173,27 @@ void KeyboardAction::decodeMacroActions(const KB2Frame &r)
         return;
     const int words = std::clamp((r.payloadLength() - 4) / 4, 0, STU_BoardFromMACRO::kMaxActions);
     for (int i = 0; i < words; ++i) {
-        qDebug("read [%s--%d] [%2d] cmd:0x%02X offset:%2d len:%2d micro:0x%04X", kDecoder, 1885, i,
-               r.command(), kb2_get_u16(r, 1), kb2_get_u8(r, 3), kb2_get_u32(r, 4 + 4 * i));
+        qCDebug(lcKB2Frames, "read [%s--%d] [%2d] cmd:0x%02X offset:%2d len:%2d micro:0x%04X", kDecoder, 1885,
+                i, r.command(), kb2_get_u16(r, 1), kb2_get_u8(r, 3), kb2_get_u32(r, 4 + 4 * i));
     }
 }
 
 void KeyboardAction::decodeKeyParams(const KB2Frame &r)
 {
-    forEachEntry(r, STU_BoardFromKey::kEntries, 4, [&](int, int at) {
+    kb2_for_each_entry(r, STU_BoardFromKey::kEntries, 4, [&](int, int at) {
         const uint16_t keyValue = keyValueOf(kb2_get_u8(r, at));
         const uint8_t param = kb2_get_u8(r, at + 1);
         const uint16_t value = kb2_get_u16(r, at + 2);
         if (param <= 3) {
             addBoardKeyBase(keyValue, param, value);
         } else if (param == KB2ParamKeyMode) {
+            // The work mode comes from the value, as in the full sweep: the
+            // echo of a rapid-trigger write must keep the key in rapid
+            // trigger, or leaving it later would send nothing.
             if ((value & kKB2KeyModeBindMask) == 6)
                 addBoardMacro(keyValue);
             else
-                addBoardKeyTouch(keyValue, KeyTouchEntry::OwnTravel);
+                addBoardKeyTouch(keyValue, kb2_work_mode_of_key_mode(value));
         }
     });
 }
@@ -214,12 +204,12 @@ void KeyboardAction::decodeKeyParams(const KB2Frame &r)
 void KeyboardAction::decodeMT(const KB2Frame &r)
 {
     constexpr int kEntries = STU_BoardFromMT::kEntries;
-    forEachEntry(r, kEntries, 4, [&](int i, int at) {
-        qDebug("[%s--%d] [%2d] cmd:0x%02X key:0x%02X DKS1:0x%02X DKS2:0x%02X delay:%2d", kDecoder, 1755, i,
-               r.command(), kb2_get_u8(r, at), kb2_get_u8(r, at + 1), kb2_get_u8(r, at + 2),
-               kb2_get_u8(r, at + 3));
+    kb2_for_each_entry(r, kEntries, 4, [&](int i, int at) {
+        qCDebug(lcKB2Frames, "[%s--%d] [%2d] cmd:0x%02X key:0x%02X DKS1:0x%02X DKS2:0x%02X delay:%2d",
+                kDecoder, 1755, i, r.command(), kb2_get_u8(r, at), kb2_get_u8(r, at + 1),
+                kb2_get_u8(r, at + 2), kb2_get_u8(r, at + 3));
     });
-    forEachEntry(r, kEntries, 4, [&](int, int at) {
+    kb2_for_each_entry(r, kEntries, 4, [&](int, int at) {
         const uint8_t key = kb2_get_u8(r, at);
         if (key != kKB2NoKey)
             addBoardMT(keyValueOf(key), kb2_get_u8(r, at + 1), kb2_get_u8(r, at + 2), kb2_get_u8(r, at + 3));
@@ -229,11 +219,11 @@ void KeyboardAction::decodeMT(const KB2Frame &r)
 void KeyboardAction::decodeTGL(const KB2Frame &r)
 {
     constexpr int kEntries = STU_BoardFromTGL::kEntries;
-    forEachEntry(r, kEntries, 3, [&](int i, int at) {
-        qDebug("[%s--%d] [%2d] cmd:0x%02X key:0x%02X DKS1:0x%02X delay:%2d", kDecoder, 1777, i, r.command(),
-               kb2_get_u8(r, at), kb2_get_u8(r, at + 1), kb2_get_u8(r, at + 2));
+    kb2_for_each_entry(r, kEntries, 3, [&](int i, int at) {
+        qCDebug(lcKB2Frames, "[%s--%d] [%2d] cmd:0x%02X key:0x%02X DKS1:0x%02X delay:%2d", kDecoder, 1777, i,
+                r.command(), kb2_get_u8(r, at), kb2_get_u8(r, at + 1), kb2_get_u8(r, at + 2));
     });
-    forEachEntry(r, kEntries, 3, [&](int, int at) {
+    kb2_for_each_entry(r, kEntries, 3, [&](int, int at) {
         const uint8_t key = kb2_get_u8(r, at);
         if (key != kKB2NoKey)
             addBoardTGL(keyValueOf(key), kb2_get_u8(r, at + 1), kb2_get_u8(r, at + 2));
@@ -242,7 +232,7 @@ void KeyboardAction::decodeTGL(const KB2Frame &r)
 
 void KeyboardAction::decodeDKS(const KB2Frame &r)
 {
-    forEachEntry(r, STU_BoardFromTDKS::kEntries, 11, [&](int, int at) {
+    kb2_for_each_entry(r, STU_BoardFromTDKS::kEntries, 11, [&](int, int at) {
         const uint8_t key = kb2_get_u8(r, at);
         if (key == kKB2NoKey)
             return;
@@ -259,14 +249,15 @@ void KeyboardAction::decodeDKS(const KB2Frame &r)
 void KeyboardAction::decodeMPT(const KB2Frame &r)
 {
     constexpr int kEntries = STU_BoardFromDDKS::kEntries;
-    forEachEntry(r, kEntries, 10, [&](int i, int at) {
-        qDebug("[%s--%d] [%2d] cmd:0x%02X key:0x%02X DKS1:0x%02X DKS2:0x%02X DKS3:0x%02X dB1:0x%02X "
-               "dB2:0x%02X dB3:0x%02X",
-               kDecoder, 1838, i, r.command(), kb2_get_u8(r, at), kb2_get_u8(r, at + 1),
-               kb2_get_u8(r, at + 2), kb2_get_u8(r, at + 3), kb2_get_u16(r, at + 4), kb2_get_u16(r, at + 6),
-               kb2_get_u16(r, at + 8));
+    kb2_for_each_entry(r, kEntries, 10, [&](int i, int at) {
+        qCDebug(lcKB2Frames,
+                "[%s--%d] [%2d] cmd:0x%02X key:0x%02X DKS1:0x%02X DKS2:0x%02X DKS3:0x%02X dB1:0x%02X "
+                "dB2:0x%02X dB3:0x%02X",
+                kDecoder, 1838, i, r.command(), kb2_get_u8(r, at), kb2_get_u8(r, at + 1),
+                kb2_get_u8(r, at + 2), kb2_get_u8(r, at + 3), kb2_get_u16(r, at + 4), kb2_get_u16(r, at + 6),
+                kb2_get_u16(r, at + 8));
     });
-    forEachEntry(r, kEntries, 10, [&](int, int at) {
+    kb2_for_each_entry(r, kEntries, 10, [&](int, int at) {
         const uint8_t key = kb2_get_u8(r, at);
         if (key == kKB2NoKey)
             return;
@@ -283,11 +274,11 @@ void KeyboardAction::decodeMPT(const KB2Frame &r)
 void KeyboardAction::decodeEND(const KB2Frame &r)
 {
     constexpr int kEntries = STU_BoardFromEND::kEntries;
-    forEachEntry(r, kEntries, 2, [&](int i, int at) {
-        qDebug("[%s--%d] [%2d] cmd:0x%02X key:0x%02X DKS1:0x%02X", kDecoder, 1863, i, r.command(),
-               kb2_get_u8(r, at), kb2_get_u8(r, at + 1));
+    kb2_for_each_entry(r, kEntries, 2, [&](int i, int at) {
+        qCDebug(lcKB2Frames, "[%s--%d] [%2d] cmd:0x%02X key:0x%02X DKS1:0x%02X", kDecoder, 1863, i,
+                r.command(), kb2_get_u8(r, at), kb2_get_u8(r, at + 1));
     });
-    forEachEntry(r, kEntries, 2, [&](int, int at) {
+    kb2_for_each_entry(r, kEntries, 2, [&](int, int at) {
         const uint8_t key = kb2_get_u8(r, at);
         if (key != kKB2NoKey)
             addBoardEND(keyValueOf(key), kb2_get_u8(r, at + 1));
@@ -307,10 +298,11 @@ void KeyboardAction::decodeSensitivity(const KB2Frame &r)
     rec.db1 = kb2_get_u16(r, 9);
     rec.db2 = kb2_get_u16(r, 11);
     rec.db3 = kb2_get_u16(r, 13);
-    qDebug("[%s--%d] [%2d] cmd:0x%02X Mask:[%02XH %02XH %02XH %02XH %02XH %02XH] ticks：%4d gdBi:%2d "
-           "dt_dB:%2d dt_RdB:%2d db1:%2d db2:%2d db3:%2d",
-           kDecoder, 1900, 0, r.command(), 0x58, 0x58, 0x58, 0x58, 0x58, 0x58, rec.ticks, rec.gdBi, rec.dt_dB,
-           rec.dt_RdB, rec.db1, rec.db2, rec.db3);
+    qCDebug(lcKB2Frames,
+            "[%s--%d] [%2d] cmd:0x%02X Mask:[%02XH %02XH %02XH %02XH %02XH %02XH] ticks：%4d gdBi:%2d "
+            "dt_dB:%2d dt_RdB:%2d db1:%2d db2:%2d db3:%2d",
+            kDecoder, 1900, 0, r.command(), 0x58, 0x58, 0x58, 0x58, 0x58, 0x58, rec.ticks, rec.gdBi,
+            rec.dt_dB, rec.dt_RdB, rec.db1, rec.db2, rec.db3);
     const QVariant record = QVariant::fromValue(rec);
     storeBoardRecord(record);
     emit sigKB2Sensitivity(record);
@@ -326,6 +318,7 @@ void KeyboardAction::decodeLayoutRows(const KB2Frame &r)
     if (rowA == 0) {
         clearOriginalKeyRows();
         config->clearKeyMatrix();
+        m_layoutRows = 0;
     }
     const struct {
         uint8_t row;
@@ -333,7 +326,7 @@ void KeyboardAction::decodeLayoutRows(const KB2Frame &r)
     } rows[] = {{rowA, 2}, {rowB, 24}};
     for (const auto &row : rows) {
         if (row.row >= kKB2Rows) {
-            qWarning() << "layout row out of range ignored:" << row.row;
+            qCWarning(lcKB2) << "layout row out of range ignored:" << row.row;
             continue;
         }
         QList<int> keyBytes;
@@ -344,6 +337,7 @@ void KeyboardAction::decodeLayoutRows(const KB2Frame &r)
                 keyBytes.append(keyByte);
         }
         addOriginalKeyRow(row.row, keyBytes);
+        m_layoutRows |= 1 << row.row;
     }
     if (rowB == kKB2Rows - 1)
         emit sigKB2OriginalKeyValueMap(originalKeyValueMap());

@@ -5,20 +5,15 @@
 #include "FirmwareTransferGuard.h"
 #include "KB2Commands.h"
 #include "KB2KeyTables.h"
+#include "KB2Log.h"
 #include "SoftwareConfig.h"
 
-#include <QDebug>
+#include "ThreadAffinity.h"
 
 namespace {
 
-constexpr int kBoardSweepTimeoutMs = 1;
-constexpr int kLayerSweepTimeoutMs = 0;
-constexpr int kRgbSweepTimeoutMs = 1;
-constexpr int kCalibrationTimeoutMs = 2;
-constexpr int kProbeTimeoutMs = 500;
 constexpr int kProbeWriteAttempts = 5;
-// A stream that finds the keyboard gone waits this long before the next pass.
-constexpr int kGoneBackoffMs = 20;
+constexpr int kAllLayoutRows = (1 << kKB2Rows) - 1;
 // Key layers 0-3, then the travel plane, which the layer sweep asks for
 // without storing it.
 constexpr int kLayerSweepPlanes = 5;
@@ -67,11 +62,11 @@ KeyboardAction::Exchange KeyboardAction::exchangeStep(const KB2Frame &request, i
     {
         std::lock_guard device(deviceLock());
         written = write(request, request.length());
-        readReports(buffer, timeoutMs);
+        readReply(buffer, timeoutMs, uint8_t(replyCommand & ~kKB2ReplyFlag));
     }
     const KB2ReportBuffer::Frames frames = buffer.frames();
     if (frames.valid.empty()) {
-        qDebug("_kb2_Decode:<====>%d", frames.error);
+        qCDebug(lcKB2Frames, "_kb2_Decode:<====>%d", frames.error);
         return written < 1 ? Exchange::WriteFailed : Exchange::BadFrame;
     }
     // The first frame answering the step is its reply; a late reply to an
@@ -109,14 +104,15 @@ void KeyboardAction::buildKeyRead(KB2Frame &frame, int &cursor, int param) const
     kb2_build_key(frame, kKB2Read, rec);
 }
 
-void KeyboardAction::endBoardSweep(bool failed)
+void KeyboardAction::endBoardSweep(bool failed, Failure failure, uint8_t command)
 {
     m_boardSweepPlane = 0;
     m_boardSweepCell = -1;
     if (failed) {
-        qWarning() << "full per-key read stopped early";
+        qCWarning(lcKB2) << "full per-key read stopped early";
         enterMode(KB2ModeQueue);
         emit sigKB2InitDevice(true);
+        reportFailure(-KB2ModeBoardSweep, command, failure);
         return;
     }
     const bool keyColours = SoftwareConfig::instance()->getRgbMode() >= kRgbModeWithKeyColours;
@@ -139,9 +135,17 @@ void KeyboardAction::storeLayerEntry(STU_BoardFromLayout &layout, uint16_t keyVa
 
 void KeyboardAction::readBoardSweep()
 {
+    kb2OnThread(this, "KeyboardAction::readBoardSweep");
     FirmwareTransferGuard::DeviceAccess access;
     if (!access.granted())
         return;
+    // Without every layout row the sweep would read a part of the keys, or
+    // none, and pass for a complete read-out.
+    if (m_boardSweepPlane == 0 && m_boardSweepCell == -1 && m_layoutRows != kAllLayoutRows) {
+        qCWarning(lcKB2, "read-out without the whole key layout (rows 0x%02X)", int(m_layoutRows));
+        endBoardSweep(true, NoReply, KB2CmdLayoutRows);
+        return;
+    }
     const int p = kb2_clamp_param(m_boardSweepPlane);
     if (p == KB2ParamCount) {
         endBoardSweep(false);
@@ -150,17 +154,15 @@ void KeyboardAction::readBoardSweep()
     KB2Frame request;
     buildKeyRead(request, m_boardSweepCell, p);
     KB2Frame reply;
-    const Exchange result = exchangeStep(request, kBoardSweepTimeoutMs, kReplyKeyParams, reply);
+    const Exchange result = exchangeStep(request, timings().boardSweepReplyMs, kReplyKeyParams, reply);
     if (stepFailed(result)) {
-        endBoardSweep(true);
+        endBoardSweep(true, failureOf(result));
         return;
     }
     if (result == Exchange::Replied) {
         STU_BoardFromLayout layout = layoutVariant().value<STU_BoardFromLayout>();
         STU_BoardFromDB sensitivity = boardRecord(KB2ReqSensitivity).value<STU_BoardFromDB>();
-        const int entries = std::min<int>(STU_BoardFromKey::kEntries, (reply.payloadLength() - 1) / 4);
-        for (int i = 0; i < entries; ++i) {
-            const int at = 1 + 4 * i;
+        kb2_for_each_entry(reply, STU_BoardFromKey::kEntries, 4, [&](int, int at) {
             const uint16_t keyValue = kb2KeyCodeTable[kb2_get_u8(reply, at)];
             const uint16_t value = kb2_get_u16(reply, at + 2);
             const int cell = cellOfKey(keyValue);
@@ -177,18 +179,12 @@ void KeyboardAction::readBoardSweep()
             } else if (p == KB2ParamKeyMode) {
                 if (cell >= 0)
                     layout.setValue(p, cell, value & kKB2KeyModeBindMask);
-                if (value != 6) {
-                    const int low = value & 0xFF;
-                    const int workMode = (low & 0xF0) == kKB2KeyModeOwnTravel ? KeyTouchEntry::OwnTravel
-                                         : (low & 0xF0) == kKB2KeyModeRapidTrigger
-                                             ? KeyTouchEntry::RapidTrigger
-                                             : KeyTouchEntry::GlobalTravel;
-                    addBoardKeyTouch(keyValue, workMode);
-                }
+                if (value != 6)
+                    addBoardKeyTouch(keyValue, kb2_work_mode_of_key_mode(value));
             } else if (cell >= 0) {
                 layout.setValue(p, cell, value);
             }
-        }
+        });
         storeBoardRecord(QVariant::fromValue(sensitivity));
         storeLayout(QVariant::fromValue(layout));
     }
@@ -200,6 +196,7 @@ void KeyboardAction::readBoardSweep()
 
 void KeyboardAction::readKeyLayerSweep()
 {
+    kb2OnThread(this, "KeyboardAction::readKeyLayerSweep");
     FirmwareTransferGuard::DeviceAccess access;
     if (!access.granted())
         return;
@@ -212,19 +209,18 @@ void KeyboardAction::readKeyLayerSweep()
     KB2Frame request;
     buildKeyRead(request, m_layerSweepCell, p);
     KB2Frame reply;
-    const Exchange result = exchangeStep(request, kLayerSweepTimeoutMs, kReplyKeyParams, reply);
+    const Exchange result = exchangeStep(request, timings().layerSweepReplyMs, kReplyKeyParams, reply);
     if (stepFailed(result)) {
-        qWarning() << "key-layer read stopped early";
+        qCWarning(lcKB2) << "key-layer read stopped early";
         enterMode(KB2ModeQueue);
+        reportFailure(-KB2ModeLayerSweep, KB2CmdKeyParams, failureOf(result));
         return;
     }
     if (result == Exchange::Replied && p <= 3) {
         STU_BoardFromLayout layout = layoutVariant().value<STU_BoardFromLayout>();
-        const int entries = std::min<int>(STU_BoardFromKey::kEntries, (reply.payloadLength() - 1) / 4);
-        for (int i = 0; i < entries; ++i) {
-            const int at = 1 + 4 * i;
+        kb2_for_each_entry(reply, STU_BoardFromKey::kEntries, 4, [&](int, int at) {
             storeLayerEntry(layout, kb2KeyCodeTable[kb2_get_u8(reply, at)], p, kb2_get_u16(reply, at + 2));
-        }
+        });
         storeLayout(QVariant::fromValue(layout));
     }
     if (m_layerSweepCell >= kKB2Cells) {
@@ -235,6 +231,7 @@ void KeyboardAction::readKeyLayerSweep()
 
 void KeyboardAction::readKeyRgbSweep()
 {
+    kb2OnThread(this, "KeyboardAction::readKeyRgbSweep");
     FirmwareTransferGuard::DeviceAccess access;
     if (!access.granted())
         return;
@@ -242,66 +239,90 @@ void KeyboardAction::readKeyRgbSweep()
     STU_BoardFromKRGB rec;
     for (int i = 0; i < STU_BoardFromKRGB::kEntries; ++i) {
         const uint8_t keyByte = kb2_code_to_index(kb2_next_layout_key(m_rgbSweepCell, model));
-        qDebug() << "要查询rgb的键" << keyByte;
+        qCDebug(lcKB2Frames) << "要查询rgb的键" << keyByte;
         rec.key[size_t(i)] = keyByte;
     }
     rec.red[0] = rec.green[0] = rec.blue[0] = 0xFF;
     KB2Frame request;
     kb2_build_krgb(request, kKB2Read, rec);
     KB2Frame reply;
-    const Exchange result = exchangeStep(request, kRgbSweepTimeoutMs, kReplyKeyColours, reply);
+    const Exchange result = exchangeStep(request, timings().colourSweepReplyMs, kReplyKeyColours, reply);
     if (stepFailed(result)) {
-        qWarning() << "key colour read stopped early";
+        qCWarning(lcKB2) << "key colour read stopped early";
         m_rgbSweepCell = -1;
         enterMode(KB2ModeQueue);
+        reportFailure(-KB2ModeRgbSweep, KB2CmdKeyColours, failureOf(result));
         return;
     }
     if (result == Exchange::Replied) {
-        const int entries = std::min<int>(STU_BoardFromKRGB::kEntries, (reply.payloadLength() - 1) / 4);
-        for (int i = 0; i < entries; ++i) {
-            const int at = 1 + 4 * i;
+        kb2_for_each_entry(reply, STU_BoardFromKRGB::kEntries, 4, [&](int, int at) {
             const uint8_t keyByte = kb2_get_u8(reply, at);
             const int red = kb2_get_u8(reply, at + 1);
             const int green = kb2_get_u8(reply, at + 2);
             const int blue = kb2_get_u8(reply, at + 3);
             const int keyId = keyByte == 1 ? kFnKeyId : keyIdOfCode(keyByte);
-            qDebug() << "读到RGB数据循环" << keyId << keyByte << red << green << blue;
+            qCDebug(lcKB2Frames) << "读到RGB数据循环" << keyId << keyByte << red << green << blue;
             m_keyColorMap[keyId] = QColor(red, green, blue, 255);
-        }
+        });
     }
     if (m_rgbSweepCell < kKB2Cells)
         return;
-    qDebug() << "读到RGB数据" << m_keyColorMap;
+    qCDebug(lcKB2) << "读到RGB数据" << m_keyColorMap;
     m_rgbSweepCell = -1;
     enterMode(KB2ModeQueue);
     emit sigKB2UpdateKRGBInfo(m_keyColorMap);
 }
 
-bool KeyboardAction::streamPass(std::initializer_list<StreamStep> steps,
+bool KeyboardAction::streamPass(int mode, std::initializer_list<StreamStep> steps,
                                 const std::function<void(uint8_t item, const KB2Frame &reply)> &take)
 {
+    kb2OnThread(this, "KeyboardAction::streamPass");
     FirmwareTransferGuard::DeviceAccess access;
     if (!access.granted())
         return false;
+    const KB2Timings t = timings();
+    paceStream(t.streamPeriodMs);
     if (!isOpen()) {
-        pause(kGoneBackoffMs);
+        if (!m_streamFailureReported) {
+            m_streamFailureReported = true;
+            reportFailure(-mode, KB2CmdMatrix, RequestDropped);
+        }
+        pause(t.goneBackoffMs);
         return false;
     }
     for (const StreamStep &step : steps) {
         KB2Frame request;
         kb2_build_matrix(request, step.item, step.part);
         KB2Frame reply;
-        const Exchange result = exchangeStep(request, step.timeoutMs, kReplyMatrix, reply);
+        const Exchange result = exchangeStep(request, t.*step.replyMs, kReplyMatrix, reply);
         if (result == Exchange::WriteFailed)
-            pause(kGoneBackoffMs);
-        if (stepFailed(result))
+            pause(t.goneBackoffMs);
+        if (stepFailed(result)) {
+            // Once per run of the stream: it fails on every pass until the
+            // keyboard answers again.
+            if (!m_streamFailureReported) {
+                m_streamFailureReported = true;
+                reportFailure(-mode, KB2CmdMatrix, failureOf(result));
+            }
             return false;
+        }
         // The byte after the status is the keyboard's own; the step says
         // which item the values belong to.
         if (result == Exchange::Replied)
             take(step.item, reply);
     }
+    m_streamFailureReported = false;
     return true;
+}
+
+void KeyboardAction::paceStream(int periodMs)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point next = m_lastStreamPass + std::chrono::milliseconds(periodMs);
+    const Clock::time_point now = Clock::now();
+    if (now < next)
+        pause(int(std::chrono::ceil<std::chrono::milliseconds>(next - now).count()));
+    m_lastStreamPass = Clock::now();
 }
 
 void KeyboardAction::readAdjustingStream()
@@ -309,10 +330,11 @@ void KeyboardAction::readAdjustingStream()
     QList<QList<quint16>> readings;
     QList<QList<quint16>> depths;
     const bool passed =
-        streamPass({{KB2MatrixReading, 1, kCalibrationTimeoutMs},
-                    {KB2MatrixReading, 2, kCalibrationTimeoutMs},
-                    {KB2MatrixDepth, 1, kCalibrationTimeoutMs},
-                    {KB2MatrixDepth, 2, kCalibrationTimeoutMs}},
+        streamPass(KB2ModeCalibration,
+                   {{KB2MatrixReading, 1, &KB2Timings::calibrationReplyMs},
+                    {KB2MatrixReading, 2, &KB2Timings::calibrationReplyMs},
+                    {KB2MatrixDepth, 1, &KB2Timings::calibrationReplyMs},
+                    {KB2MatrixDepth, 2, &KB2Timings::calibrationReplyMs}},
                    [&](uint8_t item, const KB2Frame &reply) {
                        if (reply.payloadLength() >= kMatrixWordsPayload)
                            appendWordRows(reply, item == KB2MatrixReading ? readings : depths);
@@ -327,7 +349,10 @@ void KeyboardAction::readKeyTestStream()
     QList<QList<quint16>> depths;
     QList<QList<quint8>> states;
     const bool passed =
-        streamPass({{KB2MatrixDepth, 1, 1}, {KB2MatrixDepth, 2, 2}, {KB2MatrixBytes, 1, 1}},
+        streamPass(KB2ModeKeyTest,
+                   {{KB2MatrixDepth, 1, &KB2Timings::keyTestDepthReplyMs},
+                    {KB2MatrixDepth, 2, &KB2Timings::keyTestDepth2ReplyMs},
+                    {KB2MatrixBytes, 1, &KB2Timings::keyTestStateReplyMs}},
                    [&](uint8_t item, const KB2Frame &reply) {
                        if (item == KB2MatrixBytes && reply.payloadLength() >= kMatrixBytesPayload)
                            appendByteRows(reply, states);
@@ -351,16 +376,16 @@ int KeyboardAction::sendAndReceive(KB2Frame &frame)
         int written = -1;
         for (int attempt = 0; attempt < kProbeWriteAttempts && written < 0; ++attempt) {
             written = write(sent, sent.length());
-            qDebug() << "len:" << written << attempt << isOpen();
+            qCDebug(lcKB2Frames) << "len:" << written << attempt << isOpen();
         }
         if (written < 0)
             return -1;
-        readReports(buffer, kProbeTimeoutMs);
+        readReply(buffer, timings().probeReplyMs, command);
     }
     frame = KB2Frame();
     const KB2ReportBuffer::Frames frames = buffer.frames();
     if (frames.valid.empty()) {
-        qDebug("kb2_len<====>%d", frames.error);
+        qCDebug(lcKB2Frames, "kb2_len<====>%d", frames.error);
         return -8;
     }
     // Input left from before the probe must not stand in for its answer.
@@ -383,7 +408,7 @@ int KeyboardAction::queryBoardInfo()
     kb2_build_board_probe(frame);
     const int e = sendAndReceive(frame);
     if (e < 0) {
-        qDebug() << "某个返回值小于0，直接结束函数" << e;
+        qCDebug(lcKB2) << "某个返回值小于0，直接结束函数" << e;
         return e;
     }
     if (frame.command() != (KB2CmdBoardInfo | kKB2ReplyFlag))

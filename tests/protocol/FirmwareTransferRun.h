@@ -23,10 +23,26 @@ public:
     QList<int> progress;
     bool ended = false;
 
+    // The keyboard's pauses and time-outs shortened, for tests that are not
+    // about timing: the simulated keyboard needs none of them.
+    static KB2Timings fastTimings()
+    {
+        KB2Timings t;
+        t.fwStepPauseMs = 5;
+        t.fwRestartSleepMs = 20;
+        t.fwReplyMs = 50;
+        t.fwDrainMs = 10;
+        t.fwEraseSilenceMs = 50;
+        t.fwEraseRetrySleepMs = 10;
+        return t;
+    }
+
     // onProgress runs on the transfer thread, at the moment of the report.
     static FirmwareTransferRun start(KB2FirmwareDevelop &fw, const QByteArray &image,
-                                     const std::function<void(int)> &onProgress = {})
+                                     const std::function<void(int)> &onProgress = {},
+                                     const KB2Timings &timings = fastTimings())
     {
+        fw.setTimings(timings);
         FirmwareTransferRun run;
         QObject context;
         QObject::connect(&fw, &KB2FirmwareDevelop::sigNotifyMessage, &context,

@@ -9,10 +9,12 @@
 #include "KeyboardAction.h"
 #include "SessionState.h"
 #include "SimKbdControl.h"
+#include "SoftwareConfig.h"
 #include "ThreadCpuTime.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QStringList>
 #include <QTest>
 #include <QVariantList>
@@ -65,6 +67,14 @@ public:
         connect(worker, &K::sigKB2PrecisionData, this, [=](double step, ushort lo, ushort hi) {
             add("PrecisionData", {step, lo, hi});
         });
+        connect(worker, &K::sigDeviceConnected, this, [=](int r) { add("DeviceConnected", {r}); });
+        connect(worker, &K::sigDeviceReconnected, this, [=](int r) { add("DeviceReconnected", {r}); });
+        connect(worker, &K::sigDeviceVerified, this, [=](QString path, bool ok) {
+            add("DeviceVerified", {path, ok});
+        });
+        connect(worker, &K::sigKB2RequestFailed, this, [=](int type, int command, int failure) {
+            add("RequestFailed", {type, command, failure});
+        });
     }
 
     void clear() { m_records.clear(); }
@@ -100,12 +110,13 @@ private:
     QList<SignalRecord> m_records;
 };
 
-// Log lines of every thread while it lives.
+// Log lines of every thread while it lives, the per-frame lines included.
 class LogCapture
 {
 public:
     LogCapture()
     {
+        QLoggingCategory::setFilterRules(QStringLiteral("tandry.protocol.frames.debug=true"));
         s_self = this;
         m_previous = qInstallMessageHandler(&LogCapture::handle);
     }
@@ -113,6 +124,7 @@ public:
     {
         qInstallMessageHandler(m_previous);
         s_self = nullptr;
+        QLoggingCategory::setFilterRules(QString());
     }
     QStringList lines(const QString &containing) const
     {
@@ -182,12 +194,33 @@ inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000)
 
 inline long workerCpuMs() { return threadCpuMs("KeyboardAction"); }
 
+// What the lighting page does with the lighting read-back: the full sweep
+// hands over to the colour sweep by the lighting mode.
+inline void followLightingMode(KeyboardAction *worker, QObject *context)
+{
+    QObject::connect(worker, &KeyboardAction::sigKB2ColorLights, context, [](const QVariant &v) {
+        SoftwareConfig::instance()->setRgbMode(v.value<STU_BoardFromPRGB>().rgb_mode);
+    });
+}
+
+// For tests that are not about timing: no first-write delay, and a probe
+// of the silent interface given up on sooner. Other deadlines cost nothing
+// while the keyboard answers.
+inline KB2Timings fastTimings()
+{
+    KB2Timings t;
+    t.firstWriteDelayMs = 0;
+    t.probeReplyMs = 40;
+    return t;
+}
+
 // A fresh simulated keyboard of the given model and a connected worker whose
 // basic-information reply has arrived; the worker runs its queue.
 inline bool connectFresh(SignalRecorder &recorder, int model = 0)
 {
     KeyboardAction *worker = KeyboardAction::instance();
-    worker->stopKeyTest();
+    worker->resetForTests();
+    worker->setTimings(fastTimings());
     SimKbdControl::reset();
     SimKbdControl::setModel(model);
     recorder.clear();

@@ -1,6 +1,7 @@
 #include "FakeHidApi.h"
 #include "HidUSB.h"
 #include "KB2Frame.h"
+#include "KeyboardIds.h"
 
 #include <QtTest>
 
@@ -11,8 +12,8 @@
 
 namespace {
 
-constexpr unsigned short kVendor = 0x1C4F;
-constexpr unsigned short kProduct = 0xEE88;
+constexpr unsigned short kVendor = KeyboardIds::kVendorId;
+constexpr unsigned short kProduct = KeyboardIds::kProductId;
 
 FakeHid::Device device(const char *path, int interfaceNumber = 0, unsigned short product = kProduct)
 {
@@ -127,6 +128,44 @@ private slots:
         QList<QByteArray> none;
         QVERIFY(!hid.scanDevice(none, kVendor, kProduct));
         QVERIFY(none.isEmpty());
+    }
+
+    // Enumeration for a device watcher: neither re-initialises hidapi nor
+    // pauses, and lists only the keyboard's interfaces.
+    void enumerationOnly()
+    {
+        FakeHid::state().devices = {device("/dev/hidraw0", 0, 0x1234), device("/dev/hidraw1", 0),
+                                    device("/dev/hidraw2", 1)};
+        HidUSB hid;
+        const int inits = FakeHid::state().initCalls;
+        QCOMPARE(HidUSB::enumeratePaths(kVendor, kProduct),
+                 (QList<QByteArray>{"/dev/hidraw1", "/dev/hidraw2"}));
+        QCOMPARE(FakeHid::state().initCalls, inits);
+        QCOMPARE(FakeHid::state().exitCalls, 0);
+    }
+
+    // The first interface that opens and answers the probe is kept; the
+    // handle is left closed whatever the outcome.
+    void searchAndProbe()
+    {
+        FakeHid::Device locked = device("/dev/hidraw2", 1);
+        locked.opens = false;
+        FakeHid::state().devices = {device("/dev/hidraw0", 0, 0x1234), device("/dev/hidraw1", 0), locked,
+                                    device("/dev/hidraw3", 2), device("/dev/hidraw4", 3)};
+        HidUSB hid;
+        int probes = 0;
+        QVERIFY(hid.searchAndProbe(kVendor, kProduct, [&] {
+            const bool open = hid.isOpen();
+            return open && ++probes == 2;
+        }));
+        QCOMPARE(probes, 2);
+        QCOMPARE(hid.getPath(), QByteArray("/dev/hidraw3"));
+        QVERIFY(!hid.isOpen());
+        QCOMPARE(FakeHid::state().openHandles, 0);
+
+        QVERIFY(!hid.searchAndProbe(kVendor, kProduct, [] { return false; }));
+        QCOMPARE(hid.getPath(), QByteArray("/dev/hidraw3")); // kept from before
+        QVERIFY(!hid.isOpen());
     }
 
     void openAndClose()

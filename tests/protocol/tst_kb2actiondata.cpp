@@ -532,11 +532,14 @@ private slots:
     {
         LayoutBuilder b;
         b.bind(kW, 1, {kA, kS, -1, kD});
-        b.layout.dksAction[0][size_t(cellOf(kW))] = 0x18;
+        // A value of its own in every field, so a swapped plane shows.
+        const uint8_t actions[4] = {0x18, 0x01, 0x80, 0x22};
+        for (int j = 0; j < 4; ++j)
+            b.layout.dksAction[size_t(j)][size_t(cellOf(kW))] = actions[j];
         b.db.planes[2][size_t(cellOf(kW))] = 1500;
         b.bind(kQ, 2, {kA, kS, kD});
         b.db.planes[3][size_t(cellOf(kQ))] = 2000;
-        b.bind(kE, 3, {kA, -1});
+        b.bind(kE, 3, {kA, kD});
         b.layout.holdTime[size_t(cellOf(kE))] = 25;
         b.bind(kR, 4, {kA});
         b.bind(kA, 5, {-1});
@@ -562,11 +565,11 @@ private slots:
 
         const DKSInfo dks = m->advancedMap<MapKB2DockerTDKS>().value(kW);
         QCOMPARE(dks.bindKey, (QList<int>{kA, kS, kDoNothing, kD}));
-        QCOMPARE(dks.triggerValue.value(0), QString("0001000"));
+        QCOMPARE(dks.triggerValue, (QStringList{"0001000", "1000000", "0000001", "0100100"}));
         QCOMPARE(dks.touchDis, (QList<double>{1.5, 3.6, 3.6, 1.5}));
         QCOMPARE(m->advancedMap<MapKB2DockerMPT>().value(kQ).triggerValue, (QList<int>{10, 2000, 30}));
         const MTInfo mt = m->advancedMap<MapKB2DockerMT>().value(kE);
-        QCOMPARE(std::make_tuple(mt.pressType, mt.clickType, mt.delay), std::make_tuple(kA, kDoNothing, 250));
+        QCOMPARE(std::make_tuple(mt.pressType, mt.clickType, mt.delay), std::make_tuple(kA, kD, 250));
         QCOMPARE(m->advancedMap<MapKB2DockerSOCD>().value(kS).switchType, kD);
         QCOMPARE(m->advancedMap<MapKB2DockerRS>().value(kD).switchType, kS);
         QCOMPARE(m->advancedMap<MapKB2DockerMACRO>().value(kEsc).extraValue, 512);

@@ -228,6 +228,7 @@ void tst_Kb2FirmwareDevelopFailures::destroyedWhileWriting()
     QObject::connect(
         fw.get(), &KB2FirmwareDevelop::sigNotifyProgress, fw.get(),
         [&writing](int value) { writing = writing || value > 40; }, Qt::DirectConnection);
+    fw->setTimings(FirmwareTransferRun::fastTimings());
     fw->startUpgrade(image);
     QTRY_VERIFY_WITH_TIMEOUT(writing, 30000);
 

@@ -9,9 +9,6 @@
 
 #include <QtTest>
 
-#include <chrono>
-#include <thread>
-
 class TestKeyboardActionQueue : public QObject
 {
     Q_OBJECT
@@ -29,6 +26,7 @@ private slots:
     void replyTimeoutPerCommand_data();
     void replyTimeoutPerCommand();
     void lateReplyIsDecodedByNextExchange();
+    void exchangeEndsAtItsReply();
     void systemRepliesDecode();
     void badSystemRepliesAreDropped_data();
     void badSystemRepliesAreDropped();
@@ -98,6 +96,8 @@ void TestKeyboardActionQueue::connectKeepsFirstAnsweringInterface()
     QFETCH(int, result);
     QFETCH(QString, pathSuffix);
 
+    m_worker->resetForTests();
+    m_worker->setTimings(kit::fastTimings());
     SimKbdControl::reset();
     QCOMPARE(SimKbdControl::setInterfaces(interfaces, kb2Interface), 0);
     if (!plugged)
@@ -126,17 +126,13 @@ void TestKeyboardActionQueue::connectKeepsFirstAnsweringInterface()
 
 void TestKeyboardActionQueue::connectFailsWhenKeptPathCannotBeOpened()
 {
+    m_worker->resetForTests();
     SimKbdControl::reset();
     QCOMPARE(SimKbdControl::setInterfaces(1, 0), 0);
-    // The keyboard re-enumerates while the probe still listens after its
-    // answer: the answering path is gone by the time it is opened for good.
-    std::thread replug([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        SimKbdControl::setInterfaces(1, 0);
-    });
-    const int result = m_worker->connectDevice();
-    replug.join();
-    QCOMPARE(result, -2);
+    // The keyboard re-enumerates right after it answered the probe: the
+    // answering path is gone by the time it is opened for good.
+    QCOMPARE(SimKbdControl::addFault(0x01, SimKbdControl::Replug, 0, 1), 0);
+    QCOMPARE(m_worker->connectDevice(), -2);
     QVERIFY(!m_worker->isDeviceOpen());
 }
 
@@ -161,6 +157,7 @@ void TestKeyboardActionQueue::verifyKeepsOnlyAnAnsweringPath()
 void TestKeyboardActionQueue::firstPassWaitsOneSecondOnce()
 {
     SimKbdControl::reset();
+    m_worker->setTimings(KB2Timings());
     m_recorder->clear();
     QCOMPARE(m_worker->connectDevice(), 0);
     QElapsedTimer sinceConnect;
@@ -200,9 +197,13 @@ void TestKeyboardActionQueue::replyTimeoutPerCommand_data()
     QTest::addColumn<int>("delayMs");
     QTest::addColumn<int>("reads");
 
+    // A busy keyboard's late echo still counts for per-key parameters; bulk
+    // colour writes do not wait for theirs.
     QTest::newRow("0x23 in time") << int(KB2ReqKeyParams) << 0x23 << 0 << 0;
-    QTest::newRow("0x23 after 30 ms") << int(KB2ReqKeyParams) << 0x23 << 30 << -8;
+    QTest::newRow("0x23 after 30 ms") << int(KB2ReqKeyParams) << 0x23 << 30 << 0;
+    QTest::newRow("0x23 after 80 ms") << int(KB2ReqKeyParams) << 0x23 << 80 << -8;
     QTest::newRow("0x2A after 30 ms") << int(KB2ReqKeyColours) << 0x2A << 30 << -8;
+    QTest::newRow("0x01 after 300 ms") << int(KB2ReqBoardInfo) << 0x01 << 300 << 0;
     QTest::newRow("0x00 after 50 ms") << int(KB2ReqQueryWin) << 0x00 << 50 << 0;
     QTest::newRow("0x00 after 160 ms") << int(KB2ReqQueryWin) << 0x00 << 160 << -8;
     QTest::newRow("0x18 after 150 ms") << int(KB2ReqLighting) << 0x18 << 150 << 0;
@@ -220,6 +221,7 @@ void TestKeyboardActionQueue::replyTimeoutPerCommand()
 
     if (!m_worker->isDeviceOpen() || QTest::currentDataTag() == QByteArray("0x23 in time"))
         QVERIFY(kit::connectFresh(*m_recorder));
+    m_worker->setTimings(KB2Timings());
     SimKbdControl::clearFaults();
     QCOMPARE(SimKbdControl::addFault(command, SimKbdControl::Delay, delayMs, 1), 0);
     m_log->clear();
@@ -241,6 +243,7 @@ void TestKeyboardActionQueue::replyTimeoutPerCommand()
 void TestKeyboardActionQueue::lateReplyIsDecodedByNextExchange()
 {
     QVERIFY(kit::connectFresh(*m_recorder));
+    m_worker->setTimings(KB2Timings());
     SimKbdControl::setPrecision(25, 100, 4000);
     QCOMPARE(SimKbdControl::addFault(0x00, SimKbdControl::Delay, 150, 1), 0);
     m_log->clear();
@@ -256,6 +259,37 @@ void TestKeyboardActionQueue::lateReplyIsDecodedByNextExchange()
     // The current reply is not hidden by the late one.
     QVERIFY(SimKbdControl::matrixKey(0, 0) != 0);
     QCOMPARE(SoftwareConfig::instance()->getKeyPosition(uint16_t(SimKbdControl::matrixKey(0, 0))), quint8(0));
+}
+
+void TestKeyboardActionQueue::exchangeEndsAtItsReply()
+{
+    QVERIFY(kit::connectFresh(*m_recorder));
+    // Deadlines far beyond the test's patience: only replies that end their
+    // read can let the queries through.
+    KB2Timings t = kit::fastTimings();
+    t.systemReplyMs = 20000;
+    t.queueReplyMs = 20000;
+    m_worker->setTimings(t);
+    m_worker->queryKeyboardName();
+    m_worker->queryLayoutRows(0, 1);
+    m_worker->queryWinMode();
+    QVERIFY(m_recorder->waitFor("SYSModeInfo", 1, 3000));
+    QCOMPARE(m_recorder->names(), (QStringList{"KeyboardName", "SYSModeInfo"}));
+
+    // Reports already waiting behind a reply (here three copies of it) are
+    // taken with it, not left in front of the next exchange's reply.
+    m_log->clear();
+    m_recorder->clear();
+    QCOMPARE(SimKbdControl::addFault(0x00, SimKbdControl::ExtraReports, 3, 1), 0);
+    m_worker->queryMacMode();
+    m_worker->queryWinMode();
+    QVERIFY(m_recorder->waitFor("SYSModeInfo", 5, 3000));
+    QTest::qWait(20);
+    QCOMPARE(m_recorder->count("SYSModeInfo"), 5);
+    QCOMPARE(m_recorder->last("SYSModeInfo").value(0).toInt(), 0); // Win mode, the second query
+    const QStringList lines = m_log->lines("Hidusb Data Writes");
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[1].endsWith("Reads:0"), qPrintable(lines[1]));
 }
 
 void TestKeyboardActionQueue::systemRepliesDecode()

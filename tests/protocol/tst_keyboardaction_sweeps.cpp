@@ -6,6 +6,7 @@
 
 #include "FirmwareTransferGuard.h"
 #include "KB2KeyTables.h"
+#include "KeyboardIds.h"
 #include "SoftwareConfig.h"
 
 #include <hidapi.h>
@@ -43,7 +44,7 @@ QList<QByteArray> keyReads()
 QString kb2Path()
 {
     QString path;
-    hid_device_info *all = hid_enumerate(KeyboardAction::kVendorId, KeyboardAction::kProductId);
+    hid_device_info *all = hid_enumerate(KeyboardIds::kVendorId, KeyboardIds::kProductId);
     for (hid_device_info *d = all; d; d = d->next) {
         if (d->usage_page == 0xFF60)
             path = QString::fromUtf8(d->path);
@@ -65,6 +66,7 @@ private slots:
 
     void readOutQueuesReadsBeforeTheSweep();
     void fullSweepReadsEveryKeyAndParameter();
+    void sweepStoresEveryParameterInItsPlane();
     void colourSweepFollowsForKeyColourModes_data();
     void colourSweepFollowsForKeyColourModes();
     void keyLayerSweepReadsLayersOnly();
@@ -85,10 +87,7 @@ void TestKeyboardActionSweeps::initTestCase()
     QVERIFY2(SimKbdControl::available(), "needs the simulated keyboard on LD_LIBRARY_PATH");
     m_worker = KeyboardAction::instance();
     m_recorder = new SignalRecorder(m_worker);
-    // What the lighting page does with the lighting read-back.
-    connect(m_worker, &KeyboardAction::sigKB2ColorLights, this, [](const QVariant &v) {
-        SoftwareConfig::instance()->setRgbMode(v.value<STU_BoardFromPRGB>().rgb_mode);
-    });
+    kit::followLightingMode(m_worker, this);
 }
 
 void TestKeyboardActionSweeps::cleanupTestCase()
@@ -196,6 +195,78 @@ void TestKeyboardActionSweeps::fullSweepReadsEveryKeyAndParameter()
     // Nothing is left to the colour sweep under lighting mode 3.
     QTest::qWait(100);
     QCOMPARE(m_recorder->count("UpdateKRGBInfo"), 0);
+}
+
+void TestKeyboardActionSweeps::sweepStoresEveryParameterInItsPlane()
+{
+    // Every parameter of a few keys gets a value of its own on the keyboard.
+    QList<KeyParamCmd> params;
+    auto set = [&](int key, QList<std::pair<int, int>> values) {
+        for (const auto &[param, value] : values)
+            params.append({key, param, value});
+    };
+    constexpr int A = 0x04, M = 0x10, T = 0x17, G = 0x0A;
+    set(A, {{1, 0x1A},
+            {2, 0x1B},
+            {3, 0x1C},
+            {4, 1234},
+            {5, 1500},
+            {8, 0x11},
+            {9, 0x05},
+            {10, 0x06},
+            {11, 0x07},
+            {12, 0x08},
+            {13, 0x01},
+            {14, 0x02},
+            {15, 0x18},
+            {16, 0x80},
+            {20, 250},
+            {21, 350}});
+    set(M, {{5, 500}, {6, 1000}, {7, 1500}, {8, 0x22}, {9, 0x11}, {10, 0x12}, {11, 0x13}});
+    set(T, {{8, 0x03}, {9, 0xE1}, {10, 0x05}, {19, 20}});
+    set(G, {{8, 0x06}, {17, 512}, {18, 7}});
+    for (int i = 0; i < params.size(); i += 14) {
+        STU_BoardFromKey rec;
+        rec.fillUnused();
+        for (int j = 0; j < 14 && i + j < params.size(); ++j) {
+            rec.key[size_t(j)] = uint8_t(params[i + j].keyId);
+            rec.param[size_t(j)] = uint8_t(params[i + j].param);
+            rec.value[size_t(j)] = uint16_t(params[i + j].value);
+        }
+        m_worker->commitBoardData(QVariant::fromValue(rec));
+    }
+    QVERIFY(readOut());
+    QVERIFY(m_recorder->waitFor("AdvancedKey", 4));
+    const auto id = [this](int keyIndex) { return m_worker->keyIdOfCode(uint16_t(keyIndex)); };
+
+    const auto layers = m_recorder->last("LayoutKey").value(0).value<MapKB2DockerKey>();
+    QCOMPARE((QList<int>{layers[0][id(A)], layers[1][id(A)], layers[2][id(A)], layers[3][id(A)]}),
+             (QList<int>{id(A), id(0x1A), id(0x1B), id(0x1C)}));
+    const QVariantList dis = m_recorder->last("LayoutDis");
+    const quint8 at = SoftwareConfig::instance()->getKeyPosition(A);
+    QList<int> distances;
+    for (int plane = 0; plane < 3; ++plane)
+        distances << dis.value(plane).value<QList<QList<quint16>>>()[at >> 5][at & 0x1F];
+    QCOMPARE(distances, (QList<int>{1234, 250, 350}));
+    const auto touch = m_recorder->last("LayoutDB").value(0).value<MapKB2DockerDB>();
+    QCOMPARE(touch.value(id(A)).workMode, int(KeyTouchEntry::OwnTravel));
+    QCOMPARE(touch.value(id(M)).workMode, int(KeyTouchEntry::RapidTrigger));
+
+    QMap<int, QVariant> maps;
+    for (const SignalRecord &r : m_recorder->records()) {
+        if (r.name == "AdvancedKey")
+            maps[r.args.value(0).userType()] = r.args.value(0);
+    }
+    const DKSInfo dks = maps[qMetaTypeId<MapKB2DockerTDKS>()].value<MapKB2DockerTDKS>().value(id(A));
+    QCOMPARE(dks.bindKey, (QList<int>{id(0x05), id(0x06), id(0x07), id(0x08)}));
+    QCOMPARE(dks.triggerValue, (QStringList{"1000000", "0100000", "0001000", "0000001"}));
+    QCOMPARE(dks.touchDis, (QList<double>{1.5, 3.6, 3.6, 1.5}));
+    const MPTInfo mpt = maps[qMetaTypeId<MapKB2DockerMPT>()].value<MapKB2DockerMPT>().value(id(M));
+    QCOMPARE(mpt.bindKey, (QList<int>{id(0x11), id(0x12), id(0x13)}));
+    QCOMPARE(mpt.triggerValue, (QList<int>{500, 1000, 1500}));
+    const MTInfo mt = maps[qMetaTypeId<MapKB2DockerMT>()].value<MapKB2DockerMT>().value(id(T));
+    QCOMPARE((QList<int>{mt.pressType, mt.clickType, mt.delay}), (QList<int>{id(0xE1), id(0x05), 200}));
+    QCOMPARE(maps[qMetaTypeId<MapKB2DockerMACRO>()].value<MapKB2DockerMACRO>().value(id(G)).extraValue, 512);
 }
 
 void TestKeyboardActionSweeps::colourSweepFollowsForKeyColourModes_data()

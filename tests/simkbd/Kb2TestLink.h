@@ -3,6 +3,7 @@
 // Talks kb2 to the simulated keyboard straight through hidapi, with frames
 // built by hand, so the simulator is checked without the program's codec.
 
+#include "KeyboardIds.h"
 #include "SimKbdControl.h"
 
 #include <hidapi/hidapi.h>
@@ -17,8 +18,8 @@
 class Kb2TestLink
 {
 public:
-    static constexpr unsigned short kVendor = 0x1C4F;
-    static constexpr unsigned short kProduct = 0xEE88;
+    static constexpr unsigned short kVendor = KeyboardIds::kVendorId;
+    static constexpr unsigned short kProduct = KeyboardIds::kProductId;
 
     ~Kb2TestLink() { close(); }
 

@@ -347,7 +347,7 @@ void SimDevice::onFrame(int interfaceNumber, const std::vector<uint8_t> &bytes, 
         return;
     }
 
-    bool noReply = false, badChecksum = false, unplugNow = false;
+    bool noReply = false, badChecksum = false, unplugNow = false, replug = false;
     int status = -1, replyCommand = -1, extraReports = 0, delayMs = 0;
     std::vector<std::pair<size_t, uint8_t>> patches;
     for (const SimFaults::Rule &r : m_faults.take(request.command())) {
@@ -360,6 +360,7 @@ void SimDevice::onFrame(int interfaceNumber, const std::vector<uint8_t> &bytes, 
         case SIMKBD_FAULT_DELAY: delayMs += std::max(0, r.value); break;
         case SIMKBD_FAULT_UNPLUG: unplugNow = true; break;
         case SIMKBD_FAULT_PATCH: patches.emplace_back(size_t(r.value >> 8) & 0xFF, uint8_t(r.value)); break;
+        case SIMKBD_FAULT_REPLUG: replug = true; break;
         }
     }
     if (unplugNow) {
@@ -400,7 +401,8 @@ void SimDevice::onFrame(int interfaceNumber, const std::vector<uint8_t> &bytes, 
             if (badChecksum)
                 frame[3] = uint8_t(~frame[3]);
             m_log.frame('<', frame);
-            deliver(interfaceNumber, frame, first ? extraReports : 0, readyAt);
+            deliver(interfaceNumber, frame, first ? extraReports : 0, readyAt,
+                    replug && &reply == &result.replies.back());
             first = false;
         }
     }
@@ -428,7 +430,7 @@ SimBootloader::Result SimDevice::process(const SimFrame &request, Clock::time_po
 }
 
 void SimDevice::deliver(int interfaceNumber, const std::vector<uint8_t> &frame, int copiesOfFirst,
-                        Clock::time_point readyAt)
+                        Clock::time_point readyAt, bool replugAfterRead)
 {
     std::vector<std::array<uint8_t, kReportSize>> reports;
     for (size_t at = 0; at < frame.size(); at += kReportSize) {
@@ -444,9 +446,9 @@ void SimDevice::deliver(int interfaceNumber, const std::vector<uint8_t> &frame, 
     for (hid_device *dev : m_handles) {
         if (!alive(dev) || dev->interfaceNumber != interfaceNumber)
             continue;
-        for (const auto &r : reports) {
+        for (size_t i = 0; i < reports.size(); ++i) {
             if (dev->input.size() < kInputQueueLimit)
-                dev->input.push_back({r, readyAt});
+                dev->input.push_back({reports[i], readyAt, replugAfterRead && i + 1 == reports.size()});
             else
                 ++dropped;
         }
@@ -493,8 +495,13 @@ int SimDevice::read(hid_device *dev, unsigned char *data, size_t length, int mil
             const size_t n = std::min(length, kReportSize);
             if (data)
                 std::copy_n(dev->input.front().data.begin(), n, data);
+            const bool replug = dev->input.front().replugAfterRead;
             dev->input.pop_front();
             result = int(n);
+            if (replug) {
+                goAway("replugged by fault");
+                appear(m_inBootloader, now);
+            }
             break;
         }
         if (milliseconds == 0 || (milliseconds > 0 && now >= deadline))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeyboardIds.h"
 #include "SimBootloader.h"
 #include "SimFaults.h"
 #include "SimKeyboard.h"
@@ -24,6 +25,7 @@ struct hid_device_ {
     struct Report {
         std::array<uint8_t, 64> data;
         Clock::time_point readyAt;
+        bool replugAfterRead = false;
     };
 
     unsigned generation = 0;
@@ -45,8 +47,8 @@ class SimDevice
 public:
     using Clock = std::chrono::steady_clock;
 
-    static constexpr unsigned short kVendorId = 0x1C4F;
-    static constexpr unsigned short kProductId = 0xEE88;
+    static constexpr unsigned short kVendorId = KeyboardIds::kVendorId;
+    static constexpr unsigned short kProductId = KeyboardIds::kProductId;
     static constexpr size_t kReportSize = 64;
     static constexpr size_t kInputQueueLimit = 64;
 
@@ -125,7 +127,7 @@ private:
     void onFrame(int interfaceNumber, const std::vector<uint8_t> &bytes, Clock::time_point now);
     SimBootloader::Result process(const SimFrame &request, Clock::time_point now);
     void deliver(int interfaceNumber, const std::vector<uint8_t> &frame, int copiesOfFirst,
-                 Clock::time_point readyAt);
+                 Clock::time_point readyAt, bool replugAfterRead = false);
     std::string nextVersion() const;
     static void setError(const wchar_t *text);
 

@@ -27,6 +27,7 @@ public:
         Delay = SIMKBD_FAULT_DELAY,
         Unplug = SIMKBD_FAULT_UNPLUG,
         Patch = SIMKBD_FAULT_PATCH,
+        Replug = SIMKBD_FAULT_REPLUG,
     };
     static constexpr int AnyCommand = -1;
 

@@ -18,8 +18,10 @@ enum simkbd_fault_kind {
     SIMKBD_FAULT_EXTRA_REPORTS = 5, /* value more copies of the reply's first report follow it */
     SIMKBD_FAULT_DELAY = 6,         /* the reply arrives value ms later */
     SIMKBD_FAULT_UNPLUG = 7,        /* the keyboard is pulled out when the request arrives */
-    SIMKBD_FAULT_PATCH = 8          /* reply payload byte (value >> 8) := value & 0xFF, checksum kept
+    SIMKBD_FAULT_PATCH = 8,         /* reply payload byte (value >> 8) := value & 0xFF, checksum kept
                                        right; an index past the payload lengthens it */
+    SIMKBD_FAULT_REPLUG = 9         /* once its reply has been read, the keyboard re-enumerates: new
+                                       paths, and handles of the old ones stop working */
 };
 
 /* Back to the defaults (and the SIMKBD_* environment): plugged in, application
