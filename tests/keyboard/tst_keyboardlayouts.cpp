@@ -328,6 +328,8 @@ void TestKeyboardLayouts::rowsAndGrid()
         }
     }
 
+    // Rows, spacers and the keypad block, nothing else.
+    QCOMPARE(grid->count(), layout.rows.size() + layout.spacerGridRows.size() + (layout.hasKeypad ? 1 : 0));
     const QSet<int> open = openTypesOf(layout, view.get());
     int rowLayouts = 0;
     int knobs = 0;
