@@ -2,7 +2,8 @@
 
 #include "KeyboardBaseWgt.h"
 
-// Model 8, 34 keys: the left half of a board, with four low keys under the bottom row.
+// Model 8, 34 keys: the left-hand block of a board, with four low keys under
+// the bottom row.
 class Keyboard29Wgt : public KeyboardBaseWgt
 {
     Q_OBJECT

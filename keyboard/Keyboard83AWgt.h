@@ -2,7 +2,7 @@
 
 #include "KeyboardBaseWgt.h"
 
-// Model 13, 83 keys: 75 % with a column of four keys at the right.
+// Model 13, 83 keys: 75 % with two short columns of keys at the right.
 class Keyboard83AWgt : public KeyboardBaseWgt
 {
     Q_OBJECT
