@@ -289,9 +289,11 @@ QHBoxLayout *KeyboardBaseWgt::buildRow(const KeyRowSpec &row)
     int column = row.startColumn;
     for (const KeyRowItem &item : row.items) {
         switch (item.kind) {
-        case KeyRowItem::Key:
-            layout->addWidget(newKey(item.keyType, row.matrixRow, column++, item.width, item.height));
+        case KeyRowItem::Key: {
+            const int at = item.column >= 0 ? item.column : column++;
+            layout->addWidget(newKey(item.keyType, row.matrixRow, at, item.width, item.height));
             break;
+        }
         case KeyRowItem::Gap: layout->addSpacing(int(item.width)); break;
         case KeyRowItem::Knob: {
             // A dial drawn at the row's end; not a key.
@@ -344,6 +346,7 @@ void KeyboardBaseWgt::arrange(const KeyboardLayoutSpec &spec)
     grid->setSpacing(spec.gridSpacing);
     if (onView) {
         grid->setAlignment(Qt::AlignCenter);
+        fitVertically(grid);
         return;
     }
     grid->setContentsMargins(spec.gridMargins);
@@ -353,4 +356,23 @@ void KeyboardBaseWgt::arrange(const KeyboardLayoutSpec &spec)
     outer->addStretch();
     outer->setAlignment(Qt::AlignTop);
     outer->setContentsMargins(0, 0, 0, 0);
+    fitVertically(grid);
+}
+
+// Keys, gaps and spacings keep their sizes; where a picture needs more height
+// than the frame has (a function row, its spacer and five rows under 30 px
+// margins), the grid's top and bottom margins give way, evenly, so that no
+// key is squeezed onto another or cut off at the frame's edge.
+void KeyboardBaseWgt::fitVertically(QGridLayout *grid)
+{
+    QMargins margins = grid->contentsMargins();
+    const int content = grid->minimumSize().height() - margins.top() - margins.bottom();
+    const int spare = qMax(0, contentsRect().height() - content);
+    if (margins.top() + margins.bottom() <= spare)
+        return;
+    margins.setTop(spare / 2);
+    margins.setBottom(spare - spare / 2);
+    grid->setContentsMargins(margins);
+    qCDebug(lcKeyboard) << "picture of" << content << "px: vertical margins" << margins.top()
+                        << margins.bottom();
 }

@@ -93,6 +93,7 @@ private:
     QHBoxLayout *buildRow(const KeyRowSpec &row);
     void buildKeypad(const KeypadSpec &keypad);
     void arrange(const KeyboardLayoutSpec &spec);
+    void fitVertically(QGridLayout *grid);
     KeyboardBtn *newKey(int keyType, int row, int column, double width, double height);
 
     void onLightingClick(KeyboardBtn *key);

@@ -12,6 +12,12 @@ KeyRowSpec &KeyRowSpec::key(int keyType, double width, double height)
     return *this;
 }
 
+KeyRowSpec &KeyRowSpec::keyInColumn(int column, int keyType, double width, double height)
+{
+    items.append({KeyRowItem::Key, keyType, width, height, column});
+    return *this;
+}
+
 KeyRowSpec &KeyRowSpec::keys(int first, int last)
 {
     for (int type = first; type <= last; ++type)

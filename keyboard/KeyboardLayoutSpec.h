@@ -43,6 +43,7 @@ struct KeyRowItem {
     int keyType = KeyNone;
     double width = 1.0; // Key: key units; Gap: pixels
     double height = 1.0;
+    int column = -1; // Key: its matrix column; -1: the next in the row
 };
 
 // The keys of one row of the picture, all in one matrix row. The keys, and
@@ -53,6 +54,8 @@ public:
     KeyRowSpec(int matrixRow, int spacing);
 
     KeyRowSpec &key(int keyType, double width = 1.0, double height = 1.0);
+    // A key whose matrix column is not the next one of the row.
+    KeyRowSpec &keyInColumn(int column, int keyType, double width = 1.0, double height = 1.0);
     // The KeyTypes first..last, one unit each.
     KeyRowSpec &keys(int first, int last);
     KeyRowSpec &gap(int pixels);

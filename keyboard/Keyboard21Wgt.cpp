@@ -1,0 +1,9 @@
+#include "Keyboard21Wgt.h"
+
+#include "KeyboardLayoutTables.h"
+
+Keyboard21Wgt::Keyboard21Wgt(QWidget *parent, const KeyboardViewLinks &links)
+    : KeyboardBaseWgt(parent, links)
+{
+    buildLayout(KeyboardLayoutTables::spec(ModelId));
+}

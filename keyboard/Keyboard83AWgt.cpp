@@ -1,0 +1,9 @@
+#include "Keyboard83AWgt.h"
+
+#include "KeyboardLayoutTables.h"
+
+Keyboard83AWgt::Keyboard83AWgt(QWidget *parent, const KeyboardViewLinks &links)
+    : KeyboardBaseWgt(parent, links)
+{
+    buildLayout(KeyboardLayoutTables::spec(ModelId));
+}

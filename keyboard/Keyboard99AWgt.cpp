@@ -1,0 +1,9 @@
+#include "Keyboard99AWgt.h"
+
+#include "KeyboardLayoutTables.h"
+
+Keyboard99AWgt::Keyboard99AWgt(QWidget *parent, const KeyboardViewLinks &links)
+    : KeyboardBaseWgt(parent, links)
+{
+    buildLayout(KeyboardLayoutTables::spec(ModelId));
+}
