@@ -37,18 +37,18 @@ void MacroSetWindow::initUI()
 }
 
 // The recorder behind the panel reads the macro folder; only a MACRO window
-// that is shown needs it.
-void MacroSetWindow::showEvent(QShowEvent *event)
+// that is shown needs it. Built before the window shows, so it shows with it.
+void MacroSetWindow::setVisible(bool visible)
 {
-    if (!macroTableWgt) {
+    if (visible && !macroTableWgt) {
         auto *panel = new MacroTableWgt;
         addMacroPanel(panel);
         connect(panel, &MacroTableWgt::sigMacroGroupInfo, this, &MacroSetWindow::chooseMacro);
         connect(panel, &MacroTableWgt::sigMacroWindow, this, [this] { setVisible(true); });
-    } else {
+    } else if (visible && !isVisible()) {
         macroTableWgt->reloadMacroList();
     }
-    AdvanceKeySetWindow::showEvent(event);
+    AdvanceKeySetWindow::setVisible(visible);
 }
 
 void MacroSetWindow::setKeyInfo(KeyInfo info)

@@ -21,9 +21,10 @@ public:
 
     KeyDragBtn *macroBtn = nullptr;
 
+    void setVisible(bool visible) override;
+
 protected:
     QString commitRefusal() const override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void initUI();
