@@ -2,7 +2,7 @@
 #include "DKSSetWindow.h"
 #include "KeyDragBtn.h"
 #include "KeyType.h"
-#include "SessionState.h"
+#include "SetWindowTestKit.h"
 #include "TouchDisModifyWindow.h"
 #include "TravelEntryRow.h"
 #include "TravelUnits.h"
@@ -19,18 +19,6 @@
 #include <functional>
 
 namespace {
-
-constexpr int kA = 51;
-constexpr int kD = 53;
-constexpr int kW = 35;
-
-KeyInfo keyAt(int own, int assigned)
-{
-    KeyInfo info;
-    info.firstType = own;
-    info.keyType = assigned;
-    return info;
-}
 
 const QColor kOrange(244, 167, 33);
 
@@ -78,11 +66,7 @@ void TestDKSSetWindow::initTestCase()
     initKeyNameMap();
 }
 
-void TestDKSSetWindow::init()
-{
-    resetSessionStateForTests();
-    QVERIFY(applyTouchDisPrecision(10, 100, 4000));
-}
+void TestDKSSetWindow::init() { useTypicalTravel(); }
 
 void TestDKSSetWindow::cleanup() { resetSessionStateForTests(); }
 
@@ -154,12 +138,10 @@ void TestDKSSetWindow::litNeighboursAreJoined()
 void TestDKSSetWindow::newBindingRecord()
 {
     DKSSetWindow window;
-    QSignalSpy commits(&window, &PopWindow::sigCommit);
     window.setKeyInfo(keyAt(kA, kD)); // A carries D on its layer
-    window.show();
-    QTest::mouseClick(window.headerOkBtn, Qt::LeftButton);
-    QCOMPARE(commits.count(), 1);
-    QVERIFY(!window.isVisible());
+    const OkResult ok = clickOk(window);
+    QCOMPARE(ok.commits, 1);
+    QVERIFY(!ok.visible);
 
     const DKSInfo dks = window.getDKSInfo();
     QCOMPARE(dks.key, kA);

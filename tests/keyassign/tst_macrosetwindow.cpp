@@ -5,6 +5,7 @@
 #include "MacroSetWindow.h"
 #include "MacroTableWgt.h"
 #include "MacroTestKit.h"
+#include "SetWindowTestKit.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -14,15 +15,7 @@
 
 namespace {
 
-constexpr int kA = 51;
-
-KeyInfo keyA()
-{
-    KeyInfo info;
-    info.firstType = kA;
-    info.keyType = kA;
-    return info;
-}
+KeyInfo keyA() { return keyAt(kA, kA); }
 
 int recorderCount()
 {
@@ -38,24 +31,6 @@ void clickMacro(MacroSetWindow &window, const QString &name)
     const QList<QListWidgetItem *> items = list->findItems(name, Qt::MatchExactly);
     QVERIFY(!items.isEmpty());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
-}
-
-struct OkResult {
-    int commits = 0;
-    QString message;
-};
-
-OkResult clickOk(MacroSetWindow &window)
-{
-    QSignalSpy commits(&window, &PopWindow::sigCommit);
-    QTest::mouseClick(window.headerOkBtn, Qt::LeftButton);
-    OkResult result;
-    result.commits = commits.count();
-    if (auto *box = window.findChild<QMessageBox *>()) {
-        result.message = box->text();
-        delete box;
-    }
-    return result;
 }
 
 QString longMacro()

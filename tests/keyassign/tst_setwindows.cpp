@@ -8,7 +8,7 @@
 #include "MTSetWindow.h"
 #include "RSSetWindow.h"
 #include "SOCDSetWindow.h"
-#include "SessionState.h"
+#include "SetWindowTestKit.h"
 #include "TGLSetWindow.h"
 #include "TravelEntryRow.h"
 #include "TravelUnits.h"
@@ -28,19 +28,6 @@
 
 namespace {
 
-constexpr int kA = 51;
-constexpr int kS = 52;
-constexpr int kD = 53;
-constexpr int kW = 35;
-
-KeyInfo keyAt(int own, int assigned)
-{
-    KeyInfo info;
-    info.firstType = own;
-    info.keyType = assigned;
-    return info;
-}
-
 // A key dragged out of the picker and dropped on the slot.
 void dropKey(KeyDragBtn *slot, const QString &label)
 {
@@ -56,28 +43,6 @@ void sendMouse(QWidget *window, QEvent::Type type, const QPoint &local, Qt::Mous
 {
     QMouseEvent event(type, local, window->mapToGlobal(local), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(window, &event);
-}
-
-// The window shown, its header's OK clicked; whether it committed.
-struct OkResult {
-    int commits = 0;
-    bool visible = false;
-    QString message;
-};
-
-OkResult clickOk(AdvanceKeySetWindow &window)
-{
-    QSignalSpy commits(&window, &PopWindow::sigCommit);
-    window.show();
-    QTest::mouseClick(window.headerOkBtn, Qt::LeftButton);
-    OkResult result;
-    result.commits = commits.count();
-    result.visible = window.isVisible();
-    if (auto *box = window.findChild<QMessageBox *>()) {
-        result.message = box->text();
-        delete box;
-    }
-    return result;
 }
 
 } // namespace
@@ -112,11 +77,7 @@ void TestSetWindows::initTestCase()
     initKeyNameMap();
 }
 
-void TestSetWindows::init()
-{
-    resetSessionStateForTests();
-    QVERIFY(applyTouchDisPrecision(10, 100, 4000));
-}
+void TestSetWindows::init() { useTypicalTravel(); }
 
 void TestSetWindows::cleanup() { resetSessionStateForTests(); }
 

@@ -1,6 +1,5 @@
-#include "SessionState.h"
+#include "SetWindowTestKit.h"
 #include "TravelEntryRow.h"
-#include "TravelUnits.h"
 
 #include <QLineEdit>
 #include <QSlider>
@@ -43,13 +42,7 @@ private slots:
     void minimumAboveOneCanBeTyped();
 };
 
-void TestTravelEntryRow::init()
-{
-    resetSessionStateForTests();
-    // 0.1 .. 4.0 mm in 0.01 mm steps: positions 1 .. 391.
-    QVERIFY(applyTouchDisPrecision(10, 100, 4000));
-    setTouchDisDecimals(2);
-}
+void TestTravelEntryRow::init() { useTypicalTravel(); }
 
 void TestTravelEntryRow::cleanup() { resetSessionStateForTests(); }
 

@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <memory>
+
 namespace {
 
 constexpr int kKeyA = 51;
@@ -42,16 +44,24 @@ KeyInfo keyA()
     return info;
 }
 
-void shoot(AdvanceKeySetWindow *window, const QString &name, const QString &lang)
+void shoot(AdvanceKeySetWindow &window, const QString &name, const QString &lang)
 {
-    gallery::save(window, QStringLiteral("setwindow-%1-%2").arg(name, lang));
+    gallery::save(&window, QStringLiteral("setwindow-%1-%2").arg(name, lang));
+}
+
+// A window as the page opens it for key A, before any binding is loaded.
+template<class Window>
+std::unique_ptr<Window> openedForA()
+{
+    auto window = std::make_unique<Window>();
+    window->setKeyInfo(keyA());
+    return window;
 }
 
 void dks(const QString &lang)
 {
-    auto *window = new DKSSetWindow;
-    window->setKeyInfo(keyA());
-    shoot(window, QStringLiteral("dks-new"), lang);
+    auto window = openedForA<DKSSetWindow>();
+    shoot(*window, QStringLiteral("dks-new"), lang);
 
     KeyInfo bound = keyA();
     bound.dksInfo.touchDis = {0.8, getMaxTouchDis(), getMaxTouchDis(), 0.8};
@@ -59,80 +69,62 @@ void dks(const QString &lang)
     bound.dksInfo.triggerValue = QStringList{QStringLiteral("1100000"), QStringLiteral("0011100"),
                                              QStringLiteral("0000000"), QStringLiteral("1010101")};
     window->loadBindInfo(bound);
-    shoot(window, QStringLiteral("dks-bound"), lang);
+    shoot(*window, QStringLiteral("dks-bound"), lang);
 
-    auto *popup = new TouchDisModifyWindow(window);
+    auto *popup = new TouchDisModifyWindow(window.get());
     popup->travelRow->setIndex(touchDisToIndex(0.8));
     gallery::save(popup, QStringLiteral("setwindow-dks-popup-") + lang);
-    delete window;
 }
 
 void mpt(const QString &lang)
 {
-    auto *window = new MPTSetWindow;
-    window->setKeyInfo(keyA());
-    shoot(window, QStringLiteral("mpt-new"), lang);
+    auto window = openedForA<MPTSetWindow>();
+    shoot(*window, QStringLiteral("mpt-new"), lang);
     KeyInfo bound = keyA();
     bound.mptInfo.bindKey = {kKeyA, kKeyS, kKeyD};
     bound.mptInfo.triggerValue = {500, 2010, 4000};
     window->loadBindInfo(bound);
-    shoot(window, QStringLiteral("mpt-bound"), lang);
-    delete window;
+    shoot(*window, QStringLiteral("mpt-bound"), lang);
 }
 
 void holdWindows(const QString &lang)
 {
-    auto *mt = new MTSetWindow;
-    mt->setKeyInfo(keyA());
+    auto mt = openedForA<MTSetWindow>();
     KeyInfo bound = keyA();
     bound.mtInfo.pressType = 63; // L-Shift
     bound.mtInfo.clickType = kKeyA;
     bound.mtInfo.delay = 350;
     mt->loadBindInfo(bound);
-    shoot(mt, QStringLiteral("mt"), lang);
-    delete mt;
-
-    auto *tgl = new TGLSetWindow;
-    tgl->setKeyInfo(keyA());
-    shoot(tgl, QStringLiteral("tgl"), lang);
-    delete tgl;
+    shoot(*mt, QStringLiteral("mt"), lang);
+    shoot(*openedForA<TGLSetWindow>(), QStringLiteral("tgl"), lang);
 }
 
 void switchWindows(const QString &lang)
 {
-    auto *end = new ENDSetWindow;
-    end->setKeyInfo(keyA());
-    shoot(end, QStringLiteral("end"), lang);
-    delete end;
+    shoot(*openedForA<ENDSetWindow>(), QStringLiteral("end"), lang);
 
     KeyInfo bound = keyA();
     bound.socdInfo.switchType = kKeyD;
-    auto *socd = new SOCDSetWindow;
-    socd->setKeyInfo(keyA());
+    auto socd = openedForA<SOCDSetWindow>();
     socd->loadBindInfo(bound);
-    shoot(socd, QStringLiteral("socd"), lang);
-    delete socd;
+    shoot(*socd, QStringLiteral("socd"), lang);
 
     // A new RS pair with the key itself as partner: OK is refused.
-    auto *rs = new RSSetWindow;
-    rs->setKeyInfo(keyA());
-    shoot(rs, QStringLiteral("rs"), lang);
+    auto rs = openedForA<RSSetWindow>();
+    shoot(*rs, QStringLiteral("rs"), lang);
     rs->headerOkBtn->click();
     if (auto *box = rs->findChild<QMessageBox *>())
         gallery::save(box, QStringLiteral("setwindow-rs-refused-") + lang);
-    delete rs;
 }
 
 void macro(const QString &lang)
 {
-    auto *window = new MacroSetWindow;
-    window->setKeyInfo(keyA());
-    shoot(window, QStringLiteral("macro-new"), lang);
+    auto window = openedForA<MacroSetWindow>();
+    shoot(*window, QStringLiteral("macro-new"), lang);
     QListWidget *list = window->macroTableWgt->macroList;
     list->setCurrentRow(1);
     emit window->macroTableWgt->sigMacroGroupInfo(list->currentItem()->text());
-    shoot(window, QStringLiteral("macro-chosen"), lang);
-    delete window;
+    shoot(*window, QStringLiteral("macro-chosen"), lang);
 }
 
 void scenes(const QString &lang)
