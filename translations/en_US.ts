@@ -2,6 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>AdvanceKeySetWindow</name>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>当前按键：%1</source>
+        <translation>Current key: %1</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+</context>
+<context>
     <name>AdvanceTypeChooseWindow</name>
     <message>
         <source>动态键程（DKS）</source>
@@ -84,6 +103,40 @@
     </message>
 </context>
 <context>
+    <name>DKSSetWindow</name>
+    <message>
+        <source>按键起点</source>
+        <translation>Key starts moving</translation>
+    </message>
+    <message>
+        <source>按键触底</source>
+        <translation>Key bottoms out</translation>
+    </message>
+    <message>
+        <source>按键触底时松开</source>
+        <translation>Key released from the bottom</translation>
+    </message>
+    <message>
+        <source>完全松开按键</source>
+        <translation>Key fully released</translation>
+    </message>
+    <message>
+        <source>动态键程（DKS）</source>
+        <translation>Dynamic keystroke (DKS)</translation>
+    </message>
+</context>
+<context>
+    <name>ENDSetWindow</name>
+    <message>
+        <source>释放触发（END）</source>
+        <translation>Release trigger (END)</translation>
+    </message>
+    <message>
+        <source>单击按键可在松开时发送另一个按键。按住按键则为正常触发行为。拖放按键到您想要的键位上即可绑定切换开关键。</source>
+        <translation>A tap sends another key when the key is released. Holding the key acts as a normal press. Drag a key onto the slot to bind it.</translation>
+    </message>
+</context>
+<context>
     <name>FileListWgt</name>
     <message>
         <source>配置列表已满（最多99个），该配置已保存，但未显示在列表中</source>
@@ -135,6 +188,13 @@
     <message>
         <source>键盘数据读取中</source>
         <translation>Reading keyboard data</translation>
+    </message>
+</context>
+<context>
+    <name>HoldTimeRow</name>
+    <message>
+        <source>重置</source>
+        <translation>Reset</translation>
     </message>
 </context>
 <context>
@@ -199,6 +259,36 @@
     <message>
         <source>开始绑定</source>
         <translation>Start binding</translation>
+    </message>
+</context>
+<context>
+    <name>MPTSetWindow</name>
+    <message>
+        <source>多点触发（MPT）</source>
+        <translation>Multi-point trigger (MPT)</translation>
+    </message>
+    <message>
+        <source>单击按键可在三个不用的深度触发三个不同的按键。</source>
+        <translation>The key sends three different keys at three different depths.</translation>
+    </message>
+</context>
+<context>
+    <name>MTSetWindow</name>
+    <message>
+        <source>按住/单击（MT）</source>
+        <translation>Hold / tap (MT)</translation>
+    </message>
+    <message>
+        <source>单个按键实现2种功能:按住按键为一种，单击按键为另一种。</source>
+        <translation>Two functions on one key: one when held, one when tapped.</translation>
+    </message>
+    <message>
+        <source>按住</source>
+        <translation>Hold</translation>
+    </message>
+    <message>
+        <source>单击</source>
+        <translation>Tap</translation>
     </message>
 </context>
 <context>
@@ -309,6 +399,29 @@
     </message>
 </context>
 <context>
+    <name>MacroSetWindow</name>
+    <message>
+        <source>宏指令（MACRO）</source>
+        <translation>Macro (MACRO)</translation>
+    </message>
+    <message>
+        <source>给按键设置一串指令，已发送多个按键。</source>
+        <translation>A sequence of commands that sends several keys.</translation>
+    </message>
+    <message>
+        <source>请在宏列表中选择一个宏。</source>
+        <translation>Choose a macro from the macro list.</translation>
+    </message>
+    <message>
+        <source>这个宏没有任何操作，请先录制。</source>
+        <translation>This macro has no actions; record some first.</translation>
+    </message>
+    <message>
+        <source>每个宏最大支持64个操作</source>
+        <translation>A macro can hold at most 64 actions</translation>
+    </message>
+</context>
+<context>
     <name>MacroTableWgt</name>
     <message>
         <source>宏列表</source>
@@ -346,10 +459,61 @@
     </message>
 </context>
 <context>
+    <name>RSSetWindow</name>
+    <message>
+        <source>Rapid Switch（RS）</source>
+        <translation>Rapid Switch (RS)</translation>
+    </message>
+    <message>
+        <source>绑定两个按键，同时监测按压程度，按压更深的按键被触发。当两个按键触底时，同时触发。</source>
+        <translation>Binds two keys and watches how far each is pressed: the deeper one fires. When both bottom out, both fire.</translation>
+    </message>
+</context>
+<context>
+    <name>SOCDSetWindow</name>
+    <message>
+        <source>SOCD（SOCD）</source>
+        <translation>SOCD (SOCD)</translation>
+    </message>
+    <message>
+        <source>绑定两个按键，后按下的按键会强制释放前一个按键，同一时刻只会触发一个按键。</source>
+        <translation>Two keys: the later press releases the other, one at a time.</translation>
+    </message>
+</context>
+<context>
     <name>SendDataProgress</name>
     <message>
         <source>配置下发超时，请稍后重试！</source>
         <translation>Sending the profile timed out. Please try again later!</translation>
+    </message>
+</context>
+<context>
+    <name>SwitchKeySetWindow</name>
+    <message>
+        <source>请拖放一个按键作为配对按键。</source>
+        <translation>Drag a key onto the slot as the partner key.</translation>
+    </message>
+    <message>
+        <source>配对按键不能是按键本身，请拖放另一个按键。</source>
+        <translation>The partner cannot be the key itself; drag another key onto the slot.</translation>
+    </message>
+</context>
+<context>
+    <name>TGLSetWindow</name>
+    <message>
+        <source>切换开关（TGL）</source>
+        <translation>Toggle (TGL)</translation>
+    </message>
+    <message>
+        <source>单击按键可切换开启或关闭持续触发。按住按键则为正常触发行为。拖放按键到您想要的键位上即可绑定切换开关键。</source>
+        <translation>A tap switches continuous triggering on or off. Holding the key acts as a normal press. Drag a key onto the slot to bind the toggle.</translation>
+    </message>
+</context>
+<context>
+    <name>TouchDisModifyWindow</name>
+    <message>
+        <source>设置DKS动作的触发点</source>
+        <translation>Trigger point of the DKS actions</translation>
     </message>
 </context>
 </TS>
