@@ -365,8 +365,9 @@ void TestKeyboardBaseWgt::resetAllKeyTouchDis()
         touch.insert(QString::number(expected[i]),
                      QJsonObject{{QStringLiteral("work-mode"), 0},
                                  {QStringLiteral("keyTouchDis"), expected[i + 2]},
-                                 {QStringLiteral("quickTouchPressDis"), 300},
-                                 {QStringLiteral("quickTouchUpDis"), 300}});
+                                 // The distances the user set stay stored.
+                                 {QStringLiteral("quickTouchPressDis"), 500},
+                                 {QStringLiteral("quickTouchUpDis"), 600}});
     }
     QCOMPARE(sentKeyEntries(f.device), expectedKeyEntries(params));
     const QJsonObject profile = f.profiles.currentProfile();
