@@ -34,6 +34,25 @@ struct ViewFixture {
     }
 };
 
+// The per-key parameter entries that the model turns these commands into.
+inline QList<Entry> expectedKeyEntries(const QList<KeyParamCmd> &params)
+{
+    RecordingModel reference;
+    reference.setBoardKeyParams(params);
+    QList<Entry> entries;
+    for (const QVariant &record : reference.commits)
+        entries << keyEntries(record);
+    return entries;
+}
+
+inline QList<Entry> sentKeyEntries(const RecordingModel &model)
+{
+    QList<Entry> entries;
+    for (const QVariant &record : model.commits)
+        entries << keyEntries(record);
+    return entries;
+}
+
 // The four views of one model as the main window keeps them: connected, in a
 // stack that shows the current layer's view. The fixture must outlive it.
 struct LayerViews {
