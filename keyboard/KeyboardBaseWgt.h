@@ -145,6 +145,8 @@ private:
     // view is shown.
     void reportTouchDisSetKeys();
     void handOver(const KeyTouchWrites &writes);
+    template<typename Change>
+    void changeCheckedKeys(Change change);
     void paintFaces(const QColor &color);
 
     QVector<KeyboardBtn *> m_keys;

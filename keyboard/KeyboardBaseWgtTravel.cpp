@@ -48,16 +48,27 @@ void KeyboardBaseWgt::reportTouchDisSetKeys()
         emit m_links.hub->sigGetTouchDisSetKeyTexts(labels.join(QLatin1Char(',')));
 }
 
-void KeyboardBaseWgt::onModifyChoosedKeyTouch(double mm)
+// The layer-0 view changes its checked keys and hands their writes and
+// entries over once, also when there were none.
+template<typename Change>
+void KeyboardBaseWgt::changeCheckedKeys(Change change)
 {
     if (!isLayer0View())
         return;
-    qCDebug(lcKeyboard, "SignalObject::sigModifyChoosedKeyTouch->%02d", m_keyboardModel);
-    const double travel = withinTravelRange(mm);
     KeyTouchWrites writes;
     for (KeyboardBtn *key : qAsConst(m_keys)) {
-        if (!key->isKeyChecked())
-            continue;
+        if (key->isKeyChecked())
+            change(key, writes);
+    }
+    handOver(writes);
+}
+
+void KeyboardBaseWgt::onModifyChoosedKeyTouch(double mm)
+{
+    if (isLayer0View())
+        qCDebug(lcKeyboard, "SignalObject::sigModifyChoosedKeyTouch->%02d", m_keyboardModel);
+    const double travel = withinTravelRange(mm);
+    changeCheckedKeys([travel](KeyboardBtn *key, KeyTouchWrites &writes) {
         key->setKeyTouchDis(travel);
         const KeyInfo info = key->getKeyInfo();
         // A rapid-trigger key keeps its mode; it takes a travel of its own
@@ -67,37 +78,26 @@ void KeyboardBaseWgt::onModifyChoosedKeyTouch(double mm)
         if (!info.isQuickTouch || info.isTouchDisSet)
             writes.writeTravel(info);
         writes.store(info);
-    }
-    reportTouchDisSetKeys();
-    handOver(writes);
+    });
+    if (isLayer0View())
+        reportTouchDisSetKeys();
 }
 
 void KeyboardBaseWgt::onOpenQuickTouchMode()
 {
-    if (!isLayer0View())
-        return;
-    KeyTouchWrites writes;
-    for (KeyboardBtn *key : qAsConst(m_keys)) {
-        if (!key->isKeyChecked())
-            continue;
+    changeCheckedKeys([](KeyboardBtn *key, KeyTouchWrites &writes) {
         key->setQuickTouch(true);
         clampDistances(key);
         const KeyInfo info = key->getKeyInfo();
         writes.writeKeyMode(info, false, true);
         writes.writeDistances(info);
         writes.store(info);
-    }
-    handOver(writes);
+    });
 }
 
 void KeyboardBaseWgt::onCloseQuickTouchMode()
 {
-    if (!isLayer0View())
-        return;
-    KeyTouchWrites writes;
-    for (KeyboardBtn *key : qAsConst(m_keys)) {
-        if (!key->isKeyChecked())
-            continue;
+    changeCheckedKeys([](KeyboardBtn *key, KeyTouchWrites &writes) {
         key->setQuickTouch(false);
         // Own travel or not is decided in whole micrometres.
         key->setKeyTouchDis(withinTravelRange(key->getKeyInfo().keyTouchDis));
@@ -105,28 +105,21 @@ void KeyboardBaseWgt::onCloseQuickTouchMode()
         writes.writeKeyMode(info, info.isTouchDisSet, false);
         writes.writeTravel(info);
         writes.store(info);
-    }
-    handOver(writes);
+    });
 }
 
 void KeyboardBaseWgt::onUpdateChooseKeyQuickTouchDis(double press, double release)
 {
-    if (!isLayer0View())
-        return;
     const double pressMm = withinTravelRange(press);
     const double releaseMm = withinTravelRange(release);
-    KeyTouchWrites writes;
-    for (KeyboardBtn *key : qAsConst(m_keys)) {
-        if (!key->isKeyChecked())
-            continue;
+    changeCheckedKeys([pressMm, releaseMm](KeyboardBtn *key, KeyTouchWrites &writes) {
         key->setQuickTouch(true);
         key->setQuickTouchDis(pressMm, releaseMm);
         const KeyInfo info = key->getKeyInfo();
         writes.writeKeyMode(info, false, true);
         writes.writeDistances(info);
         writes.store(info);
-    }
-    handOver(writes);
+    });
 }
 
 void KeyboardBaseWgt::onSetChoosedKeyQuickTouck()
