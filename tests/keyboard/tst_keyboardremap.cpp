@@ -2,14 +2,13 @@
 // per-key colours shown and sent, and bindings shown and cleared: records
 // captured at the data model's commit seam, the profile read back.
 
+#include "Keyboard87Wgt.h"
 #include "KeyboardTestKit.h"
 #include "SoftwareConfig.h"
 
 #include <QJsonObject>
 #include <QMimeData>
 #include <QtTest>
-
-#include <algorithm>
 
 namespace {
 
@@ -65,20 +64,6 @@ bool dropLabel(KeyboardBtn *key, const QString &label)
     return enter.isAccepted();
 }
 
-// The 87 keys 0..86 of a full-size board's main block, six rows.
-class Picture87 : public KeyboardBaseWgt
-{
-public:
-    explicit Picture87(const KeyboardViewLinks &links)
-        : KeyboardBaseWgt(nullptr, links)
-    {
-        KeyboardLayoutSpec spec;
-        for (int row = 0; row < 6; ++row)
-            spec.rows.append(KeyRowSpec(row, 2).keys(row * 15, std::min(row * 15 + 14, 86)).at({row}));
-        buildLayout(spec);
-    }
-};
-
 STU_BoardFromKRGB colourRecord(const QList<int> &ids, const QMap<int, QColor> &table)
 {
     KB2ActionData::Slots keys{};
@@ -101,14 +86,6 @@ STU_BoardFromKRGB colourRecord(const QList<int> &ids, const QMap<int, QColor> &t
 bool sameRecord(const STU_BoardFromKRGB &a, const STU_BoardFromKRGB &b)
 {
     return a.key == b.key && a.red == b.red && a.green == b.green && a.blue == b.blue;
-}
-
-QList<int> range(int first, int last)
-{
-    QList<int> ids;
-    for (int id = first; id <= last; ++id)
-        ids << id;
-    return ids;
 }
 
 } // namespace
@@ -337,13 +314,16 @@ void TestKeyboardRemap::perKeyColoursShown()
 void TestKeyboardRemap::colourTableOf87Keys()
 {
     ViewFixture f;
-    Picture87 layer0(f.links());
-    Picture87 layer1(f.links());
+    Keyboard87Wgt layer0(nullptr, f.links());
+    Keyboard87Wgt layer1(nullptr, f.links());
     layer1.setLayerType(1);
-    QCOMPARE(layer0.keyButtons().size(), 87);
+    QList<int> ids; // in group order
+    for (const KeyboardBtn *key : layer0.keyButtons())
+        ids << key->firstType();
+    QCOMPARE(ids.size(), 87);
     QMap<int, QColor> table;
-    for (int id = 0; id < 86; ++id) // 86 has no colour
-        table.insert(id, QColor(id, 255 - id, (id * 3) % 256));
+    for (int i = 0; i < 86; ++i) // the last key has no colour
+        table.insert(ids[i], QColor(i, 255 - i, (i * 3) % 256));
     setKeyConfigPage(0);
 
     emit f.hub.sigChangeRGB(table);
@@ -356,19 +336,20 @@ void TestKeyboardRemap::colourTableOf87Keys()
     // Six full records, one whose last 11 slots repeat the sixth, the end.
     QList<QList<int>> expected;
     for (int r = 0; r < 6; ++r)
-        expected << range(r * 14, r * 14 + 13);
-    expected << QList<int>{84, 85, 86} + range(73, 83);
-    expected << QList<int>{254, 85, 86} + range(73, 83);
+        expected << ids.mid(r * 14, 14);
+    expected << ids.mid(84, 3) + ids.mid(73, 11);
+    expected << QList<int>{254} + ids.mid(85, 2) + ids.mid(73, 11);
     const QList<STU_BoardFromKRGB> sent = f.device.committed<STU_BoardFromKRGB>();
     QCOMPARE(sent.size(), expected.size());
     for (int i = 0; i < sent.size(); ++i)
         QVERIFY2(sameRecord(sent[i], colourRecord(expected[i], table)), qPrintable(QString::number(i)));
     QCOMPARE(sent.last().key[0], uint8_t(254));
+    QCOMPARE(sent.at(6).red[2], uint8_t(0)); // no colour: black
 
     // Off the lighting page the table is sent, not shown.
     setKeyConfigPage(1);
-    emit f.hub.sigChangeRGB({{0, Qt::blue}});
-    QCOMPARE(layer0.keyButton(0)->bgColor(), table.value(0));
+    emit f.hub.sigChangeRGB({{ids[0], Qt::blue}});
+    QCOMPARE(layer0.keyButton(ids[0])->bgColor(), table.value(ids[0]));
     QCOMPARE(f.device.committed<STU_BoardFromKRGB>().size(), 16);
 }
 
