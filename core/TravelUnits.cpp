@@ -54,6 +54,15 @@ int touchDisToIndex(double mm)
     return std::clamp(index, 1, std::max(1, getTouchDisStepCount()));
 }
 
+int clampToTravelRange(int um)
+{
+    const int minUm = mmToUm(getMinTouchDis());
+    const int maxUm = mmToUm(getMaxTouchDis());
+    if (maxUm < minUm)
+        return um;
+    return std::clamp(um, minUm, maxUm);
+}
+
 double indexToTouchDis(int index)
 {
     const int clamped = std::clamp(index, 1, std::max(1, getTouchDisStepCount()));

@@ -27,5 +27,8 @@ bool applyTouchDisPrecision(int stepUm, int minUm, int maxUm);
 // The same relations on the current travel values, in mm; the index is kept
 // within 1..getTouchDisStepCount().
 int touchDisToIndex(double mm);
+// A travel or rapid-trigger distance in um kept within the keyboard's
+// reported minimum and maximum.
+int clampToTravelRange(int um);
 double indexToTouchDis(int index);
 QString touchDisText(double mm); // with getTouchDisDecimals() decimals

@@ -4,6 +4,7 @@
 #include "GlobalState.h"
 #include "KB2KeyTables.h"
 #include "KeyConfigPages.h"
+#include "KeyTouchWrites.h"
 #include "KeyboardBtn.h"
 #include "KeyboardLog.h"
 #include "TravelUnits.h"
@@ -105,6 +106,8 @@ void KeyboardBaseWgt::joinGroup(KeyboardBtn *button, int keyType)
     button->setKeyInfo(KeyInfo(keyType));
     // A read-back can give keys new identities; lookups must follow.
     connect(button, &KeyboardBtn::keyIdentityChanged, this, &KeyboardBaseWgt::initKeyHash);
+    if (m_connected)
+        connectKey(button);
 }
 
 void KeyboardBaseWgt::initKeyHash()
@@ -122,16 +125,55 @@ void KeyboardBaseWgt::initConnect()
         return;
     m_connected = true;
     SignalObject *hub = m_links.hub;
-    // The connection plan, in order. The handlers of per-key travel and rapid
-    // trigger, remapping, colours, bindings, the keyboard's read-back and the
-    // profile's sections join it here as they are built.
-    m_connections << connect(hub, &SignalObject::sigKeyOptional, this, &KeyboardBaseWgt::setKeyOptional)
-                  << connect(hub, &SignalObject::sigResetAllKeyTouchDis, this,
-                             &KeyboardBaseWgt::onResetAllKeyTouchDis)
-                  << connect(hub, &SignalObject::sigChooseAllKey, this, &KeyboardBaseWgt::onChooseAllKey)
-                  << connect(hub, &SignalObject::sigChooseASDWKey, this, &KeyboardBaseWgt::onChooseASDWKey)
-                  << connect(hub, &SignalObject::sigResetKeyText, this, [this] { resetKeyText(-1); })
-                  << connect(m_keyGroup, &QButtonGroup::idClicked, this, &KeyboardBaseWgt::onKeyBtnClicked);
+    KeyboardAction *worker = m_links.worker;
+    using V = KeyboardBaseWgt;
+    // The connection plan, in order. The profile's sections join it where
+    // marked once they are built.
+    m_connections
+        << connect(hub, &SignalObject::sigKeyOptional, this, &V::setKeyOptional)
+        << connect(hub, &SignalObject::sigModifyChoosedKeyTouch, this, &V::onModifyChoosedKeyTouch)
+        << connect(hub, &SignalObject::sigOpenQuickTouchMode, this, &V::onOpenQuickTouchMode)
+        << connect(hub, &SignalObject::sigCloseQuickTouchMode, this, &V::onCloseQuickTouchMode)
+        << connect(hub, &SignalObject::sigUpdateChooseKeyQuickTouchDis, this,
+                   &V::onUpdateChooseKeyQuickTouchDis)
+        << connect(hub, &SignalObject::sigUpdateOherKeyTouch, this, &V::onUpdateOherKeyTouch)
+        << connect(hub, &SignalObject::sigResetAllKeyTouchDis, this, &V::onResetAllKeyTouchDis)
+        << connect(hub, &SignalObject::sigShowTouchDisKeyBorder, this, &V::onShowTouchDisKeyBorder)
+        << connect(hub, &SignalObject::sigSetChoosedKeyQuickTouck, this, &V::onSetChoosedKeyQuickTouck)
+        << connect(hub, &SignalObject::sigSetQuickTouchKeyChoosed, this, &V::onSetQuickTouchKeyChoosed)
+        << connect(hub, &SignalObject::sigShowQuickTouchKeyBorder, this, &V::onShowQuickTouchKeyBorder)
+        << connect(hub, &SignalObject::sigChooseAllKey, this, &V::onChooseAllKey)
+        << connect(hub, &SignalObject::sigChooseASDWKey, this, &V::onChooseASDWKey)
+        << connect(hub, &SignalObject::sigResetKeyText, this, [this] { resetKeyText(-1); })
+        << connect(hub, &SignalObject::sigModifyKeyType, this, &V::onModifyKeyType)
+        << connect(hub, &SignalObject::sigResetCustomKeyType, this, &V::onResetCustomKeyType);
+    for (KeyboardBtn *key : qAsConst(m_keys))
+        connectKey(key);
+    m_connections << connect(hub, &SignalObject::sigBindFinished, this, &V::onBindFinished)
+                  << connect(hub, &SignalObject::sigDeleteKeyBind, this, &V::onDeleteKeyBind,
+                             Qt::DirectConnection)
+                  << connect(worker, &KeyboardAction::sigKB2LayoutDB, this, &V::onKB2LayoutDB)
+                  << connect(worker, &KeyboardAction::sigKB2LayoutDis, this, &V::onKB2LayoutDis)
+                  << connect(worker, &KeyboardAction::sigKB2LayoutKey, this, &V::onKB2LayoutKey)
+                  << connect(worker, &KeyboardAction::sigKB2AdvancedKey, this, &V::onKB2AdvancedKey)
+                  << connect(worker, &KeyboardAction::sigUpdateAdjustingData, this, &V::onUpdateAdjustingData)
+                  << connect(worker, &KeyboardAction::sigUpdateMMData, this, &V::onUpdateMMData)
+                  // The profile's sections join here.
+                  << connect(hub, &SignalObject::sigKeyBoardUpdate, this, &V::onKeyBoardUpdate)
+                  << connect(hub, &SignalObject::sigShowFnKeyColor, this, &V::onShowFnKeyColor)
+                  << connect(hub, &SignalObject::sigShowKRGBColor, this, &V::onShowKRGBColor)
+                  << connect(hub, &SignalObject::sigChangeRGB, this, &V::onChangeRGB)
+                  << connect(m_keyGroup, &QButtonGroup::idClicked, this, &V::onKeyBtnClicked)
+                  << connect(worker, &KeyboardAction::sigKB2OriginalKeyValueMap, this,
+                             &V::onKB2OriginalKeyValueMap)
+                  << connect(worker, &KeyboardAction::sigKB2UpdateKRGBInfo, this, &V::onKB2UpdateKRGBInfo);
+}
+
+// A key's drops are sent by its view; keys built while the view is
+// connected are connected as they join.
+void KeyboardBaseWgt::connectKey(KeyboardBtn *key)
+{
+    m_connections << connect(key, &KeyboardBtn::sigUpateLayoutNewKey, this, &KeyboardBaseWgt::onLayoutNewKey);
 }
 
 void KeyboardBaseWgt::setConnect(bool connected)
@@ -177,28 +219,24 @@ void KeyboardBaseWgt::onResetAllKeyTouchDis() { resetAllKeyTouchDis(); }
 
 void KeyboardBaseWgt::resetAllKeyTouchDis()
 {
-    QList<KeyParamCmd> params;
-    QMap<int, KeyTouchEntry> entries;
-    const auto pressUm = quint16(mmToUm(getQuickTouchPressDis()));
-    const auto releaseUm = quint16(mmToUm(getQuickTouchUpDis()));
+    KeyTouchWrites writes;
     for (KeyboardBtn *key : qAsConst(m_keys)) {
         if (!key->isKeyChecked())
             continue;
         key->resetKeyTouchDis();
         const KeyInfo info = key->getKeyInfo();
-        const int travelUm = mmToUm(info.keyTouchDis);
-        // Key mode: the binding code, work mode 0 (global travel).
-        params.append({info.firstType, 8, (info.bindType + 1) & 0x0F});
-        params.append({info.firstType, 4, travelUm});
-        KeyTouchEntry entry;
-        entry.workMode = KeyTouchEntry::GlobalTravel;
-        entry.travel = quint16(travelUm);
-        entry.pressDistance = pressUm;
-        entry.releaseDistance = releaseUm;
-        entries.insert(info.firstType, entry);
+        // Work mode 0; the distances the user set stay the key's.
+        writes.writeKeyMode(info, false, false);
+        writes.writeTravel(info);
+        writes.store(info);
     }
-    m_links.device->setBoardKeyParams(params);
-    m_links.profiles->UpdateKeyTouchDB(entries);
+    handOver(writes);
+}
+
+void KeyboardBaseWgt::handOver(const KeyTouchWrites &writes)
+{
+    m_links.device->setBoardKeyParams(writes.params());
+    m_links.profiles->UpdateKeyTouchDB(writes.entries());
 }
 
 void KeyboardBaseWgt::onChooseAllKey(bool checked)

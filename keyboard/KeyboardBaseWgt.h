@@ -12,6 +12,7 @@
 
 class AdvanceTypeChooseWindow;
 class KeyboardBtn;
+class KeyTouchWrites;
 class QButtonGroup;
 class QGridLayout;
 class QHBoxLayout;
@@ -70,6 +71,41 @@ public slots:
     void onChooseASDWKey();
     void onKeyBtnClicked(int id);
 
+    // What the keyboard reports (KeyboardBaseWgtReadBack.cpp). Each handler
+    // checks its own guard.
+    void onKB2OriginalKeyValueMap(const QMap<int, QList<int>> &rows);
+    void onKB2LayoutDB(const QVariant &data);
+    void onKB2LayoutKey(const QVariant &data);
+    void onKB2LayoutDis(const QList<QList<quint16>> &travel, const QList<QList<quint16>> &press,
+                        const QList<QList<quint16>> &release);
+    void onKB2AdvancedKey(const QVariant &data);
+    void onKB2UpdateKRGBInfo(const QMap<int, QColor> &colors);
+    void onUpdateAdjustingData(const QList<QList<quint16>> &readings, const QList<QList<quint16>> &depths);
+    void onUpdateMMData(const QList<QList<quint16>> &depths, const QList<QList<quint8>> &states);
+
+    // Per-key travel and rapid trigger of the checked keys
+    // (KeyboardBaseWgtTravel.cpp).
+    void onModifyChoosedKeyTouch(double mm);
+    void onOpenQuickTouchMode();
+    void onCloseQuickTouchMode();
+    void onUpdateChooseKeyQuickTouchDis(double press, double release);
+    void onSetChoosedKeyQuickTouck();
+    void onUpdateOherKeyTouch();
+    void onSetQuickTouchKeyChoosed();
+    void onShowQuickTouchKeyBorder(bool on);
+    void onShowTouchDisKeyBorder(bool on);
+
+    // Remapping, colours and bindings (KeyboardBaseWgtRemap.cpp).
+    void onModifyKeyType(KeyType type);
+    void onResetCustomKeyType(int resetId, const QMap<KeyType, KeyType> &table);
+    void onLayoutNewKey(int firstType, int newType);
+    void onKeyBoardUpdate();
+    void onShowFnKeyColor();
+    void onShowKRGBColor(bool on);
+    void onChangeRGB(const QMap<int, QColor> &table);
+    void onBindFinished(const KeyInfo &info);
+    void onDeleteKeyBind(const KeyInfo &info);
+
 protected:
     // Builds the keys of a picture, arranges them on the view and builds the
     // key hash. Called once, by a layout class's constructor.
@@ -98,6 +134,20 @@ private:
 
     void onLightingClick(KeyboardBtn *key);
     void onAdvancedKeyClick(KeyboardBtn *key);
+    void connectKey(KeyboardBtn *key);
+
+    // Cell of a KeyType in the matrix the keyboard reported, by its key
+    // value; false when it has none.
+    bool keyCell(int keyType, int &row, int &column) const;
+    template<typename Map, typename Record>
+    bool announceBindings(const QVariant &data, Record KeyInfo::*field, BindKeyType type);
+    // Labels of the keys with a travel of their own, to the hub while the
+    // view is shown.
+    void reportTouchDisSetKeys();
+    void handOver(const KeyTouchWrites &writes);
+    template<typename Change>
+    void changeCheckedKeys(Change change);
+    void paintFaces(const QColor &color);
 
     QVector<KeyboardBtn *> m_keys;
     QList<QMetaObject::Connection> m_connections;

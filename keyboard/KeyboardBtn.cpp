@@ -170,6 +170,13 @@ void KeyboardBtn::resetKeyTouchDis()
     update();
 }
 
+void KeyboardBtn::markOwnTouchDis(double mm)
+{
+    m_keyInfo.keyTouchDis = mm;
+    m_keyInfo.isTouchDisSet = true;
+    update();
+}
+
 void KeyboardBtn::setQuickTouch(bool on)
 {
     m_keyInfo.isQuickTouch = on;
@@ -211,6 +218,24 @@ void KeyboardBtn::clearBindInfo()
     default: break;
     }
     k.bindType = BindNone;
+    update();
+}
+
+void KeyboardBtn::setBindInfo(const KeyInfo &from)
+{
+    KeyInfo &k = m_keyInfo;
+    switch (from.bindType) {
+    case BindDKS: k.dksInfo = from.dksInfo; break;
+    case BindMPT: k.mptInfo = from.mptInfo; break;
+    case BindMT: k.mtInfo = from.mtInfo; break;
+    case BindTGL: k.tglInfo = from.tglInfo; break;
+    case BindEND: k.endInfo = from.endInfo; break;
+    case BindSOCD: k.socdInfo = from.socdInfo; break;
+    case BindRS: k.rsInfo = from.rsInfo; break;
+    case BindMACRO: k.macroInfo = from.macroInfo; break;
+    default: break;
+    }
+    k.bindType = from.bindType;
     update();
 }
 

@@ -32,6 +32,8 @@ public:
     int firstType() const { return m_keyInfo.firstType; }
     int keyType() const { return m_keyInfo.keyType; }
     int bindType() const { return m_keyInfo.bindType; }
+    bool hasOwnTouchDis() const { return m_keyInfo.isTouchDisSet; }
+    bool isQuickTouch() const { return m_keyInfo.isQuickTouch; }
 
     void setBgColor(const QColor &color);
     QColor bgColor() const { return m_bgColor; }
@@ -48,12 +50,20 @@ public:
     void updateLayoutKeyType(int keyType);
     void setKeyTouchDis(double mm);
     void resetKeyTouchDis();
+    // A travel of the key's own whatever its value: the keyboard said so,
+    // and its real travel may follow later.
+    void markOwnTouchDis(double mm);
     void setQuickTouch(bool on);
     void setQuickTouchDis(double press, double release);
     void setAdjustingData(ushort depth, ushort reading);
+    ushort adjustingDepth() const { return m_adjustTravel; }
+    ushort adjustingReading() const { return m_adjustValue; }
     void setHighlight(bool on);
     bool isHighlighted() const { return m_highlight; }
     void clearBindInfo();
+    // Takes the binding of `from` (its bindType and that binding's record);
+    // label, colour and travel stay the key's own.
+    void setBindInfo(const KeyInfo &from);
 
     // Selection mode; either way the key starts unchecked.
     void setKeyOptional(bool optional);

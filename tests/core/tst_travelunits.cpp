@@ -17,6 +17,7 @@ private slots:
     void typedTravelGivesItsIndex_data();
     void typedTravelGivesItsIndex();
     void indexOutsideRange();
+    void clampsToReportedRange();
 };
 
 void tst_TravelUnits::mmToUm_data()
@@ -114,6 +115,17 @@ void tst_TravelUnits::indexOutsideRange()
     QCOMPARE(touchDisToIndex(9.0), 391);
     QCOMPARE(indexToTouchDis(0), 0.1);
     QCOMPARE(indexToTouchDis(1000), 4.0);
+}
+
+void tst_TravelUnits::clampsToReportedRange()
+{
+    QVERIFY(applyTouchDisPrecision(10, 200, 3500));
+    QCOMPARE(clampToTravelRange(0), 200);
+    QCOMPARE(clampToTravelRange(199), 200);
+    QCOMPARE(clampToTravelRange(200), 200);
+    QCOMPARE(clampToTravelRange(1230), 1230);
+    QCOMPARE(clampToTravelRange(3501), 3500);
+    QCOMPARE(clampToTravelRange(65535), 3500);
 }
 
 QTEST_GUILESS_MAIN(tst_TravelUnits)

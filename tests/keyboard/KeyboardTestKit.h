@@ -8,8 +8,10 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QStackedWidget>
 #include <QTimer>
 
+#include <array>
 #include <memory>
 
 // What a keyboard view talks to, made for one test: its own hub, profile
@@ -29,6 +31,50 @@ struct ViewFixture {
         view->setLayerType(layer);
         view->show();
         return view;
+    }
+};
+
+// The per-key parameter entries that the model turns these commands into.
+inline QList<Entry> expectedKeyEntries(const QList<KeyParamCmd> &params)
+{
+    RecordingModel reference;
+    reference.setBoardKeyParams(params);
+    QList<Entry> entries;
+    for (const QVariant &record : reference.commits)
+        entries << keyEntries(record);
+    return entries;
+}
+
+inline QList<Entry> sentKeyEntries(const RecordingModel &model)
+{
+    QList<Entry> entries;
+    for (const QVariant &record : model.commits)
+        entries << keyEntries(record);
+    return entries;
+}
+
+// The four views of one model as the main window keeps them: connected, in a
+// stack that shows the current layer's view. The fixture must outlive it.
+struct LayerViews {
+    QStackedWidget stack;
+    std::array<TestKeyboardWgt *, 4> views{};
+
+    explicit LayerViews(ViewFixture &f)
+    {
+        for (int layer = 0; layer < 4; ++layer) {
+            views[size_t(layer)] = new TestKeyboardWgt(nullptr, f.links());
+            views[size_t(layer)]->setLayerType(layer);
+            stack.addWidget(views[size_t(layer)]);
+        }
+        stack.show();
+    }
+
+    TestKeyboardWgt &operator[](int layer) const { return *views[size_t(layer)]; }
+
+    void showLayer(int layer)
+    {
+        g_currentLayer = layer;
+        stack.setCurrentIndex(layer);
     }
 };
 

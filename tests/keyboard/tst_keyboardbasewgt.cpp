@@ -44,25 +44,6 @@ void click(KeyboardBaseWgt &view, int firstType)
     QTest::mouseClick(view.keyButton(firstType), Qt::LeftButton);
 }
 
-// The per-key parameter entries that the model turns these commands into.
-QList<Entry> expectedKeyEntries(const QList<KeyParamCmd> &params)
-{
-    RecordingModel reference;
-    reference.setBoardKeyParams(params);
-    QList<Entry> entries;
-    for (const QVariant &record : reference.commits)
-        entries << keyEntries(record);
-    return entries;
-}
-
-QList<Entry> sentKeyEntries(const RecordingModel &model)
-{
-    QList<Entry> entries;
-    for (const QVariant &record : model.commits)
-        entries << keyEntries(record);
-    return entries;
-}
-
 // Handlers a guard may let act, and how a view shows that it acted.
 enum class Handler {
     ChooseAll,
@@ -365,8 +346,9 @@ void TestKeyboardBaseWgt::resetAllKeyTouchDis()
         touch.insert(QString::number(expected[i]),
                      QJsonObject{{QStringLiteral("work-mode"), 0},
                                  {QStringLiteral("keyTouchDis"), expected[i + 2]},
-                                 {QStringLiteral("quickTouchPressDis"), 300},
-                                 {QStringLiteral("quickTouchUpDis"), 300}});
+                                 // The distances the user set stay stored.
+                                 {QStringLiteral("quickTouchPressDis"), 500},
+                                 {QStringLiteral("quickTouchUpDis"), 600}});
     }
     QCOMPARE(sentKeyEntries(f.device), expectedKeyEntries(params));
     const QJsonObject profile = f.profiles.currentProfile();
