@@ -320,10 +320,6 @@
         <translation>Release notes:</translation>
     </message>
     <message>
-        <source>未设置更新服务器，无法在线升级。</source>
-        <translation>No update server is set; online upgrade is not available.</translation>
-    </message>
-    <message>
         <source>固件不存在，请先升级固件</source>
         <translation>No firmware on the keyboard, please upgrade the firmware first</translation>
     </message>
@@ -386,6 +382,10 @@
     <message>
         <source>无法启动更新程序。</source>
         <translation>The Update program could not be started.</translation>
+    </message>
+    <message>
+        <source>未设置更新服务器。</source>
+        <translation>No update server is set.</translation>
     </message>
 </context>
 <context>

@@ -320,10 +320,6 @@
         <translation>版本日志：</translation>
     </message>
     <message>
-        <source>未设置更新服务器，无法在线升级。</source>
-        <translation>未设置更新服务器，无法在线升级。</translation>
-    </message>
-    <message>
         <source>固件不存在，请先升级固件</source>
         <translation>固件不存在，请先升级固件</translation>
     </message>
@@ -386,6 +382,10 @@
     <message>
         <source>无法启动更新程序。</source>
         <translation>无法启动更新程序。</translation>
+    </message>
+    <message>
+        <source>未设置更新服务器。</source>
+        <translation>未设置更新服务器。</translation>
     </message>
 </context>
 <context>

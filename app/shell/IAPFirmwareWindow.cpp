@@ -85,6 +85,12 @@ const QString kLanguageButtonStyle =
     QStringLiteral("QToolButton{font-size:18px;border:none;border-radius:8px;background:white;}"
                    "QToolButton:hover{background:rgb(245,245,245);}"
                    "QToolButton:checked{color:white;background:rgb(68, 74, 86);}");
+// Captions sit on the background picture; the window's white is for fields.
+const QString kCaptionStyle = QStringLiteral("background:transparent;");
+const QString kComboStyle = QStringLiteral(
+    "QComboBox{font-size:16px;border:1px solid rgb(216, 218, 221);border-radius:4px;padding-left:10px;}"
+    "QComboBox QAbstractItemView{border:1px solid rgb(216, 218, 221);selection-background-color:rgb(68, 74, 86);"
+    "selection-color:white;}");
 const QString kProgressStyle =
     QStringLiteral("QProgressBar {border-radius: 5px;background-color: #fada91;}"
                    "QProgressBar::chunk {border-radius: 5px;background-color: #febb24;}");
@@ -161,6 +167,8 @@ IAPFirmwareWindow::IAPFirmwareWindow(QWidget *parent, const QString &firmwareVer
     m_rateCombo->setMaximumWidth(150);
     m_rateCombo->setFixedWidth(150);
     m_rateCombo->setView(new QListView(m_rateCombo));
+    m_rateCombo->setFixedHeight(30);
+    m_rateCombo->setStyleSheet(kComboStyle);
     m_rateCombo->addItems(kPollingRates);
     rateRow->addWidget(rateLabel);
     rateRow->addWidget(m_rateCombo);
@@ -170,6 +178,7 @@ IAPFirmwareWindow::IAPFirmwareWindow(QWidget *parent, const QString &firmwareVer
     QLabel *softwareLabel = translatedLabel(QT_TR_NOOP("驱动版本"));
     m_softwareVersionLabel = new QLabel;
     m_softwareVersionLabel->setTextFormat(Qt::PlainText);
+    m_softwareVersionLabel->setStyleSheet(kCaptionStyle);
     m_checkUpdateBtn = new QToolButton;
     m_checkUpdateBtn->setFixedSize(150, 30);
     m_checkUpdateBtn->setStyleSheet(kGreyButtonStyle);
@@ -183,6 +192,7 @@ IAPFirmwareWindow::IAPFirmwareWindow(QWidget *parent, const QString &firmwareVer
     QLabel *firmwareLabel = translatedLabel(QT_TR_NOOP("固件版本"));
     m_firmwareVersionLabel = new QLabel(QStringLiteral("V0.0.0"));
     m_firmwareVersionLabel->setTextFormat(Qt::PlainText);
+    m_firmwareVersionLabel->setStyleSheet(kCaptionStyle);
     m_progressBar = new QProgressBar;
     m_progressBar->setRange(0, 100);
     m_progressBar->setValue(0);
@@ -194,6 +204,7 @@ IAPFirmwareWindow::IAPFirmwareWindow(QWidget *parent, const QString &firmwareVer
     m_progressBar->setStyleSheet(kProgressStyle);
     m_progressBar->hide();
     m_percentLabel = new QLabel;
+    m_percentLabel->setStyleSheet(kCaptionStyle);
     m_percentLabel->hide();
     firmwareRow->addWidget(firmwareLabel);
     firmwareRow->addWidget(m_firmwareVersionLabel);
@@ -254,7 +265,9 @@ IAPFirmwareWindow::~IAPFirmwareWindow() = default;
 
 QWidget *IAPFirmwareWindow::buildTitleBar()
 {
-    auto *bar = new QWidget;
+    // Frames, not plain widgets: the background's ".QWidget" sheet would
+    // paint its picture into them again.
+    auto *bar = new QFrame;
     bar->setFixedHeight(40);
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(5, 5, 5, 5);
@@ -272,7 +285,7 @@ QWidget *IAPFirmwareWindow::buildTitleBar()
 
 QWidget *IAPFirmwareWindow::buildLanguageSwitch()
 {
-    auto *box = new QWidget;
+    auto *box = new QFrame;
     box->setFixedHeight(34);
     addShadow(box);
     auto *layout = new QHBoxLayout(box);
@@ -336,8 +349,9 @@ QLayout *IAPFirmwareWindow::buildUpgradeColumn()
     m_statusLabel = new QLabel;
     m_statusLabel->setAlignment(Qt::AlignCenter);
     m_statusLabel->setTextFormat(Qt::PlainText);
+    // Wraps within what the line leaves, in either language.
     m_statusLabel->setWordWrap(true);
-    m_statusLabel->setMinimumWidth(240);
+    m_statusLabel->setFixedWidth(260);
     onlineLine->addWidget(onlineLabel);
     onlineLine->addWidget(m_onlineUpdateBtn);
     onlineLine->addWidget(m_statusLabel);
@@ -413,7 +427,7 @@ void IAPFirmwareWindow::applyVersionState()
                                   : tr("★最新版本：V") + offered + QLatin1Char('\n') + tr("版本日志：")
                                         + QLatin1Char('\n') + m_online->getLog());
     if (UpdateServer::baseAddress().isEmpty()) {
-        m_statusLabel->setText(tr("未设置更新服务器，无法在线升级。"));
+        m_statusLabel->setText(tr("未设置更新服务器。"));
     } else if (!offered.isEmpty() && compareVersion(offered, m_firmwareVersion)) {
         if (m_bootFlag == FromBootloader)
             m_statusLabel->setText(tr("固件不存在，请先升级固件"));
@@ -487,7 +501,7 @@ void IAPFirmwareWindow::onlineUpdate()
         return;
     const QString base = UpdateServer::baseAddress();
     if (base.isEmpty()) {
-        m_statusLabel->setText(tr("未设置更新服务器，无法在线升级。"));
+        m_statusLabel->setText(tr("未设置更新服务器。"));
         return;
     }
     const QString fileName = m_online->getFileName();
@@ -663,6 +677,7 @@ void IAPFirmwareWindow::addNote(const QString &text)
 QLabel *IAPFirmwareWindow::translatedLabel(const char *text)
 {
     auto *label = new QLabel;
+    label->setStyleSheet(kCaptionStyle);
     m_labelTexts.append({label, text});
     return label;
 }

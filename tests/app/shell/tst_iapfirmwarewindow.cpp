@@ -269,7 +269,7 @@ void tst_IAPFirmwareWindow::versionState_data()
     QTest::newRow("check failed") << "1.0.5" << 0 << newer << int(Mode::NotFound) << false << true << "V1.0.5"
                                   << "检查固件更新失败。" << false;
     QTest::newRow("no server") << "1.0.5" << 1 << QByteArray() << good << true << false << "V1.0.5"
-                               << "未设置更新服务器，无法在线升级。" << false;
+                               << "未设置更新服务器。" << false;
 }
 
 void tst_IAPFirmwareWindow::versionState()
