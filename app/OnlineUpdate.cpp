@@ -5,7 +5,6 @@
 #include "UpdateServer.h"
 
 #include <QDir>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -80,12 +79,7 @@ void OnlineUpdate::RequestLastBinVersion()
 void OnlineUpdate::readDocument()
 {
     qCDebug(lcOnline) << "json文件保存完成，开始读取数据";
-    QFile file(downloader->filePath());
-    QByteArray bytes;
-    if (downloader->succeeded() && file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
-    file.close();
-    file.remove();
+    const QByteArray bytes = downloader->takeContent();
     if (!downloader->succeeded()) {
         qCWarning(lcOnline) << "firmware check failed:" << downloader->errorString();
         fail(CheckState::Failed);

@@ -267,12 +267,7 @@ void Update::checkUpdate()
 
 void Update::parseVersionJson()
 {
-    const QString path = m_versionDownloader->filePath();
-    QByteArray bytes;
-    QFile file(path);
-    if (m_versionDownloader->succeeded() && file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
-    file.remove();
+    const QByteArray bytes = m_versionDownloader->takeContent();
     if (!m_versionDownloader->succeeded()) {
         showFailure(tr("检查更新失败，请重试。"), Retry::Check);
         return;

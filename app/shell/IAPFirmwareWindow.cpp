@@ -537,12 +537,7 @@ void IAPFirmwareWindow::onlineUpdate()
 void IAPFirmwareWindow::onImageDownloaded()
 {
     Downloader *downloader = m_downloader;
-    QFile file(downloader->filePath());
-    QByteArray image;
-    if (downloader->succeeded() && file.open(QIODevice::ReadOnly))
-        image = file.readAll();
-    file.close();
-    file.remove();
+    const QByteArray image = downloader->takeContent();
     updateButtons();
     if (!downloader->succeeded()) {
         qCWarning(lcSettings) << "firmware download failed:" << downloader->errorString();
@@ -552,7 +547,8 @@ void IAPFirmwareWindow::onImageDownloaded()
     }
     // What is flashed is what was checked, whatever happened to the file meanwhile.
     if (!matchesMd5(image, m_online->getMd5())) {
-        qCWarning(lcSettings) << "the firmware read back from" << file.fileName() << "does not match its md5";
+        qCWarning(lcSettings) << "the firmware read back from" << downloader->filePath()
+                              << "does not match its md5";
         showFailure(tr("固件校验失败，请重试。"));
         return;
     }
