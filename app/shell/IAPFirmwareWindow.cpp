@@ -422,10 +422,13 @@ void IAPFirmwareWindow::applyVersionState()
         return; // the status line follows the update
 
     const QString offered = m_online->getVersion();
-    m_statusLabel->setToolTip(offered.isEmpty()
-                                  ? QString()
-                                  : tr("★最新版本：V") + offered + QLatin1Char('\n') + tr("版本日志：")
-                                        + QLatin1Char('\n') + m_online->getLog());
+    // The server's notes as plain text: a tool tip would take markup.
+    const QString note = tr("★最新版本：V") + offered + QLatin1Char('\n') + tr("版本日志：")
+                         + QLatin1Char('\n') + m_online->getLog();
+    m_statusLabel->setToolTip(
+        offered.isEmpty()
+            ? QString()
+            : QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(note.toHtmlEscaped()));
     if (UpdateServer::baseAddress().isEmpty()) {
         m_statusLabel->setText(tr("未设置更新服务器。"));
     } else if (!offered.isEmpty() && compareVersion(offered, m_firmwareVersion)) {

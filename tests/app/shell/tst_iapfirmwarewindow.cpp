@@ -299,9 +299,12 @@ void tst_IAPFirmwareWindow::versionState()
 
 void tst_IAPFirmwareWindow::presentTakesTheNewVersion()
 {
-    offer(document("1.0.6", "fw.bin", "00"));
+    offer(document("1.0.6", "fw.bin", "00", "<b>faster</b>"));
     makeWindow(QString(), IAPFirmwareWindow::FromBootloader);
     QCOMPARE(status(), QStringLiteral("固件不存在，请先升级固件"));
+    // The server's notes are shown as they are written, never as markup.
+    QVERIFY2(child<QLabel>("statusLabel")->toolTip().contains(QStringLiteral("&lt;b&gt;faster&lt;/b&gt;")),
+             qPrintable(child<QLabel>("statusLabel")->toolTip()));
 
     m_window->present(QStringLiteral("1.0.6"), IAPFirmwareWindow::FromSettings);
     QVERIFY(m_window->isVisible());
