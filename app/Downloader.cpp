@@ -110,6 +110,18 @@ void Downloader::httpReadyRead()
         m_hash->addData(block);
 }
 
+QByteArray Downloader::takeContent()
+{
+    QFile file(m_filePath);
+    QByteArray bytes;
+    if (succeeded() && file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    file.close();
+    if (file.exists() && !file.remove())
+        qCWarning(lcDownload) << "cannot remove" << m_filePath << file.errorString();
+    return bytes;
+}
+
 int Downloader::progressPercent(qint64 bytesReceived, qint64 bytesTotal)
 {
     if (bytesTotal <= 0)

@@ -60,6 +60,9 @@ public:
     Error error() const { return m_error; }
     QString errorString() const { return m_errorString; }
     qint64 bytesReceived() const { return m_received; }
+    // Reads the downloaded file and removes it: for files that are used once
+    // and not kept. Empty when the download failed or the file is unreadable.
+    QByteArray takeContent();
     QString filePath() const { return m_filePath; }
     QUrl url() const { return m_url; }
 

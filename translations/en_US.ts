@@ -198,6 +198,197 @@
     </message>
 </context>
 <context>
+    <name>IAPFirmwareWindow</name>
+    <message>
+        <source>Please check keyboard is work!</source>
+        <translation>Please check that the keyboard works!</translation>
+    </message>
+    <message>
+        <source>Keyboard data erasure exception!</source>
+        <translation>Keyboard data erasure exception!</translation>
+    </message>
+    <message>
+        <source>Firmware data writing, please wait for completion!</source>
+        <translation>The keyboard refused the firmware write, please try again!</translation>
+    </message>
+    <message>
+        <source>No new device is found!</source>
+        <translation>No keyboard was found!</translation>
+    </message>
+    <message>
+        <source>Don&apos;t Have Device!</source>
+        <translation>The keyboard could not be opened!</translation>
+    </message>
+    <message>
+        <source>The firmware image is empty or too large!</source>
+        <translation>The firmware image is empty or too large!</translation>
+    </message>
+    <message>
+        <source>Firmware verification failed!</source>
+        <translation>Firmware verification failed!</translation>
+    </message>
+    <message>
+        <source>Firmware update could not be finished!</source>
+        <translation>Firmware update could not be finished!</translation>
+    </message>
+    <message>
+        <source>Firmware update was cancelled!</source>
+        <translation>Firmware update was cancelled!</translation>
+    </message>
+    <message>
+        <source>The keyboard is busy, please try again later!</source>
+        <translation>The keyboard is busy, please try again later!</translation>
+    </message>
+    <message>
+        <source>The bootloader key settings are invalid!</source>
+        <translation>The bootloader key settings are invalid!</translation>
+    </message>
+    <message>
+        <source>Firmware data writing failed!</source>
+        <translation>Firmware data writing failed!</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>语    言</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>回报率设置</source>
+        <translation>Polling Rate</translation>
+    </message>
+    <message>
+        <source>驱动版本</source>
+        <translation>Driver Version</translation>
+    </message>
+    <message>
+        <source>检查更新</source>
+        <translation>Check for Updates</translation>
+    </message>
+    <message>
+        <source>固件版本</source>
+        <translation>Firmware Version</translation>
+    </message>
+    <message>
+        <source>固件升级</source>
+        <translation>Upgrade</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>中文</source>
+        <translation>Chinese</translation>
+    </message>
+    <message>
+        <source>英文</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>本地升级</source>
+        <translation>From file</translation>
+    </message>
+    <message>
+        <source>选择...</source>
+        <translation>Choose...</translation>
+    </message>
+    <message>
+        <source>本地更新</source>
+        <translation>Update from File</translation>
+    </message>
+    <message>
+        <source>在线升级</source>
+        <translation>Online</translation>
+    </message>
+    <message>
+        <source>在线更新</source>
+        <translation>Update Online</translation>
+    </message>
+    <message>
+        <source>恢复出厂设置</source>
+        <translation>Factory Reset</translation>
+    </message>
+    <message>
+        <source>★最新版本：V</source>
+        <translation>★Latest version: V</translation>
+    </message>
+    <message>
+        <source>版本日志：</source>
+        <translation>Release notes:</translation>
+    </message>
+    <message>
+        <source>固件不存在，请先升级固件</source>
+        <translation>No firmware on the keyboard, please upgrade the firmware first</translation>
+    </message>
+    <message>
+        <source>已是最新版本</source>
+        <translation>Already up to date</translation>
+    </message>
+    <message>
+        <source>检查固件更新失败。</source>
+        <translation>Checking for new firmware failed.</translation>
+    </message>
+    <message>
+        <source>选择要打开的文件</source>
+        <translation>Choose the file to open</translation>
+    </message>
+    <message>
+        <source>数据文件(*.bin)</source>
+        <translation>Data files(*.bin)</translation>
+    </message>
+    <message>
+        <source>请选择 .bin 格式的固件文件。</source>
+        <translation>Please choose a firmware file ending in .bin.</translation>
+    </message>
+    <message>
+        <source>无法读取固件文件。</source>
+        <translation>The firmware file cannot be read.</translation>
+    </message>
+    <message>
+        <source>正在更新</source>
+        <translation>Updating</translation>
+    </message>
+    <message>
+        <source>服务器提供的固件文件名无效。</source>
+        <translation>The server gave an invalid firmware file name.</translation>
+    </message>
+    <message>
+        <source>固件下载失败，请重试。</source>
+        <translation>Firmware download failed, please try again.</translation>
+    </message>
+    <message>
+        <source>正在更新：V</source>
+        <translation>Updating: V</translation>
+    </message>
+    <message>
+        <source>固件校验失败，请重试。</source>
+        <translation>The firmware did not pass its check, please try again.</translation>
+    </message>
+    <message>
+        <source>更新完成</source>
+        <translation>Update complete</translation>
+    </message>
+    <message>
+        <source>设备断开，升级失败，请重试。</source>
+        <translation>Device disconnected, upgrade failed, please try again.</translation>
+    </message>
+    <message>
+        <source>是否将键盘恢复出厂设置？</source>
+        <translation>Reset the keyboard to its factory settings?</translation>
+    </message>
+    <message>
+        <source>无法启动更新程序。</source>
+        <translation>The Update program could not be started.</translation>
+    </message>
+    <message>
+        <source>未设置更新服务器。</source>
+        <translation>No update server is set.</translation>
+    </message>
+</context>
+<context>
     <name>KeyChooseWgt</name>
     <message>
         <source>基本字符</source>

@@ -198,6 +198,197 @@
     </message>
 </context>
 <context>
+    <name>IAPFirmwareWindow</name>
+    <message>
+        <source>Please check keyboard is work!</source>
+        <translation>请检查键盘是否正常工作！</translation>
+    </message>
+    <message>
+        <source>Keyboard data erasure exception!</source>
+        <translation>键盘数据擦除异常！</translation>
+    </message>
+    <message>
+        <source>Firmware data writing, please wait for completion!</source>
+        <translation>键盘拒绝写入固件，请重试！</translation>
+    </message>
+    <message>
+        <source>No new device is found!</source>
+        <translation>未找到键盘！</translation>
+    </message>
+    <message>
+        <source>Don&apos;t Have Device!</source>
+        <translation>无法打开键盘！</translation>
+    </message>
+    <message>
+        <source>The firmware image is empty or too large!</source>
+        <translation>固件文件为空或过大！</translation>
+    </message>
+    <message>
+        <source>Firmware verification failed!</source>
+        <translation>固件校验失败！</translation>
+    </message>
+    <message>
+        <source>Firmware update could not be finished!</source>
+        <translation>固件更新未能完成！</translation>
+    </message>
+    <message>
+        <source>Firmware update was cancelled!</source>
+        <translation>固件更新已取消！</translation>
+    </message>
+    <message>
+        <source>The keyboard is busy, please try again later!</source>
+        <translation>键盘正忙，请稍后重试！</translation>
+    </message>
+    <message>
+        <source>The bootloader key settings are invalid!</source>
+        <translation>引导程序密钥设置无效！</translation>
+    </message>
+    <message>
+        <source>Firmware data writing failed!</source>
+        <translation>固件数据写入失败！</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>语    言</source>
+        <translation>语    言</translation>
+    </message>
+    <message>
+        <source>回报率设置</source>
+        <translation>回报率设置</translation>
+    </message>
+    <message>
+        <source>驱动版本</source>
+        <translation>驱动版本</translation>
+    </message>
+    <message>
+        <source>检查更新</source>
+        <translation>检查更新</translation>
+    </message>
+    <message>
+        <source>固件版本</source>
+        <translation>固件版本</translation>
+    </message>
+    <message>
+        <source>固件升级</source>
+        <translation>固件升级</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>中文</source>
+        <translation>中文</translation>
+    </message>
+    <message>
+        <source>英文</source>
+        <translation>英文</translation>
+    </message>
+    <message>
+        <source>本地升级</source>
+        <translation>本地升级</translation>
+    </message>
+    <message>
+        <source>选择...</source>
+        <translation>选择...</translation>
+    </message>
+    <message>
+        <source>本地更新</source>
+        <translation>本地更新</translation>
+    </message>
+    <message>
+        <source>在线升级</source>
+        <translation>在线升级</translation>
+    </message>
+    <message>
+        <source>在线更新</source>
+        <translation>在线更新</translation>
+    </message>
+    <message>
+        <source>恢复出厂设置</source>
+        <translation>恢复出厂设置</translation>
+    </message>
+    <message>
+        <source>★最新版本：V</source>
+        <translation>★最新版本：V</translation>
+    </message>
+    <message>
+        <source>版本日志：</source>
+        <translation>版本日志：</translation>
+    </message>
+    <message>
+        <source>固件不存在，请先升级固件</source>
+        <translation>固件不存在，请先升级固件</translation>
+    </message>
+    <message>
+        <source>已是最新版本</source>
+        <translation>已是最新版本</translation>
+    </message>
+    <message>
+        <source>检查固件更新失败。</source>
+        <translation>检查固件更新失败。</translation>
+    </message>
+    <message>
+        <source>选择要打开的文件</source>
+        <translation>选择要打开的文件</translation>
+    </message>
+    <message>
+        <source>数据文件(*.bin)</source>
+        <translation>数据文件(*.bin)</translation>
+    </message>
+    <message>
+        <source>请选择 .bin 格式的固件文件。</source>
+        <translation>请选择 .bin 格式的固件文件。</translation>
+    </message>
+    <message>
+        <source>无法读取固件文件。</source>
+        <translation>无法读取固件文件。</translation>
+    </message>
+    <message>
+        <source>正在更新</source>
+        <translation>正在更新</translation>
+    </message>
+    <message>
+        <source>服务器提供的固件文件名无效。</source>
+        <translation>服务器提供的固件文件名无效。</translation>
+    </message>
+    <message>
+        <source>固件下载失败，请重试。</source>
+        <translation>固件下载失败，请重试。</translation>
+    </message>
+    <message>
+        <source>正在更新：V</source>
+        <translation>正在更新：V</translation>
+    </message>
+    <message>
+        <source>固件校验失败，请重试。</source>
+        <translation>固件校验失败，请重试。</translation>
+    </message>
+    <message>
+        <source>更新完成</source>
+        <translation>更新完成</translation>
+    </message>
+    <message>
+        <source>设备断开，升级失败，请重试。</source>
+        <translation>设备断开，升级失败，请重试。</translation>
+    </message>
+    <message>
+        <source>是否将键盘恢复出厂设置？</source>
+        <translation>是否将键盘恢复出厂设置？</translation>
+    </message>
+    <message>
+        <source>无法启动更新程序。</source>
+        <translation>无法启动更新程序。</translation>
+    </message>
+    <message>
+        <source>未设置更新服务器。</source>
+        <translation>未设置更新服务器。</translation>
+    </message>
+</context>
+<context>
     <name>KeyChooseWgt</name>
     <message>
         <source>基本字符</source>

@@ -6,6 +6,7 @@
 #include "ProgramFile.h"
 #include "ProgramReplacement.h"
 #include "SystemConfig.h"
+#include "UpdateServer.h"
 #include "VersionCompare.h"
 
 #include <QDir>
@@ -27,27 +28,18 @@ Q_LOGGING_CATEGORY(lcUpdate, "tandry.updater")
 
 const QString kProgramNameKey = QStringLiteral("Kestrov/softwareName");
 const QString kVersionKey = QStringLiteral("Kestrov/softwareVersion");
-const QString kServerKey = QStringLiteral("Kestrov/updateServer");
 const QString kLatestVersionKey = QStringLiteral("lastVersion");
 
 // Digests a version document may give for the program file, strongest first.
 const QList<QPair<QString, QCryptographicHash::Algorithm>> kDigestKeys{
     {QStringLiteral("sha256"), QCryptographicHash::Sha256}, {QStringLiteral("md5"), QCryptographicHash::Md5}};
 
-QString cacheDir() { return QDir::currentPath() + QStringLiteral("/cache"); }
-QString cachePath(const QString &fileName) { return cacheDir() + QLatin1Char('/') + fileName; }
 QString installedPath(const QString &fileName) { return QDir::currentPath() + QLatin1Char('/') + fileName; }
 
-// base + "drive/" + N + "/" + file, with N and the file percent-encoded so that
-// a name with a space or a '#' still names that folder and file.
+// base + "drive/" + N + "/" + file.
 QUrl serverUrl(const QString &base, const QString &programName, const QString &fileName)
 {
-    QString text = base;
-    if (!text.endsWith(QLatin1Char('/')))
-        text += QLatin1Char('/');
-    text += QStringLiteral("drive/") + QString::fromLatin1(QUrl::toPercentEncoding(programName))
-            + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(fileName));
-    return QUrl(text);
+    return UpdateServer::fileUrl(base, {QStringLiteral("drive"), programName, fileName});
 }
 
 constexpr QFileDevice::Permissions kProgramPermissions =
@@ -240,11 +232,11 @@ Downloader *Update::newDownloader(const QString &fileName, Downloader *&slot)
         slot->deleteLater();
     // "cache" is Tandry's, but Update may run without Tandry ever having
     // started here; a failure shows as a failed download.
-    if (!QDir().mkpath(cacheDir()))
-        qCWarning(lcUpdate) << "cannot create" << cacheDir();
+    if (!QDir().mkpath(UpdateServer::cacheFolder()))
+        qCWarning(lcUpdate) << "cannot create" << UpdateServer::cacheFolder();
     const QUrl url = serverUrl(m_serverBase, m_programName, fileName);
     qCDebug(lcUpdate) << "请求链接：" << url.toDisplayString();
-    slot = new Downloader(url, cachePath(fileName), this);
+    slot = new Downloader(url, UpdateServer::cachePath(fileName), this);
     slot->setTransferTimeout(m_options.transferTimeoutMs);
     return slot;
 }
@@ -256,7 +248,7 @@ void Update::checkUpdate()
         SystemConfig config;
         m_programName = config.value(kProgramNameKey).toString();
         m_currentVersion = config.value(kVersionKey).toString();
-        m_serverBase = config.value(kServerKey).toString().trimmed();
+        m_serverBase = UpdateServer::baseAddress();
     }
     if (!PlainFileName::isValid(m_programName)) {
         qCWarning(lcUpdate) << "refusing the program name" << m_programName << "from sysConfig.ini";
@@ -275,12 +267,7 @@ void Update::checkUpdate()
 
 void Update::parseVersionJson()
 {
-    const QString path = m_versionDownloader->filePath();
-    QByteArray bytes;
-    QFile file(path);
-    if (m_versionDownloader->succeeded() && file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
-    file.remove();
+    const QByteArray bytes = m_versionDownloader->takeContent();
     if (!m_versionDownloader->succeeded()) {
         showFailure(tr("检查更新失败，请重试。"), Retry::Check);
         return;

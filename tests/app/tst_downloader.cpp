@@ -40,6 +40,7 @@ private slots:
     void stalledTransferTimesOut();
     void unwritableTargetFailsWithoutRequest();
     void failureRemovesAStaleFile();
+    void contentIsTakenOnce();
     void progressPercent_data();
     void progressPercent();
 
@@ -228,6 +229,21 @@ void tst_Downloader::failureRemovesAStaleFile()
     download(downloader);
     QCOMPARE(downloader.error(), Error::HttpStatus);
     QVERIFY(!QFile::exists(target));
+}
+
+void tst_Downloader::contentIsTakenOnce()
+{
+    m_server.serve(QStringLiteral("/once"), kBody);
+    const QString target = m_dir->filePath(QStringLiteral("once"));
+    Downloader downloader(m_server.baseUrl().resolved(QUrl(QStringLiteral("once"))), target);
+    download(downloader);
+    QCOMPARE(downloader.takeContent(), kBody);
+    QVERIFY(!QFile::exists(target));
+    QCOMPARE(downloader.takeContent(), QByteArray());
+
+    Downloader failed(m_server.baseUrl().resolved(QUrl(QStringLiteral("nothing-here"))), target);
+    download(failed);
+    QCOMPARE(failed.takeContent(), QByteArray());
 }
 
 void tst_Downloader::progressPercent_data()
