@@ -96,7 +96,7 @@ void PerformancePageWgt::initAdvancedPage()
         // 0.2 mm at the starting step of 0.05 mm.
         slider = newTravelSlider(QSize(240, 30), 20, 4);
         edit = new QLineEdit(QStringLiteral("0.20"));
-        edit->setFixedWidth(40);
+        edit->setFixedWidth(travelEditWidth(edit));
         edit->setValidator(m_deadZoneValidator);
     };
     deadZoneControls(m_pressDeadZoneSlider, m_pressDeadZoneEdit);

@@ -32,6 +32,8 @@ namespace {
 constexpr int kDeadZoneMaxUm = 1000;
 constexpr int kToastMs = 2000;
 constexpr int kQuickTouchDefaultUm = 300;
+constexpr int kEditWidth = 40;
+constexpr int kUnitWidth = 30;
 
 // A profile number in micrometres, or `current` when the section lacks it or
 // holds something else; limited to lowest..highest.
@@ -131,19 +133,28 @@ QSlider *PerformancePageWgt::newTravelSlider(const QSize &size, int maximum, int
     return slider;
 }
 
+// 40 px hold a travel in the page's own font; a wider font that stands in
+// for it gets the room its longest travel text, three decimals, needs.
+int PerformancePageWgt::travelEditWidth(const QLineEdit *edit)
+{
+    return std::max(kEditWidth, edit->fontMetrics().horizontalAdvance(QStringLiteral("0.000")) + 12);
+}
+
 QHBoxLayout *PerformancePageWgt::travelRow(QSlider *&slider, QLineEdit *&edit, const QSize &sliderSize,
                                            int initialIndex, const QString &initialText)
 {
-    slider = newTravelSlider(sliderSize, 80, initialIndex);
     edit = new QLineEdit;
-    edit->setFixedWidth(40);
+    edit->setFixedWidth(travelEditWidth(edit));
     auto *validator = new CustomDoubleValidator(0.001, 4.0, getTouchDisDecimals(), edit);
     validator->setNotation(QDoubleValidator::StandardNotation);
     edit->setValidator(validator);
     edit->setText(initialText);
     m_travelValidators.append(validator);
     auto *mm = new QLabel(QStringLiteral("mm"));
-    mm->setFixedWidth(30);
+    mm->setFixedWidth(std::max(kUnitWidth, mm->fontMetrics().horizontalAdvance(mm->text()) + 4));
+    // A wider edit or unit takes its room from the slider: the row keeps its width.
+    const int wider = edit->minimumWidth() - kEditWidth + mm->minimumWidth() - kUnitWidth;
+    slider = newTravelSlider(QSize(sliderSize.width() - wider, sliderSize.height()), 80, initialIndex);
 
     auto *row = new QHBoxLayout;
     row->addWidget(slider);

@@ -67,6 +67,7 @@ private:
     QHBoxLayout *travelRow(QSlider *&slider, QLineEdit *&edit, const QSize &sliderSize, int initialIndex,
                            const QString &initialText);
     QSlider *newTravelSlider(const QSize &size, int maximum, int value);
+    static int travelEditWidth(const QLineEdit *edit);
 
     // --- Page frame (PerformancePageWgt.cpp) ---------------------------------
     void switchSubPage(int page);

@@ -695,11 +695,11 @@
     </message>
     <message>
         <source>按下（触发）</source>
-        <translation>Press (trigger)</translation>
+        <translation>Press</translation>
     </message>
     <message>
         <source>抬起（重置）</source>
-        <translation>Release (reset)</translation>
+        <translation>Release</translation>
     </message>
 </context>
 <context>
