@@ -1,16 +1,37 @@
 #pragma once
 
+#include <QVariant>
+#include <QVariantHash>
 #include <QWidget>
 
+class KB2ActionData;
 class KeyboardAction;
 class ProfileManager;
 class SignalObject;
+class SwitchControl;
+class CustomDoubleValidator;
 class QButtonGroup;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QSlider;
 class QStackedWidget;
+class QTextEdit;
 class QToolButton;
+class QVBoxLayout;
 
 // Page 1 of the page container: actuation travel, rapid trigger, dead zones,
-// key-depth test and calibration, on three sub-pages.
+// super-response mode, key-depth test and calibration, on three sub-pages.
+//
+// Travel is held in whole micrometres: slider positions and typed texts go
+// through the shared conversions (TravelUnits.h), so a position's text typed
+// back selects the same position and sends exactly its micrometres. Every
+// travel or distance the page hands on is limited to the keyboard's maximum.
+//
+// The page reaches the keyboard only through the device model's setters,
+// the keyboard view only through the hub and the profile only through the
+// profile manager. Everything runs on the GUI thread; the worker's reports
+// arrive queued.
 class PerformancePageWgt : public QWidget
 {
     Q_OBJECT
@@ -22,29 +43,164 @@ public:
         CalibrationPage = 2
     };
 
-    // Null arguments mean the instances.
+    // Null arguments mean the instances; a null device means the worker's
+    // own data model.
     explicit PerformancePageWgt(QWidget *parent = nullptr, KeyboardAction *worker = nullptr,
-                                ProfileManager *profiles = nullptr, SignalObject *hub = nullptr);
+                                ProfileManager *profiles = nullptr, SignalObject *hub = nullptr,
+                                KB2ActionData *device = nullptr);
+
+    // Stops a running key-depth test; nothing when none runs.
+    void stopKeyTest();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
+    // --- Building (PerformancePageWgt.cpp) -----------------------------------
     void initUI();
     void initMenu();
     void initConnect();
     void retranslateUi();
-    void switchSubPage(int page);
+    // A travel row: slider, 10 px, edit with the travel validator, "mm".
+    QHBoxLayout *travelRow(QSlider *&slider, QLineEdit *&edit, const QSize &sliderSize, int initialIndex,
+                           const QString &initialText);
+    QSlider *newTravelSlider(const QSize &size, int maximum, int value);
+    static int travelEditWidth(const QLineEdit *edit);
 
+    // --- Page frame (PerformancePageWgt.cpp) ---------------------------------
+    void switchSubPage(int page);
+    void applyPrecision(double stepMm, ushort minUm, ushort maxUm);
+    void applySensitivity(const QVariant &record);
+    void applyProfileSensitivity(const QVariantHash &section);
+    void applyGlobalTouch();
+    // Return in a travel edit: the slider takes the typed travel and applies
+    // it as if released there; a text starting or ending with "." restores
+    // the edit from the slider instead.
+    void submitTravelEdit(QSlider *slider, QLineEdit *edit);
+    void showTravel(QLineEdit *edit, int index);
+    void endCalibration();
+
+    // Travel model in micrometres: the page's step and minimum, the shared
+    // maximum; positions are 1-based and limited to the maximum.
+    int stepUm() const;
+    int minUm() const;
+    int maxUm() const;
+    int travelUm(int index) const;
+    int travelIndexOf(int um) const;
+    int deadZoneUm(int index) const;
+    int deadZoneIndexOf(int um) const;
+    static int typedUm(const QLineEdit *edit);
+
+    // --- Travel sub-page (PerformanceTravelPage.cpp) -------------------------
+    void initTravelPanel();
+    void initQuickTouchPanel();
+    void initKeyTestColumn();
+    void initSelectionColumn();
+    void initTravelPage();
+    void connectTravelPage();
+    void onKeyCheckChanged(int quick, int change);
+    void restartKeyCounts();
+    void updateQuickTouchSwitch();
+    void onQuickTouchToggled(bool on);
+    void applySingleTouch();
+    void applyQuickTouchDistances();
+    void showKeyTravel(double mm);
+    void showKeyQuickTouch(double pressMm, double releaseMm);
+    void resetCheckedKeys();
+
+    // --- Advanced sub-page (PerformanceAdvancedPage.cpp) ---------------------
+    void initAdvancedPage();
+    void connectAdvancedPage();
+    void retranslateAdvancedPage();
+    QTextEdit *newDescriptionBox(int height);
+    // One dead zone: its slider, edit, optimisation switch, setter and
+    // profile key.
+    struct DeadZone {
+        QSlider *slider;
+        QLineEdit *edit;
+        SwitchControl *optimisation;
+        void (KB2ActionData::*send)(quint16);
+        const char *profileKey;
+    };
+    DeadZone pressDeadZone();
+    DeadZone releaseDeadZone();
+    void applyDeadZone(const DeadZone &zone);
+    void onOptimisationToggled(const DeadZone &zone, bool on);
+    void submitDeadZoneEdit(const DeadZone &zone);
+    void onSuperResponseToggled(bool on);
+    void leaveSuperResponse();
+
+    // --- Calibration sub-page -------------------------------------------------
+    // The key-depth test (key-test column) and the calibration sub-page are
+    // added here with their own file; the stack already holds the sub-page.
+    void initCalibrationPage();
+
+    KeyboardAction *m_worker;
+    KB2ActionData *m_device;
+    ProfileManager *m_profiles;
     SignalObject *m_hub;
 
-    QWidget *menuWgt = nullptr;
-    QButtonGroup *menuGroup = nullptr;
-    QToolButton *travelMenuBtn = nullptr;
-    QToolButton *advancedMenuBtn = nullptr;
-    QToolButton *calibrationMenuBtn = nullptr;
-    QStackedWidget *stackedWidget = nullptr;
-    QWidget *travelPage = nullptr;
-    QWidget *advancedPage = nullptr;
-    QWidget *calibrationPage = nullptr;
+    double m_touchPrecision = 0.05;
+    double m_minTouchDis = 0.1;
+    int m_quickKeyCount = 0;
+    int m_normalKeyCount = 0;
+    bool m_isKeyTesting = false;
+    bool m_isAdjusting = false;
+
+    // Frame and menu.
+    QWidget *m_menuWgt = nullptr;
+    QButtonGroup *m_menuGroup = nullptr;
+    QToolButton *m_travelMenuBtn = nullptr;
+    QToolButton *m_advancedMenuBtn = nullptr;
+    QToolButton *m_calibrationMenuBtn = nullptr;
+    QStackedWidget *m_stackedWidget = nullptr;
+    QWidget *m_travelPage = nullptr;
+    QWidget *m_advancedPage = nullptr;
+    QWidget *m_calibrationPage = nullptr;
+
+    // Travel sub-page.
+    QWidget *m_keyTestColumn = nullptr;
+    QWidget *m_travelPanel = nullptr;
+    QLabel *m_globalTitle = nullptr;
+    QSlider *m_globalSlider = nullptr;
+    QLineEdit *m_globalEdit = nullptr;
+    QLabel *m_singleTitle = nullptr;
+    QSlider *m_singleSlider = nullptr;
+    QLineEdit *m_singleEdit = nullptr;
+    QWidget *m_quickTouchWgt = nullptr;
+    QLabel *m_quickTouchTitle = nullptr;
+    SwitchControl *m_quickTouchSwitch = nullptr;
+    QWidget *m_optWgt = nullptr;
+    QLabel *m_pressTitle = nullptr;
+    QSlider *m_pressSlider = nullptr;
+    QLineEdit *m_pressEdit = nullptr;
+    QLabel *m_releaseTitle = nullptr;
+    QSlider *m_releaseSlider = nullptr;
+    QLineEdit *m_releaseEdit = nullptr;
+    QWidget *m_selectionColumn = nullptr;
+    QToolButton *m_wasdBtn = nullptr;
+    QToolButton *m_selectAllBtn = nullptr;
+    QToolButton *m_cancelAllBtn = nullptr;
+    QToolButton *m_resetBtn = nullptr;
+    QList<CustomDoubleValidator *> m_travelValidators;
+
+    // Advanced sub-page.
+    QLabel *m_superTitle = nullptr;
+    SwitchControl *m_superSwitch = nullptr;
+    QTextEdit *m_superDescription = nullptr;
+    QLabel *m_deadZoneTitle = nullptr;
+    QLabel *m_triggerOptLabel = nullptr;
+    SwitchControl *m_triggerOptSwitch = nullptr;
+    QLabel *m_bottomOptLabel = nullptr;
+    SwitchControl *m_bottomOptSwitch = nullptr;
+    QLabel *m_pressDeadZoneLabel = nullptr;
+    QSlider *m_pressDeadZoneSlider = nullptr;
+    QLineEdit *m_pressDeadZoneEdit = nullptr;
+    QLabel *m_releaseDeadZoneLabel = nullptr;
+    QSlider *m_releaseDeadZoneSlider = nullptr;
+    QLineEdit *m_releaseDeadZoneEdit = nullptr;
+    QTextEdit *m_deadZoneDescription = nullptr;
+    CustomDoubleValidator *m_deadZoneValidator = nullptr;
 };

@@ -637,6 +637,70 @@
         <source>键盘校准</source>
         <translation>Calibration</translation>
     </message>
+    <message>
+        <source>设置全局触发行程</source>
+        <translation>Global actuation travel</translation>
+    </message>
+    <message>
+        <source>设置单键触发行程</source>
+        <translation>Per-key actuation travel</translation>
+    </message>
+    <message>
+        <source>快速触发(选中键位生效)</source>
+        <translation>Rapid trigger (selected keys)</translation>
+    </message>
+    <message>
+        <source>重置触发值</source>
+        <translation>Re-trigger distance</translation>
+    </message>
+    <message>
+        <source>按键抬起值</source>
+        <translation>Release distance</translation>
+    </message>
+    <message>
+        <source>全选</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>取消全选</source>
+        <translation>Deselect all</translation>
+    </message>
+    <message>
+        <source>重置</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>超级响应模式</source>
+        <translation>Super response mode</translation>
+    </message>
+    <message>
+        <source>超级响应模式会尽可能提升键盘的响应速度，为您带来极致的输入体验。但开启超级响应模式后，触发精度会略微下降。</source>
+        <translation>Super response mode makes the keyboard respond as fast as it can, for the best input experience. With super response mode on, trigger precision drops slightly.</translation>
+    </message>
+    <message>
+        <source>部分轴体的总行程会有±0.2mm的公差，设置0死区可能会存在误触发或断触现象。开启触发/触底优化后，会限制死区&gt;=0.2mm，避免误触和底部断触。</source>
+        <translation>The total travel of some switches has a tolerance of ±0.2 mm, so a dead zone of 0 may cause false triggers or dropped presses. With trigger or bottom-out optimisation on, the dead zone stays at 0.2 mm or more, against false triggers and dropped presses at the bottom.</translation>
+    </message>
+    <message>
+        <source>死区设置</source>
+        <translation>Dead zones</translation>
+    </message>
+    <message>
+        <source>触发优化</source>
+        <translation>Trigger optimisation</translation>
+    </message>
+    <message>
+        <source>触底优化</source>
+        <translation>Bottom-out optimisation</translation>
+    </message>
+    <message>
+        <source>按下（触发）</source>
+        <translation>Press</translation>
+    </message>
+    <message>
+        <source>抬起（重置）</source>
+        <translation>Release</translation>
+    </message>
 </context>
 <context>
     <name>PopWindow</name>

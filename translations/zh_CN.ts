@@ -637,6 +637,70 @@
         <source>键盘校准</source>
         <translation>键盘校准</translation>
     </message>
+    <message>
+        <source>设置全局触发行程</source>
+        <translation>设置全局触发行程</translation>
+    </message>
+    <message>
+        <source>设置单键触发行程</source>
+        <translation>设置单键触发行程</translation>
+    </message>
+    <message>
+        <source>快速触发(选中键位生效)</source>
+        <translation>快速触发(选中键位生效)</translation>
+    </message>
+    <message>
+        <source>重置触发值</source>
+        <translation>重置触发值</translation>
+    </message>
+    <message>
+        <source>按键抬起值</source>
+        <translation>按键抬起值</translation>
+    </message>
+    <message>
+        <source>全选</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>取消全选</source>
+        <translation>取消全选</translation>
+    </message>
+    <message>
+        <source>重置</source>
+        <translation>重置</translation>
+    </message>
+    <message>
+        <source>超级响应模式</source>
+        <translation>超级响应模式</translation>
+    </message>
+    <message>
+        <source>超级响应模式会尽可能提升键盘的响应速度，为您带来极致的输入体验。但开启超级响应模式后，触发精度会略微下降。</source>
+        <translation>超级响应模式会尽可能提升键盘的响应速度，为您带来极致的输入体验。但开启超级响应模式后，触发精度会略微下降。</translation>
+    </message>
+    <message>
+        <source>部分轴体的总行程会有±0.2mm的公差，设置0死区可能会存在误触发或断触现象。开启触发/触底优化后，会限制死区&gt;=0.2mm，避免误触和底部断触。</source>
+        <translation>部分轴体的总行程会有±0.2mm的公差，设置0死区可能会存在误触发或断触现象。开启触发/触底优化后，会限制死区&gt;=0.2mm，避免误触和底部断触。</translation>
+    </message>
+    <message>
+        <source>死区设置</source>
+        <translation>死区设置</translation>
+    </message>
+    <message>
+        <source>触发优化</source>
+        <translation>触发优化</translation>
+    </message>
+    <message>
+        <source>触底优化</source>
+        <translation>触底优化</translation>
+    </message>
+    <message>
+        <source>按下（触发）</source>
+        <translation>按下（触发）</translation>
+    </message>
+    <message>
+        <source>抬起（重置）</source>
+        <translation>抬起（重置）</translation>
+    </message>
 </context>
 <context>
     <name>PopWindow</name>
