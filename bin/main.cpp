@@ -15,6 +15,10 @@ int main(int argc, char *argv[])
 {
     ProgramStart::enableHighDpiScaling();
     QApplication app(argc, argv);
+    // From the start: a stop that comes early is handled once a loop runs,
+    // the notice of a second start included.
+    TerminationSignal termination;
+    QObject::connect(&termination, &TerminationSignal::received, &app, &QCoreApplication::quit);
 
     SingleInstance instance;
     if (!instance.acquire()) {
@@ -34,11 +38,7 @@ int main(int argc, char *argv[])
 
     // A stop asked for from outside closes like the window system's close:
     // the profile being edited is saved.
-    TerminationSignal termination;
-    QObject::connect(&termination, &TerminationSignal::received, &window, [&window] {
-        window.close();
-        QCoreApplication::quit();
-    });
+    QObject::connect(&termination, &TerminationSignal::received, &window, &QWidget::close);
 
     window.show();
     return app.exec();

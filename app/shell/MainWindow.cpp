@@ -66,9 +66,9 @@ void addShadow(QWidget *widget, int blur)
     widget->setGraphicsEffect(shadow);
 }
 
-QToolButton *toolButton(const QString &objectName, const QSize &size)
+QToolButton *toolButton(const QString &objectName, const QSize &size, QWidget *parent)
 {
-    auto *button = new QToolButton;
+    auto *button = new QToolButton(parent);
     button->setObjectName(objectName);
     button->setFixedSize(size);
     return button;
@@ -159,12 +159,17 @@ void MainWindow::initUI()
     setAttribute(Qt::WA_TranslucentBackground);
     setObjectName(QStringLiteral("MainWindow"));
 
+    // Built from the window down: a widget that joins the window after its
+    // children would apply the style sheet to all of them again, hundreds
+    // of keys included.
+    m_leftWgt = new QWidget(this);
+    auto *rightWgt = new QWidget(this);
+    m_menuBar = new QWidget(rightWgt);
+    m_keyboardWgt = new QWidget(rightWgt);
     initLeftWidget();
     initKeyboardWidget();
     initMenuWidget();
-
-    auto *rightWgt = new QWidget;
-    m_keyConfigWgt = new KeyConfigWgt(nullptr, m_worker, m_profiles, m_hub);
+    m_keyConfigWgt = new KeyConfigWgt(rightWgt, m_worker, m_profiles, m_hub);
     m_keyConfigWgt->setFixedSize(kRightWidth, kPageContainerHeight);
 
     auto *rightLayout = new QVBoxLayout(rightWgt);
@@ -186,11 +191,10 @@ void MainWindow::initUI()
 
 void MainWindow::initLeftWidget()
 {
-    m_leftWgt = new QWidget;
     m_leftWgt->setObjectName(QStringLiteral("MainWindowLeft"));
     m_leftWgt->setFixedWidth(kLeftWidth);
 
-    m_logoLabel = new QLabel;
+    m_logoLabel = new QLabel(m_leftWgt);
     m_logoLabel->setFixedSize(190, 150);
     m_logoLabel->setAlignment(Qt::AlignCenter);
     // Drawn at the screen's pixel ratio, so the logo stays sharp at 200 %.
@@ -199,21 +203,20 @@ void MainWindow::initLeftWidget()
     logo.setDevicePixelRatio(ratio);
     m_logoLabel->setPixmap(logo);
 
-    m_statusLabel = new ScrollLabel;
+    m_statusLabel = new ScrollLabel(m_leftWgt);
     m_statusLabel->setObjectName(QStringLiteral("boldTitleLabel"));
     m_statusLabel->setAlignment(Qt::AlignCenter);
 
-    m_profileTitleLabel = new QLabel(tr("配置文件"));
+    m_profileListWgt = new QWidget(m_leftWgt);
+    m_profileTitleLabel = new QLabel(tr("配置文件"), m_profileListWgt);
     m_profileTitleLabel->setObjectName(QStringLiteral("titleLabel"));
-    m_saveBtn = toolButton(QString(), QSize(32, 32));
+    m_saveBtn = toolButton(QString(), QSize(32, 32), m_profileListWgt);
     m_saveBtn->setToolTip(tr("保存配置文件"));
     m_saveBtn->setIcon(icon(QStringLiteral("save")));
-    m_importBtn = toolButton(QString(), QSize(32, 32));
+    m_importBtn = toolButton(QString(), QSize(32, 32), m_profileListWgt);
     m_importBtn->setToolTip(tr("导入外部配置文件"));
     m_importBtn->setIcon(icon(QStringLiteral("import2")));
-    m_fileListWgt = new FileListWgt(nullptr, m_profiles, m_hub);
-
-    m_profileListWgt = new QWidget;
+    m_fileListWgt = new FileListWgt(m_profileListWgt, m_profiles, m_hub);
     m_profileListWgt->setObjectName(QStringLiteral("profileListWgt"));
     addShadow(m_profileListWgt, 10);
     auto *titleRow = new QHBoxLayout;
@@ -226,7 +229,7 @@ void MainWindow::initLeftWidget()
     listLayout->addLayout(titleRow);
     listLayout->addWidget(m_fileListWgt);
 
-    m_settingBtn = toolButton(QStringLiteral("SettingButtonCN"), QSize(180, 35));
+    m_settingBtn = toolButton(QStringLiteral("SettingButtonCN"), QSize(180, 35), m_leftWgt);
     m_settingBtn->setText(tr("设置"));
     m_settingBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_settingBtn->setIcon(icon(QStringLiteral("setting")));
@@ -243,10 +246,9 @@ void MainWindow::initLeftWidget()
 
 void MainWindow::initKeyboardWidget()
 {
-    m_keyboardWgt = new QWidget;
     m_keyboardWgt->setObjectName(QStringLiteral("keyboardBackWgt"));
     m_keyboardWgt->setFixedWidth(kRightWidth);
-    m_keyboardStack = new QStackedWidget;
+    m_keyboardStack = new QStackedWidget(m_keyboardWgt);
     m_keyboardStack->setObjectName(QStringLiteral("keyboardStack"));
 
     // Only the shown model's views exist yet; the others are built the
@@ -254,12 +256,12 @@ void MainWindow::initKeyboardWidget()
     g_currentKeyboardModel = storedKeyboardModel();
     showModelViews(g_currentKeyboardModel);
 
-    m_fnWidget = new QWidget;
+    m_fnWidget = new QWidget(m_keyboardWgt);
     m_fnWidget->setObjectName(QStringLiteral("fnWidget"));
     m_fnWidget->setFixedSize(195, 26);
-    m_winBtn = toolButton(QString(), QSize(20, 20));
+    m_winBtn = toolButton(QString(), QSize(20, 20), m_fnWidget);
     m_winBtn->setIcon(icon(QStringLiteral("windows_white")));
-    m_macBtn = toolButton(QString(), QSize(20, 20));
+    m_macBtn = toolButton(QString(), QSize(20, 20), m_fnWidget);
     m_macBtn->setIcon(icon(QStringLiteral("apple_black")));
     m_sysModeGroup = new QButtonGroup(this);
     m_sysModeGroup->setExclusive(true);
@@ -269,7 +271,7 @@ void MainWindow::initKeyboardWidget()
     }
     m_winBtn->setChecked(true);
 
-    auto *line = new QFrame;
+    auto *line = new QFrame(m_fnWidget);
     line->setFrameShape(QFrame::VLine);
     line->setFixedWidth(1);
     line->setStyleSheet(QStringLiteral("QFrame{border:1px solid rgb(160, 170, 184);}"));
@@ -286,7 +288,7 @@ void MainWindow::initKeyboardWidget()
     fnLayout->addWidget(line);
     fnLayout->addSpacing(6);
     for (int layer = 0; layer < KeyboardViewFactory::LayerCount; ++layer) {
-        QToolButton *button = toolButton(QStringLiteral("fnMenuBtn"), QSize(30, 20));
+        QToolButton *button = toolButton(QStringLiteral("fnMenuBtn"), QSize(30, 20), m_fnWidget);
         button->setText(tr(kFnTexts[layer]));
         button->setCheckable(true);
         m_fnBtnGroup->addButton(button, layer);
@@ -310,7 +312,7 @@ void MainWindow::initKeyboardWidget()
 
 void MainWindow::initMenuWidget()
 {
-    m_pageMenu = new QWidget;
+    m_pageMenu = new QWidget(m_menuBar);
     m_pageMenu->setObjectName(QStringLiteral("changePageMenu"));
     m_pageMenu->setFixedHeight(46);
     addShadow(m_pageMenu, 10);
@@ -321,7 +323,7 @@ void MainWindow::initMenuWidget()
     pageLayout->setSpacing(5);
     pageLayout->setContentsMargins(5, 5, 5, 5);
     for (int page = 0; page < 4; ++page) {
-        QToolButton *button = toolButton(QStringLiteral("menuBtn"), QSize(140, 36));
+        QToolButton *button = toolButton(QStringLiteral("menuBtn"), QSize(140, 36), m_pageMenu);
         button->setText(tr(kPageTexts[page]));
         button->setCheckable(true);
         m_pageBtnGroup->addButton(button, page);
@@ -331,11 +333,11 @@ void MainWindow::initMenuWidget()
     m_pageBtns.first()->setChecked(true);
     connect(m_pageBtnGroup, &QButtonGroup::idClicked, m_hub, &SignalObject::sigChangePage);
 
-    m_minBtn = toolButton(QStringLiteral("minBtn"), QSize(30, 30));
+    m_minBtn = toolButton(QStringLiteral("minBtn"), QSize(30, 30), m_menuBar);
     m_minBtn->setIcon(icon(QStringLiteral("min")));
     m_minBtn->setIconSize(QSize(20, 20));
     m_minBtn->setToolTip(tr("最小化"));
-    m_closeBtn = toolButton(QStringLiteral("minBtn"), QSize(30, 30));
+    m_closeBtn = toolButton(QStringLiteral("minBtn"), QSize(30, 30), m_menuBar);
     m_closeBtn->setIcon(icon(QStringLiteral("close")));
     m_closeBtn->setIconSize(QSize(20, 20));
     m_closeBtn->setToolTip(tr("关闭"));
@@ -345,7 +347,6 @@ void MainWindow::initMenuWidget()
         QCoreApplication::quit();
     });
 
-    m_menuBar = new QWidget;
     m_menuBar->setObjectName(QStringLiteral("Menubar"));
     m_menuBar->setFixedSize(kRightWidth, kMenuBarHeight);
     auto *layout = new QHBoxLayout(m_menuBar);
