@@ -15,6 +15,7 @@
 #include "SystemConfig.h"
 #include "ToastTypes.h"
 
+#include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QColor>
@@ -72,6 +73,33 @@ QToolButton *toolButton(const QString &objectName, const QSize &size, QWidget *p
     button->setObjectName(objectName);
     button->setFixedSize(size);
     return button;
+}
+
+// A row of checkable buttons in an exclusive group, ids in order, the first
+// one checked.
+template<int N>
+QList<QToolButton *> addChoiceRow(const char *const (&texts)[N], const QString &objectName, const QSize &size,
+                                  QButtonGroup *group, QBoxLayout *layout)
+{
+    group->setExclusive(true);
+    QList<QToolButton *> buttons;
+    for (int id = 0; id < N; ++id) {
+        QToolButton *button = toolButton(objectName, size, layout->parentWidget());
+        button->setText(MainWindow::tr(texts[id]));
+        button->setCheckable(true);
+        group->addButton(button, id);
+        buttons.append(button);
+        layout->addWidget(button);
+    }
+    buttons.first()->setChecked(true);
+    return buttons;
+}
+
+template<int N>
+void retranslateRow(const QList<QToolButton *> &buttons, const char *const (&texts)[N])
+{
+    for (int id = 0; id < N; ++id)
+        buttons[id]->setText(MainWindow::tr(texts[id]));
 }
 
 // Creates the folder under the working directory; the outcome is logged
@@ -277,7 +305,6 @@ void MainWindow::initKeyboardWidget()
     line->setStyleSheet(QStringLiteral("QFrame{border:1px solid rgb(160, 170, 184);}"));
 
     m_fnBtnGroup = new QButtonGroup(this);
-    m_fnBtnGroup->setExclusive(true);
     auto *fnLayout = new QHBoxLayout(m_fnWidget);
     fnLayout->setSpacing(3);
     fnLayout->setContentsMargins(3, 3, 3, 3);
@@ -287,15 +314,7 @@ void MainWindow::initKeyboardWidget()
     fnLayout->addSpacing(6);
     fnLayout->addWidget(line);
     fnLayout->addSpacing(6);
-    for (int layer = 0; layer < KeyboardViewFactory::LayerCount; ++layer) {
-        QToolButton *button = toolButton(QStringLiteral("fnMenuBtn"), QSize(30, 20), m_fnWidget);
-        button->setText(tr(kFnTexts[layer]));
-        button->setCheckable(true);
-        m_fnBtnGroup->addButton(button, layer);
-        m_fnBtns.append(button);
-        fnLayout->addWidget(button);
-    }
-    m_fnBtns.first()->setChecked(true);
+    m_fnBtns = addChoiceRow(kFnTexts, QStringLiteral("fnMenuBtn"), QSize(30, 20), m_fnBtnGroup, fnLayout);
     addShadow(m_fnWidget, 8);
     m_fnWidget->hide();
 
@@ -317,20 +336,12 @@ void MainWindow::initMenuWidget()
     m_pageMenu->setFixedHeight(46);
     addShadow(m_pageMenu, 10);
     m_pageBtnGroup = new QButtonGroup(this);
-    m_pageBtnGroup->setExclusive(true);
     auto *pageLayout = new QHBoxLayout(m_pageMenu);
     pageLayout->setAlignment(Qt::AlignCenter);
     pageLayout->setSpacing(5);
     pageLayout->setContentsMargins(5, 5, 5, 5);
-    for (int page = 0; page < 4; ++page) {
-        QToolButton *button = toolButton(QStringLiteral("menuBtn"), QSize(140, 36), m_pageMenu);
-        button->setText(tr(kPageTexts[page]));
-        button->setCheckable(true);
-        m_pageBtnGroup->addButton(button, page);
-        m_pageBtns.append(button);
-        pageLayout->addWidget(button);
-    }
-    m_pageBtns.first()->setChecked(true);
+    m_pageBtns =
+        addChoiceRow(kPageTexts, QStringLiteral("menuBtn"), QSize(140, 36), m_pageBtnGroup, pageLayout);
     connect(m_pageBtnGroup, &QButtonGroup::idClicked, m_hub, &SignalObject::sigChangePage);
 
     m_minBtn = toolButton(QStringLiteral("minBtn"), QSize(30, 30), m_menuBar);
@@ -448,10 +459,8 @@ void MainWindow::retranslateUi()
 {
     m_profileTitleLabel->setText(tr("配置文件列表"));
     m_settingBtn->setText(tr("设置"));
-    for (int i = 0; i < m_fnBtns.size(); ++i)
-        m_fnBtns[i]->setText(tr(kFnTexts[i]));
-    for (int i = 0; i < m_pageBtns.size(); ++i)
-        m_pageBtns[i]->setText(tr(kPageTexts[i]));
+    retranslateRow(m_fnBtns, kFnTexts);
+    retranslateRow(m_pageBtns, kPageTexts);
     if (m_statusNotConnected)
         showNotConnected();
     if (m_worker->isDeviceOpen())
