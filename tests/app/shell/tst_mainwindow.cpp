@@ -260,6 +260,7 @@ void tst_MainWindow::constructionLeavesTheStartState()
     makeWindow();
 
     QCOMPARE(m_window->windowTitle(), QStringLiteral("Tandry"));
+    QVERIFY(!m_window->windowIcon().pixmap(32, 32).isNull());
     QCOMPARE(m_window->objectName(), QStringLiteral("MainWindow"));
     QVERIFY(m_window->windowFlags().testFlag(Qt::FramelessWindowHint));
     QVERIFY(m_window->testAttribute(Qt::WA_TranslucentBackground));
