@@ -624,6 +624,85 @@
     </message>
 </context>
 <context>
+    <name>MainWindow</name>
+    <message>
+        <source>配置文件</source>
+        <translation>配置文件</translation>
+    </message>
+    <message>
+        <source>保存配置文件</source>
+        <translation>保存配置文件</translation>
+    </message>
+    <message>
+        <source>导入外部配置文件</source>
+        <translation>导入外部配置文件</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>最小化</source>
+        <translation>最小化</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation>未连接</translation>
+    </message>
+    <message>
+        <source>板子ID:%1</source>
+        <translation>板子ID:%1</translation>
+    </message>
+    <message>
+        <source>序列号:%1</source>
+        <translation>序列号:%1</translation>
+    </message>
+    <message>
+        <source>版本号:%1</source>
+        <translation>版本号:%1</translation>
+    </message>
+    <message>
+        <source>配置文件列表</source>
+        <translation>配置文件列表</translation>
+    </message>
+    <message>
+        <source>灯光设置</source>
+        <translation>灯光设置</translation>
+    </message>
+    <message>
+        <source>性能设置</source>
+        <translation>性能设置</translation>
+    </message>
+    <message>
+        <source>自定义键</source>
+        <translation>自定义键</translation>
+    </message>
+    <message>
+        <source>高级键</source>
+        <translation>高级键</translation>
+    </message>
+    <message>
+        <source>Fn0</source>
+        <translation>Fn0</translation>
+    </message>
+    <message>
+        <source>Fn1</source>
+        <translation>Fn1</translation>
+    </message>
+    <message>
+        <source>Fn2</source>
+        <translation>Fn2</translation>
+    </message>
+    <message>
+        <source>Fn3</source>
+        <translation>Fn3</translation>
+    </message>
+</context>
+<context>
     <name>PerformancePageWgt</name>
     <message>
         <source>行程设置</source>
@@ -740,6 +819,17 @@
     <message>
         <source>配置下发超时，请稍后重试！</source>
         <translation>配置下发超时，请稍后重试！</translation>
+    </message>
+</context>
+<context>
+    <name>SingleInstance</name>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>应用程序已运行！</source>
+        <translation>应用程序已运行！</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,520 @@
+#include "MainWindow.h"
+#include "MainWindowLog.h"
+
+#include "DeviceWatcher.h"
+#include "FileListWgt.h"
+#include "GlobalState.h"
+#include "KeyConfigWgt.h"
+#include "KeyType.h"
+#include "KeyboardAction.h"
+#include "KeyboardBaseWgt.h"
+#include "LanguageManager.h"
+#include "ProfileManager.h"
+#include "ScrollLabel.h"
+#include "SignalObject.h"
+#include "SystemConfig.h"
+#include "ToastTypes.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QColor>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QMouseEvent>
+#include <QRandomGenerator>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcMainWindow, "tandry.shell.window")
+
+namespace {
+
+const QString kModelKey = QStringLiteral("Kestrov/keyboardModel");
+const QString kNameKey = QStringLiteral("Kestrov/softwareName");
+const QString kVersionKey = QStringLiteral("Kestrov/softwareVersion");
+const QString kIconDir = QStringLiteral(":/Resource/Icon/");
+const QString kChinese = QStringLiteral("Chinese");
+
+constexpr int kLeftWidth = 210;
+constexpr int kRightWidth = 1150;
+constexpr int kMenuBarHeight = 100;
+constexpr int kPageContainerHeight = 450;
+
+const char *const kPageTexts[] = {
+    QT_TRANSLATE_NOOP("MainWindow", "灯光设置"), QT_TRANSLATE_NOOP("MainWindow", "性能设置"),
+    QT_TRANSLATE_NOOP("MainWindow", "自定义键"), QT_TRANSLATE_NOOP("MainWindow", "高级键")};
+const char *const kFnTexts[] = {
+    QT_TRANSLATE_NOOP("MainWindow", "Fn0"), QT_TRANSLATE_NOOP("MainWindow", "Fn1"),
+    QT_TRANSLATE_NOOP("MainWindow", "Fn2"), QT_TRANSLATE_NOOP("MainWindow", "Fn3")};
+
+QIcon icon(const QString &name) { return QIcon(kIconDir + name + QStringLiteral(".png")); }
+
+void addShadow(QWidget *widget, int blur)
+{
+    auto *shadow = new QGraphicsDropShadowEffect(widget);
+    shadow->setOffset(0, 0);
+    shadow->setColor(Qt::gray);
+    shadow->setBlurRadius(blur);
+    widget->setGraphicsEffect(shadow);
+}
+
+QToolButton *toolButton(const QString &objectName, const QSize &size, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setFixedSize(size);
+    return button;
+}
+
+// A row of checkable buttons in an exclusive group, ids in order, the first
+// one checked.
+template<int N>
+QList<QToolButton *> addChoiceRow(const char *const (&texts)[N], const QString &objectName, const QSize &size,
+                                  QButtonGroup *group, QBoxLayout *layout)
+{
+    group->setExclusive(true);
+    QList<QToolButton *> buttons;
+    for (int id = 0; id < N; ++id) {
+        QToolButton *button = toolButton(objectName, size, layout->parentWidget());
+        button->setText(MainWindow::tr(texts[id]));
+        button->setCheckable(true);
+        group->addButton(button, id);
+        buttons.append(button);
+        layout->addWidget(button);
+    }
+    buttons.first()->setChecked(true);
+    return buttons;
+}
+
+template<int N>
+void retranslateRow(const QList<QToolButton *> &buttons, const char *const (&texts)[N])
+{
+    for (int id = 0; id < N; ++id)
+        buttons[id]->setText(MainWindow::tr(texts[id]));
+}
+
+// Creates the folder under the working directory; the outcome is logged
+// with the given folder name.
+void ensureWorkingFolder(const QString &name)
+{
+    QDir current(QDir::currentPath());
+    if (current.exists(name))
+        qCDebug(lcMainWindow).noquote() << name + QStringLiteral(" folder already exists.");
+    else if (current.mkpath(name))
+        qCDebug(lcMainWindow).noquote() << name + QStringLiteral(" folder created successfully.");
+    else
+        qCWarning(lcMainWindow).noquote()
+            << QStringLiteral("Failed to create ") + name + QStringLiteral(" folder.");
+}
+
+void writeSetting(const QString &key, const QVariant &value)
+{
+    SystemConfig config;
+    config.setValue(key, value);
+    config.sync();
+    if (config.status() != QSettings::NoError)
+        qCWarning(lcMainWindow) << "could not write" << key << "to" << config.fileName();
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent, KeyboardAction *worker, ProfileManager *profiles, SignalObject *hub)
+    : QWidget(parent)
+    , m_worker(worker ? worker : KeyboardAction::instance())
+    , m_profiles(profiles ? profiles : ProfileManager::instance())
+    , m_hub(hub ? hub : SignalObject::instance())
+    , m_views(KeyboardViewLinks{m_worker, m_worker, m_profiles, m_hub})
+{
+    qRegisterMetaType<QMap<int, QList<int>>>("QMap<int, QList<int>>");
+    qRegisterMetaType<QMap<int, QColor>>("QMap<int, QColor>");
+    qRegisterMetaType<QList<QList<quint16>>>("QList<QList<quint16>>");
+    qRegisterMetaType<QList<QList<quint8>>>("QList<QList<quint8>>");
+    qRegisterMetaType<ToastType>("ToastType");
+    qRegisterMetaType<ToastPosition>("ToastPosition");
+
+    // The connect request carries these four bytes.
+    quint8 session[SessionIdSize];
+    for (quint8 &byte : session)
+        byte = quint8(QRandomGenerator::global()->bounded(256));
+    setSessionId(session);
+
+    initKeyNameMap();
+    ensureWorkingFolder(QStringLiteral("cache"));
+    LanguageManager::instance()->applyStoredLanguage();
+
+    initUI();
+    initConnect();
+    m_profiles->SelectCurrentProfile(0);
+    loadProfileList();
+    registerHidDevice();
+
+    setWindowTitle(softwareName());
+    setWindowIcon(QIcon(QStringLiteral(":/logo/Resource/kb-logo.ico")));
+    showNotConnected();
+    ensureWorkingFolder(QStringLiteral("LocalProfile"));
+    // Update reads both.
+    writeSetting(kNameKey, softwareName());
+    writeSetting(kVersionKey, softwareVersion());
+}
+
+MainWindow::~MainWindow() = default;
+
+QString MainWindow::softwareName() { return QStringLiteral("Tandry"); }
+
+QString MainWindow::softwareVersion() { return QStringLiteral("1.1.1.21"); }
+
+int MainWindow::storedKeyboardModel()
+{
+    bool ok = false;
+    const int model = SystemConfig().value(kModelKey).toString().toInt(&ok);
+    return ok && KeyboardViewFactory::hasLayout(model) ? model : 0;
+}
+
+// --- construction -------------------------------------------------------------
+
+void MainWindow::initUI()
+{
+    setWindowFlags(Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setObjectName(QStringLiteral("MainWindow"));
+
+    // Built from the window down: a widget that joins the window after its
+    // children would apply the style sheet to all of them again, hundreds
+    // of keys included.
+    m_leftWgt = new QWidget(this);
+    auto *rightWgt = new QWidget(this);
+    m_menuBar = new QWidget(rightWgt);
+    m_keyboardWgt = new QWidget(rightWgt);
+    initLeftWidget();
+    initKeyboardWidget();
+    initMenuWidget();
+    m_keyConfigWgt = new KeyConfigWgt(rightWgt, m_worker, m_profiles, m_hub);
+    m_keyConfigWgt->setFixedSize(kRightWidth, kPageContainerHeight);
+
+    auto *rightLayout = new QVBoxLayout(rightWgt);
+    rightLayout->setSpacing(0);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->addWidget(m_menuBar);
+    rightLayout->addWidget(m_keyboardWgt);
+    rightLayout->addWidget(m_keyConfigWgt);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // The parts have fixed sizes; a window any larger would show a
+    // see-through strip beside them.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(m_leftWgt);
+    layout->addWidget(rightWgt);
+}
+
+void MainWindow::initLeftWidget()
+{
+    m_leftWgt->setObjectName(QStringLiteral("MainWindowLeft"));
+    m_leftWgt->setFixedWidth(kLeftWidth);
+
+    m_logoLabel = new QLabel(m_leftWgt);
+    m_logoLabel->setFixedSize(190, 150);
+    m_logoLabel->setAlignment(Qt::AlignCenter);
+    // Drawn at the screen's pixel ratio, so the logo stays sharp at 200 %.
+    const qreal ratio = devicePixelRatioF();
+    QPixmap logo = QIcon(QStringLiteral("images/logo.png")).pixmap(m_logoLabel->size() * ratio);
+    logo.setDevicePixelRatio(ratio);
+    m_logoLabel->setPixmap(logo);
+
+    m_statusLabel = new ScrollLabel(m_leftWgt);
+    m_statusLabel->setObjectName(QStringLiteral("boldTitleLabel"));
+    m_statusLabel->setAlignment(Qt::AlignCenter);
+
+    m_profileListWgt = new QWidget(m_leftWgt);
+    m_profileTitleLabel = new QLabel(tr("配置文件"), m_profileListWgt);
+    m_profileTitleLabel->setObjectName(QStringLiteral("titleLabel"));
+    m_saveBtn = toolButton(QString(), QSize(32, 32), m_profileListWgt);
+    m_saveBtn->setToolTip(tr("保存配置文件"));
+    m_saveBtn->setIcon(icon(QStringLiteral("save")));
+    m_importBtn = toolButton(QString(), QSize(32, 32), m_profileListWgt);
+    m_importBtn->setToolTip(tr("导入外部配置文件"));
+    m_importBtn->setIcon(icon(QStringLiteral("import2")));
+    m_fileListWgt = new FileListWgt(m_profileListWgt, m_profiles, m_hub);
+    m_profileListWgt->setObjectName(QStringLiteral("profileListWgt"));
+    addShadow(m_profileListWgt, 10);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(10);
+    titleRow->setContentsMargins(0, 0, 0, 0);
+    titleRow->addWidget(m_profileTitleLabel);
+    titleRow->addWidget(m_saveBtn);
+    titleRow->addWidget(m_importBtn);
+    auto *listLayout = new QVBoxLayout(m_profileListWgt);
+    listLayout->addLayout(titleRow);
+    listLayout->addWidget(m_fileListWgt);
+
+    m_settingBtn = toolButton(QStringLiteral("SettingButtonCN"), QSize(180, 35), m_leftWgt);
+    m_settingBtn->setText(tr("设置"));
+    m_settingBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_settingBtn->setIcon(icon(QStringLiteral("setting")));
+    m_settingBtn->setIconSize(QSize(20, 20));
+
+    auto *layout = new QVBoxLayout(m_leftWgt);
+    layout->setSpacing(15);
+    layout->setContentsMargins(15, 20, 15, 20);
+    layout->addWidget(m_logoLabel, 0, Qt::AlignCenter);
+    layout->addWidget(m_statusLabel, 0, Qt::AlignCenter);
+    layout->addWidget(m_profileListWgt);
+    layout->addWidget(m_settingBtn, 0, Qt::AlignCenter);
+}
+
+void MainWindow::initKeyboardWidget()
+{
+    m_keyboardWgt->setObjectName(QStringLiteral("keyboardBackWgt"));
+    m_keyboardWgt->setFixedWidth(kRightWidth);
+    m_keyboardStack = new QStackedWidget(m_keyboardWgt);
+    m_keyboardStack->setObjectName(QStringLiteral("keyboardStack"));
+
+    // Only the shown model's views exist yet; the others are built the
+    // first time a keyboard of theirs is shown.
+    g_currentKeyboardModel = storedKeyboardModel();
+    showModelViews(g_currentKeyboardModel);
+
+    m_fnWidget = new QWidget(m_keyboardWgt);
+    m_fnWidget->setObjectName(QStringLiteral("fnWidget"));
+    m_fnWidget->setFixedSize(195, 26);
+    m_winBtn = toolButton(QString(), QSize(20, 20), m_fnWidget);
+    m_winBtn->setIcon(icon(QStringLiteral("windows_white")));
+    m_macBtn = toolButton(QString(), QSize(20, 20), m_fnWidget);
+    m_macBtn->setIcon(icon(QStringLiteral("apple_black")));
+    m_sysModeGroup = new QButtonGroup(this);
+    m_sysModeGroup->setExclusive(true);
+    for (QToolButton *button : {m_winBtn, m_macBtn}) {
+        button->setCheckable(true);
+        m_sysModeGroup->addButton(button);
+    }
+    m_winBtn->setChecked(true);
+
+    auto *line = new QFrame(m_fnWidget);
+    line->setFrameShape(QFrame::VLine);
+    line->setFixedWidth(1);
+    line->setStyleSheet(QStringLiteral("QFrame{border:1px solid rgb(160, 170, 184);}"));
+
+    m_fnBtnGroup = new QButtonGroup(this);
+    auto *fnLayout = new QHBoxLayout(m_fnWidget);
+    fnLayout->setSpacing(3);
+    fnLayout->setContentsMargins(3, 3, 3, 3);
+    fnLayout->setAlignment(Qt::AlignCenter);
+    fnLayout->addWidget(m_winBtn);
+    fnLayout->addWidget(m_macBtn);
+    fnLayout->addSpacing(6);
+    fnLayout->addWidget(line);
+    fnLayout->addSpacing(6);
+    m_fnBtns = addChoiceRow(kFnTexts, QStringLiteral("fnMenuBtn"), QSize(30, 20), m_fnBtnGroup, fnLayout);
+    addShadow(m_fnWidget, 8);
+    m_fnWidget->hide();
+
+    auto *stackRow = new QHBoxLayout;
+    stackRow->setAlignment(Qt::AlignCenter);
+    stackRow->addStretch();
+    stackRow->addWidget(m_keyboardStack);
+    stackRow->addStretch();
+    auto *layout = new QVBoxLayout(m_keyboardWgt);
+    layout->setSpacing(0);
+    layout->addLayout(stackRow);
+    layout->addWidget(m_fnWidget, 0, Qt::AlignCenter);
+}
+
+void MainWindow::initMenuWidget()
+{
+    m_pageMenu = new QWidget(m_menuBar);
+    m_pageMenu->setObjectName(QStringLiteral("changePageMenu"));
+    m_pageMenu->setFixedHeight(46);
+    addShadow(m_pageMenu, 10);
+    m_pageBtnGroup = new QButtonGroup(this);
+    auto *pageLayout = new QHBoxLayout(m_pageMenu);
+    pageLayout->setAlignment(Qt::AlignCenter);
+    pageLayout->setSpacing(5);
+    pageLayout->setContentsMargins(5, 5, 5, 5);
+    m_pageBtns =
+        addChoiceRow(kPageTexts, QStringLiteral("menuBtn"), QSize(140, 36), m_pageBtnGroup, pageLayout);
+    connect(m_pageBtnGroup, &QButtonGroup::idClicked, m_hub, &SignalObject::sigChangePage);
+
+    m_minBtn = toolButton(QStringLiteral("minBtn"), QSize(30, 30), m_menuBar);
+    m_minBtn->setIcon(icon(QStringLiteral("min")));
+    m_minBtn->setIconSize(QSize(20, 20));
+    m_minBtn->setToolTip(tr("最小化"));
+    m_closeBtn = toolButton(QStringLiteral("minBtn"), QSize(30, 30), m_menuBar);
+    m_closeBtn->setIcon(icon(QStringLiteral("close")));
+    m_closeBtn->setIconSize(QSize(20, 20));
+    m_closeBtn->setToolTip(tr("关闭"));
+    connect(m_minBtn, &QToolButton::clicked, this, &QWidget::showMinimized);
+    connect(m_closeBtn, &QToolButton::clicked, this, [this] {
+        saveCurrentProfile();
+        QCoreApplication::quit();
+    });
+
+    m_menuBar->setObjectName(QStringLiteral("Menubar"));
+    m_menuBar->setFixedSize(kRightWidth, kMenuBarHeight);
+    auto *layout = new QHBoxLayout(m_menuBar);
+    layout->setSpacing(2);
+    layout->setContentsMargins(3, 3, 3, 3);
+    layout->addStretch();
+    layout->addWidget(m_pageMenu);
+    layout->addStretch();
+    layout->addWidget(m_minBtn, 0, Qt::AlignTop);
+    layout->addWidget(m_closeBtn, 0, Qt::AlignTop);
+}
+
+void MainWindow::initConnect()
+{
+    connect(this, &MainWindow::changeProfile, this, &MainWindow::changeProfileSlot, Qt::QueuedConnection);
+}
+
+void MainWindow::loadProfileList()
+{
+    const QString folder = QDir::currentPath() + QStringLiteral("/LocalProfile");
+    const QStringList files =
+        QDir(folder).entryList({QStringLiteral("*.kb")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    qCDebug(lcMainWindow) << folder << "配置文件列表：" << files;
+    for (const QString &file : files) {
+        if (!m_profiles->ImportProfile(file))
+            continue;
+        const QString name = file.left(file.size() - 3);
+        m_profileNames.append(name);
+        m_fileListWgt->addFileItem(name, true);
+    }
+}
+
+// --- keyboard area ------------------------------------------------------------
+
+void MainWindow::showModelViews(int model)
+{
+    // The views' connections move with the model: the old model's views are
+    // disconnected before the new model's are connected.
+    const QList<KeyboardBaseWgt *> views = m_views.show(model);
+    if (views.isEmpty())
+        return;
+    while (m_keyboardStack->count() > 0)
+        m_keyboardStack->removeWidget(m_keyboardStack->widget(0));
+    for (KeyboardBaseWgt *view : views)
+        m_keyboardStack->addWidget(view);
+}
+
+void MainWindow::updateKeyboardLayout(int boardId)
+{
+    const int model = int(quint32(boardId) >> 24);
+    qCDebug(lcMainWindow) << "更新键位界面" << model;
+    if (model == g_currentKeyboardModel || !KeyboardViewFactory::hasLayout(model))
+        return;
+    showModelViews(model);
+    g_currentKeyboardModel = model;
+
+    bool ok = false;
+    const int stored = SystemConfig().value(kModelKey).toString().toInt(&ok);
+    if (!ok || stored != model)
+        writeSetting(kModelKey, model);
+}
+
+int MainWindow::shownKeyboardModel() const
+{
+    const auto *view = qobject_cast<KeyboardBaseWgt *>(m_keyboardStack->widget(0));
+    return view ? view->keyboardModel() : -1;
+}
+
+// --- status and title ---------------------------------------------------------
+
+void MainWindow::showNotConnected()
+{
+    showStatus(tr("未连接"));
+    m_statusNotConnected = true;
+}
+
+void MainWindow::showStatus(const QString &text)
+{
+    // As a plain label: the status never scrolls.
+    static_cast<QLabel *>(m_statusLabel)->setText(text);
+    m_statusNotConnected = false;
+}
+
+QStringList MainWindow::boardInfoTexts(const STU_BoardInfo2 &info)
+{
+    const auto text = [](const char *field, int size) {
+        return QString::fromUtf8(field, int(qstrnlen(field, uint(size))));
+    };
+    return {tr("板子ID:%1").arg(info.boardId), tr("序列号:%1").arg(text(info.serial, sizeof info.serial)),
+            tr("版本号:%1").arg(text(info.version, sizeof info.version))};
+}
+
+QString MainWindow::deviceTitle(const QStringList &infoTexts)
+{
+    return QStringLiteral("%1---%2").arg(softwareName(), infoTexts.join(QLatin1Char('|')));
+}
+
+void MainWindow::retranslateUi()
+{
+    m_profileTitleLabel->setText(tr("配置文件列表"));
+    m_settingBtn->setText(tr("设置"));
+    retranslateRow(m_fnBtns, kFnTexts);
+    retranslateRow(m_pageBtns, kPageTexts);
+    if (m_statusNotConnected)
+        showNotConnected();
+    if (m_worker->isDeviceOpen())
+        setWindowTitle(deviceTitle(boardInfoTexts(m_worker->boardInfo())));
+
+    const bool chinese = LanguageManager::instance()->currentLanguage() == kChinese;
+    m_settingBtn->setObjectName(chinese ? QStringLiteral("SettingButtonCN")
+                                        : QStringLiteral("SettingButtonEN"));
+    m_settingBtn->style()->unpolish(m_settingBtn);
+    m_settingBtn->style()->polish(m_settingBtn);
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QWidget::changeEvent(event);
+}
+
+// --- profile ------------------------------------------------------------------
+
+void MainWindow::changeProfileSlot(int id) { m_profiles->SelectCurrentProfile(id); }
+
+void MainWindow::saveCurrentProfile()
+{
+    if (!m_profiles->SaveCurrentProfile())
+        qCWarning(lcMainWindow) << "the current profile could not be saved";
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    saveCurrentProfile();
+    event->accept();
+}
+
+// --- dragging -----------------------------------------------------------------
+
+void MainWindow::mousePressEvent(QMouseEvent *event)
+{
+    m_dragging = event->button() == Qt::LeftButton && event->pos().y() < kDragBandPx;
+    if (m_dragging) {
+        m_dragOffset = event->globalPos() - frameGeometry().topLeft();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragging && (event->buttons() & Qt::LeftButton) && event->pos().y() < kDragBandPx) {
+        move(event->globalPos() - m_dragOffset);
+        event->accept();
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
+}

@@ -1,0 +1,456 @@
+#include "FileItemWgt.h"
+#include "FileListWgt.h"
+#include "GlobalState.h"
+#include "KeyboardAction.h"
+#include "KeyboardBaseWgt.h"
+#include "MainWindow.h"
+#include "ProfileFile.h"
+#include "ProfileManager.h"
+#include "SignalObject.h"
+#include "SimKbdControl.h"
+#include "SystemConfig.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QFileInfo>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTranslator>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+const QString kModelKey = QStringLiteral("Kestrov/keyboardModel");
+// QSettings drops comments when it writes the file, so a surviving marker
+// means the file was left alone.
+const QByteArray kUntouchedMarker = "; untouched\n";
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QString sysConfigPath() { return QDir::current().filePath(QStringLiteral("sysConfig.ini")); }
+
+void storeSettings(const QByteArray &kestrovLines)
+{
+    writeFile(sysConfigPath(), kUntouchedMarker + "[Kestrov]\n" + kestrovLines);
+}
+
+QVariant storedValue(const QString &key) { return SystemConfig().value(key); }
+
+void writeProfile(const QString &name, int rgbMode)
+{
+    QDir().mkpath(ProfileManager::profileFolder());
+    QString error;
+    QVERIFY2(ProfileFile::write(ProfileManager::profileFolder() + name,
+                                {{"KeyboardRGB", QJsonObject{{"rgb-mode", rgbMode}}}}, error),
+             qPrintable(error));
+}
+
+// A drag step sent straight to the window: press, then one move by (20, 15).
+QPoint dragBy(QWidget *window, int pressY, int moveY)
+{
+    const QPoint start = window->pos();
+    const QPoint press(400, pressY);
+    QMouseEvent down(QEvent::MouseButtonPress, press, window->mapToGlobal(press), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &down);
+    const QPoint to(420, moveY);
+    QMouseEvent move(QEvent::MouseMove, to, window->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(window, &move);
+    QMouseEvent up(QEvent::MouseButtonRelease, to, window->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
+    QApplication::sendEvent(window, &up);
+    return window->pos() - start;
+}
+
+} // namespace
+
+class tst_MainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void storedModelIsShown_data();
+    void storedModelIsShown();
+    void updateKeyboardLayoutSwitchesModels();
+    void constructionLeavesTheStartState();
+    void firstStartListsNothing();
+    void firstConnectDoesNotHoldTheWindow();
+    void textsFollowTheLanguage();
+    void leavingSavesTheCurrentProfile_data();
+    void leavingSavesTheCurrentProfile();
+    void dragBand_data();
+    void dragBand();
+    void windowHasNoSeeThroughStrip();
+
+private:
+    MainWindow *makeWindow();
+    QStackedWidget *stack() const { return m_window->findChild<QStackedWidget *>("keyboardStack"); }
+    QList<KeyboardBaseWgt *> stackViews() const;
+    QList<QToolButton *> buttons(const QString &objectName) const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_oldCurrent;
+    std::unique_ptr<SignalObject> m_hub;
+    std::unique_ptr<ProfileManager> m_profiles;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+void tst_MainWindow::initTestCase()
+{
+    // The window's first connect finds nothing unless a test plugs in.
+    QVERIFY2(SimKbdControl::available(), "needs the simulated keyboard (LD_LIBRARY_PATH)");
+    m_oldCurrent = QDir::currentPath();
+    // The panels get their backgrounds from the application's sheet.
+    QFile sheet(QStringLiteral(":/Resource/style.qss"));
+    QVERIFY(sheet.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromLatin1(sheet.readAll()));
+}
+
+void tst_MainWindow::init()
+{
+    SimKbdControl::reset();
+    SimKbdControl::unplug();
+    KeyboardAction::instance()->resetForTests();
+    resetGlobalStateForTests();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QDir::setCurrent(m_dir->path());
+    m_hub = std::make_unique<SignalObject>();
+    m_profiles = std::make_unique<ProfileManager>();
+}
+
+void tst_MainWindow::cleanup()
+{
+    m_window.reset();
+    m_profiles.reset();
+    m_hub.reset();
+    QDir::setCurrent(m_oldCurrent);
+    m_dir.reset();
+}
+
+MainWindow *tst_MainWindow::makeWindow()
+{
+    m_window =
+        std::make_unique<MainWindow>(nullptr, KeyboardAction::instance(), m_profiles.get(), m_hub.get());
+    return m_window.get();
+}
+
+QList<KeyboardBaseWgt *> tst_MainWindow::stackViews() const
+{
+    QList<KeyboardBaseWgt *> views;
+    for (int i = 0; i < stack()->count(); ++i)
+        views.append(qobject_cast<KeyboardBaseWgt *>(stack()->widget(i)));
+    return views;
+}
+
+QList<QToolButton *> tst_MainWindow::buttons(const QString &objectName) const
+{
+    return m_window->findChildren<QToolButton *>(objectName);
+}
+
+void tst_MainWindow::storedModelIsShown_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<int>("model");
+    QTest::newRow("no setting") << QByteArray() << 0;
+    QTest::newRow("7 has no layout") << QByteArray("keyboardModel=7\n") << 0;
+    QTest::newRow("24 has no layout") << QByteArray("keyboardModel=24\n") << 0;
+    QTest::newRow("26 is past the last") << QByteArray("keyboardModel=26\n") << 0;
+    QTest::newRow("not a number") << QByteArray("keyboardModel=x\n") << 0;
+    QTest::newRow("negative") << QByteArray("keyboardModel=-3\n") << 0;
+    QTest::newRow("99-key") << QByteArray("keyboardModel=3\n") << 3;
+    QTest::newRow("last model") << QByteArray("keyboardModel=25\n") << 25;
+}
+
+void tst_MainWindow::storedModelIsShown()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(int, model);
+    storeSettings(settings);
+    makeWindow();
+
+    QCOMPARE(g_currentKeyboardModel, model);
+    QCOMPARE(m_window->shownKeyboardModel(), model);
+    const QList<KeyboardBaseWgt *> views = stackViews();
+    QCOMPARE(views.size(), 4);
+    for (int layer = 0; layer < 4; ++layer) {
+        QCOMPARE(views[layer]->keyboardModel(), model);
+        QCOMPARE(views[layer]->layerType(), layer);
+        QVERIFY(views[layer]->isConnected());
+    }
+    QCOMPARE(stack()->currentIndex(), 0);
+}
+
+void tst_MainWindow::updateKeyboardLayoutSwitchesModels()
+{
+    storeSettings("keyboardModel=0\n");
+    makeWindow();
+    const QList<KeyboardBaseWgt *> model0 = stackViews();
+
+    // A new model: its four views replace the old ones, which stop
+    // listening; the setting follows.
+    m_window->updateKeyboardLayout(int(3u << 24 | 0x000001));
+    QCOMPARE(g_currentKeyboardModel, 3);
+    const QList<KeyboardBaseWgt *> model3 = stackViews();
+    QCOMPARE(model3.size(), 4);
+    for (KeyboardBaseWgt *view : model3)
+        QVERIFY(view->keyboardModel() == 3 && view->isConnected());
+    for (KeyboardBaseWgt *view : model0)
+        QVERIFY(!view->isConnected());
+    QCOMPARE(storedValue(kModelKey).toInt(), 3);
+
+    // The shown model again, a model without a layout, a top byte above
+    // 127: nothing changes and the settings file is not written.
+    writeFile(sysConfigPath(), kUntouchedMarker + fileBytes(sysConfigPath()));
+    for (quint32 boardId : {3u << 24 | 0x12345u, 24u << 24, 7u << 24, 0xFFu << 24}) {
+        m_window->updateKeyboardLayout(int(boardId));
+        QCOMPARE(stackViews(), model3);
+        QCOMPARE(g_currentKeyboardModel, 3);
+    }
+    QVERIFY(fileBytes(sysConfigPath()).startsWith(kUntouchedMarker));
+
+    // A switch while Fn2 is chosen shows layer 0 and leaves the Fn choice.
+    QList<QToolButton *> fn = buttons("fnMenuBtn");
+    fn[2]->setChecked(true);
+    g_currentLayer = 2;
+    stack()->setCurrentIndex(2);
+    // Back to model 0, which the settings file already names (written by
+    // hand): its kept views return and the file is not written.
+    storeSettings("keyboardModel=0\n");
+    m_window->updateKeyboardLayout(0);
+    QCOMPARE(stackViews(), model0);
+    for (KeyboardBaseWgt *view : model0)
+        QVERIFY(view->isConnected());
+    for (KeyboardBaseWgt *view : model3)
+        QVERIFY(!view->isConnected());
+    QCOMPARE(stack()->currentIndex(), 0);
+    QVERIFY(fn[2]->isChecked());
+    QCOMPARE(g_currentLayer, 2);
+    QVERIFY(fileBytes(sysConfigPath()).startsWith(kUntouchedMarker));
+}
+
+void tst_MainWindow::constructionLeavesTheStartState()
+{
+    storeSettings("language=Klingon\n");
+    writeProfile("b.kb", 2);
+    writeProfile("A.kb", 1);
+    writeProfile("c.kb", 3);
+    writeFile(ProfileManager::profileFolder() + "broken.kb", "not a profile");
+    makeWindow();
+
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Tandry"));
+    QVERIFY(!m_window->windowIcon().pixmap(32, 32).isNull());
+    QCOMPARE(m_window->objectName(), QStringLiteral("MainWindow"));
+    QVERIFY(m_window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QVERIFY(m_window->testAttribute(Qt::WA_TranslucentBackground));
+    QCOMPARE(m_window->findChild<QLabel *>("boldTitleLabel")->text(), QStringLiteral("未连接"));
+    QVERIFY(QFileInfo(QDir::current().filePath("cache")).isDir());
+    QVERIFY(QFileInfo(QDir::current().filePath("LocalProfile")).isDir());
+
+    // Settings: an unknown language becomes English; Update's entries.
+    QCOMPARE(storedValue("Kestrov/language").toString(), QStringLiteral("English"));
+    QCOMPARE(storedValue("Kestrov/softwareName").toString(), QStringLiteral("Tandry"));
+    QCOMPARE(storedValue("Kestrov/softwareVersion").toString(), QStringLiteral("1.1.1.21"));
+
+    // The readable profiles are listed by name, case ignored, the last one
+    // current in the list, while no profile is selected.
+    auto *list = m_window->findChild<FileListWgt *>();
+    QStringList listed;
+    for (int row = 0; row < list->count(); ++row)
+        listed << QFileInfo(m_profiles->profilePath(list->rowWidget(row)->id())).fileName();
+    QCOMPARE(listed, QStringList({"A.kb", "b.kb", "c.kb"}));
+    QCOMPARE(list->currentRow(), 2);
+    QCOMPARE(m_profiles->currentId(), 0);
+    QVERIFY(m_profiles->currentProfile().isEmpty());
+
+    // The controls as they start.
+    QVERIFY(m_window->findChild<QWidget *>("fnWidget")->isHidden());
+    QList<QToolButton *> pages = buttons("menuBtn");
+    QCOMPARE(pages.size(), 4);
+    QVERIFY(pages[0]->isChecked());
+    QVERIFY(buttons("fnMenuBtn")[0]->isChecked());
+
+    // The page menu asks the hub for the page.
+    QSignalSpy pageSpy(m_hub.get(), &SignalObject::sigChangePage);
+    pages[3]->click();
+    QCOMPARE(pageSpy.size(), 1);
+    QCOMPARE(pageSpy[0][0].toInt(), 3);
+}
+
+void tst_MainWindow::firstStartListsNothing()
+{
+    // The folder is created after the listing, so nothing is listed and
+    // nothing goes wrong on a first start.
+    makeWindow();
+    QCOMPARE(m_window->findChild<FileListWgt *>()->count(), 0);
+    QVERIFY(QFileInfo(QDir::current().filePath("LocalProfile")).isDir());
+    QCOMPARE(storedValue("Kestrov/language").toString(), QStringLiteral("English"));
+}
+
+void tst_MainWindow::firstConnectDoesNotHoldTheWindow()
+{
+    SimKbdControl::plug();
+    KeyboardAction *worker = KeyboardAction::instance();
+    // The connect is the worker's: its result comes from the worker thread,
+    // never from the constructor on the GUI thread.
+    QThread *const gui = QThread::currentThread();
+    std::atomic<int> reports{0};
+    std::atomic<int> result{-99};
+    std::atomic<bool> fromGui{false};
+    QMetaObject::Connection watch = connect(
+        worker, &KeyboardAction::sigDeviceConnected, this,
+        [&](int r) {
+            fromGui = QThread::currentThread() == gui;
+            result = r;
+            ++reports;
+        },
+        Qt::DirectConnection);
+    makeWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(reports.load(), 1, 10000);
+    disconnect(watch);
+    QCOMPARE(result.load(), 0);
+    QVERIFY(!fromGui);
+    QVERIFY(worker->isDeviceOpen());
+
+    // The keyboard's name goes to the status label.
+    emit worker->sigKB2KeyboardName(QStringLiteral("Sim KB2 Keyboard"));
+    QTRY_COMPARE(m_window->findChild<QLabel *>("boldTitleLabel")->text(), QStringLiteral("Sim KB2 Keyboard"));
+    worker->closeDevice();
+}
+
+void tst_MainWindow::textsFollowTheLanguage()
+{
+    storeSettings("language=English\n");
+    makeWindow();
+    auto *status = m_window->findChild<QLabel *>("boldTitleLabel");
+    auto *title = m_window->findChild<QLabel *>("titleLabel");
+    QToolButton *settings = m_window->findChild<QToolButton *>("SettingButtonCN");
+    QVERIFY(settings);
+
+    QTranslator english;
+    QVERIFY(english.load(QStringLiteral("en_US.qm"), QStringLiteral(TANDRY_LANG_DIR)));
+    QCoreApplication::installTranslator(&english);
+    QCoreApplication::processEvents();
+    QCOMPARE(status->text(), QStringLiteral("Not connected"));
+    QCOMPARE(title->text(), QStringLiteral("Profiles"));
+    QCOMPARE(buttons("menuBtn")[1]->text(), QStringLiteral("Performance"));
+    QCOMPARE(settings->text(), QStringLiteral("Settings"));
+    QCOMPARE(settings->objectName(), QStringLiteral("SettingButtonEN"));
+    // No keyboard is open: the title stays.
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Tandry"));
+
+    // A keyboard's name stays through a change of language.
+    emit KeyboardAction::instance()->sigKB2KeyboardName(QStringLiteral("HE68"));
+    QCoreApplication::removeTranslator(&english);
+    QCoreApplication::processEvents();
+    QCOMPARE(status->text(), QStringLiteral("HE68"));
+    QCOMPARE(title->text(), QStringLiteral("配置文件列表"));
+
+    // The settings button's look follows the stored language.
+    storeSettings("language=Chinese\n");
+    QCoreApplication::installTranslator(&english);
+    QCoreApplication::processEvents();
+    QCOMPARE(settings->objectName(), QStringLiteral("SettingButtonCN"));
+    QCoreApplication::removeTranslator(&english);
+}
+
+void tst_MainWindow::leavingSavesTheCurrentProfile_data()
+{
+    QTest::addColumn<bool>("closeButton");
+    QTest::newRow("window closed") << false;
+    QTest::newRow("own close button") << true;
+}
+
+void tst_MainWindow::leavingSavesTheCurrentProfile()
+{
+    QFETCH(bool, closeButton);
+    writeProfile("game.kb", 1);
+    makeWindow();
+    const int id = m_profiles->ProfileIdForFile("game.kb");
+    QVERIFY(id > 0);
+    m_window->changeProfileSlot(id);
+    QCOMPARE(m_profiles->currentId(), id);
+    m_profiles->UpdateKeyboardRGBValue(QStringLiteral("rgb-mode"), 7);
+
+    if (closeButton) {
+        // quit() ends no loop here; the save is what counts.
+        const QList<QToolButton *> top = buttons("minBtn");
+        QCOMPARE(top.size(), 2);
+        top[1]->click();
+    } else {
+        m_window->show();
+        QVERIFY(m_window->close());
+    }
+    QJsonObject stored;
+    QString error;
+    QVERIFY(ProfileFile::read(ProfileManager::profileFolder() + "game.kb", stored, error));
+    QCOMPARE(stored["KeyboardRGB"].toObject()["rgb-mode"].toInt(), 7);
+}
+
+void tst_MainWindow::dragBand_data()
+{
+    QTest::addColumn<int>("pressY");
+    QTest::addColumn<int>("moveY");
+    QTest::addColumn<bool>("moves");
+    QTest::newRow("35 px below the top") << 35 << 35 << true;
+    QTest::newRow("top edge") << 0 << 10 << true;
+    QTest::newRow("36 px below the top") << 36 << 36 << false;
+    QTest::newRow("leaves the band") << 10 << 40 << false;
+    // A press below the band never drags, even when the pointer then
+    // passes through the band.
+    QTest::newRow("pressed below the band") << 200 << 20 << false;
+}
+
+void tst_MainWindow::dragBand()
+{
+    QFETCH(int, pressY);
+    QFETCH(int, moveY);
+    QFETCH(bool, moves);
+    makeWindow()->move(100, 100);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    const QPoint moved = dragBy(m_window.get(), pressY, moveY);
+    QCOMPARE(moved, moves ? QPoint(20, moveY - pressY) : QPoint());
+}
+
+void tst_MainWindow::windowHasNoSeeThroughStrip()
+{
+    makeWindow()->resize(MainWindow::kWidth, MainWindow::kHeight);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    // The window is as large as its parts: opaque up to every edge but for
+    // the rounded corners.
+    const QImage image = m_window->grab().toImage();
+    const int w = image.width() - 1;
+    const int h = image.height() - 1;
+    QCOMPARE(qAlpha(image.pixel(w, h / 2)), 255);
+    QCOMPARE(qAlpha(image.pixel(w / 2, h)), 255);
+    QCOMPARE(qAlpha(image.pixel(0, h / 2)), 255);
+    QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(image.pixel(w, 0)), 0);
+    QCOMPARE(m_window->width(), 210 + 1150);
+}
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_mainwindow.moc"
