@@ -195,14 +195,7 @@ void ColorConfigWgt::initUI(KeyboardAction *worker)
 
 QWidget *ColorConfigWgt::createStaticPage()
 {
-    m_staticPage = new QWidget;
-    m_staticPage->setFixedWidth(430);
-    m_staticPage->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    auto *grid = new QGridLayout(m_staticPage);
-    grid->setAlignment(Qt::AlignCenter);
-    grid->setSpacing(20);
-    m_staticGroup = new QButtonGroup(this);
-    m_staticGroup->setExclusive(true);
+    QGridLayout *grid = buttonGrid(m_staticPage, m_staticGroup, 20);
     for (int i = 0; i < kStaticButtonCount; ++i) {
         auto *button = new StaticColorBtn;
         button->setObjectName(QStringLiteral("RGBSetBtn2"));
@@ -220,14 +213,7 @@ QWidget *ColorConfigWgt::createStaticPage()
 
 QWidget *ColorConfigWgt::createEffectPage()
 {
-    m_effectPage = new QWidget;
-    m_effectPage->setFixedWidth(430);
-    m_effectPage->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    auto *grid = new QGridLayout(m_effectPage);
-    grid->setAlignment(Qt::AlignCenter);
-    grid->setSpacing(15);
-    m_effectGroup = new QButtonGroup(this);
-    m_effectGroup->setExclusive(true);
+    QGridLayout *grid = buttonGrid(m_effectPage, m_effectGroup, 15);
     const QIcon icon(QStringLiteral(":/Resource/Icon/RGB2.png"));
     for (int id = 0; id < kEffectCount; ++id) {
         auto *button = new QToolButton;
@@ -243,6 +229,19 @@ QWidget *ColorConfigWgt::createEffectPage()
     m_effectButtons.first()->setChecked(true);
     setLightingMode(kNoPerKeyLighting);
     return m_effectPage;
+}
+
+QGridLayout *ColorConfigWgt::buttonGrid(QWidget *&page, QButtonGroup *&group, int spacing)
+{
+    page = new QWidget;
+    page->setFixedWidth(430);
+    page->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    auto *grid = new QGridLayout(page);
+    grid->setAlignment(Qt::AlignCenter);
+    grid->setSpacing(spacing);
+    group = new QButtonGroup(this);
+    group->setExclusive(true);
+    return grid;
 }
 
 QWidget *ColorConfigWgt::createRightPanel()
@@ -461,29 +460,26 @@ bool ColorConfigWgt::eventFilter(QObject *watched, QEvent *event)
 
 void ColorConfigWgt::onBrightnessReleased()
 {
-    bool agreed = false;
-    if (!mayChangeLighting(agreed)) {
-        m_brightnessSlider->setValue(m_brightness);
-        return;
-    }
-    m_brightness = m_brightnessSlider->value();
-    m_device->setRgbLuminance(m_brightness);
-    m_profiles->UpdateKeyboardRGBValue(QStringLiteral("rgb-luminance"), m_brightness);
-    if (agreed)
-        emit m_hub->sigCloseLightSpeedMode();
+    acceptLevel(m_brightnessSlider, m_brightness, &KB2ActionData::setRgbLuminance,
+                QStringLiteral("rgb-luminance"));
 }
 
 void ColorConfigWgt::onSpeedReleased()
 {
+    acceptLevel(m_speedSlider, m_speed, &KB2ActionData::setRgbSpeed, QStringLiteral("rgb-speed"));
+}
+
+void ColorConfigWgt::acceptLevel(QSlider *slider, int &accepted, void (KB2ActionData::*send)(int),
+                                 const QString &profileKey)
+{
     bool agreed = false;
     if (!mayChangeLighting(agreed)) {
-        m_speedSlider->setValue(m_speed);
+        slider->setValue(accepted);
         return;
     }
-    m_speed = m_speedSlider->value();
-    m_speedLabel->setText(QString::number(m_speed));
-    m_device->setRgbSpeed(m_speed);
-    m_profiles->UpdateKeyboardRGBValue(QStringLiteral("rgb-speed"), m_speed);
+    accepted = slider->value(); // its value label follows the slider
+    (m_device->*send)(accepted);
+    m_profiles->UpdateKeyboardRGBValue(profileKey, accepted);
     if (agreed)
         emit m_hub->sigCloseLightSpeedMode();
 }

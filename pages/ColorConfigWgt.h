@@ -18,6 +18,7 @@ class SwitchControl;
 class TipWgt;
 class QButtonGroup;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QSlider;
 class QStackedWidget;
@@ -56,6 +57,9 @@ private:
     void initUI(KeyboardAction *worker);
     QWidget *createStaticPage();
     QWidget *createEffectPage();
+    // A sub-page of fixed width with a centred grid for the buttons of an
+    // exclusive group.
+    QGridLayout *buttonGrid(QWidget *&page, QButtonGroup *&group, int spacing);
     QWidget *createRightPanel();
     QWidget *createEffectFrame();
     QLayout *createModeColumn();
@@ -74,6 +78,8 @@ private:
     void onEffectClicked(int id);
     void onBrightnessReleased();
     void onSpeedReleased();
+    void acceptLevel(QSlider *slider, int &accepted, void (KB2ActionData::*send)(int),
+                     const QString &profileKey);
     void onDirectionToggled(bool on);
     void onDeviceLighting(const QVariant &record);
     void onProfileLighting(const QVariantHash &section);

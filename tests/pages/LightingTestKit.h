@@ -100,17 +100,6 @@ inline QList<QToolButton *> modeButtons(QWidget *page)
     return page->findChildren<QToolButton *>(QStringLiteral("RGBModeBtn"));
 }
 
-// Id of the checked mode button (0 off .. 3 custom), -1 for none.
-inline int checkedMode(QWidget *page)
-{
-    const QList<QToolButton *> modes = modeButtons(page);
-    for (int i = 0; i < modes.size(); ++i) {
-        if (modes.at(i)->isChecked())
-            return i;
-    }
-    return -1;
-}
-
 // The 20 effect buttons in id order.
 inline QList<QToolButton *> effectButtons(QWidget *page)
 {
@@ -130,6 +119,9 @@ inline int checkedIndex(const QList<QToolButton *> &buttons)
     }
     return -1;
 }
+
+// Id of the checked mode button (0 off .. 3 custom), -1 for none.
+inline int checkedMode(QWidget *page) { return checkedIndex(modeButtons(page)); }
 
 inline QList<QToolButton *> staticButtons(QWidget *page)
 {
