@@ -103,6 +103,188 @@
     </message>
 </context>
 <context>
+    <name>ColorChooseWgt</name>
+    <message>
+        <source>预设%1</source>
+        <translation>Preset %1</translation>
+    </message>
+    <message>
+        <source>重置当前预设</source>
+        <translation>Reset Preset</translation>
+    </message>
+    <message>
+        <source>重置所有预设</source>
+        <translation>Reset All Presets</translation>
+    </message>
+    <message>
+        <source>颜色预设保存失败</source>
+        <translation>The color preset could not be saved</translation>
+    </message>
+</context>
+<context>
+    <name>ColorConfigWgt</name>
+    <message>
+        <source>随波逐流</source>
+        <translation>Drift</translation>
+    </message>
+    <message>
+        <source>逐影随波</source>
+        <translation>Shadow Wave</translation>
+    </message>
+    <message>
+        <source>川流不息</source>
+        <translation>Stream</translation>
+    </message>
+    <message>
+        <source>旋转风暴</source>
+        <translation>Storm</translation>
+    </message>
+    <message>
+        <source>幸运彩虹</source>
+        <translation>Lucky Rainbow</translation>
+    </message>
+    <message>
+        <source>闪耀彩虹</source>
+        <translation>Shining Rainbow</translation>
+    </message>
+    <message>
+        <source>熠熠生辉</source>
+        <translation>Sparkle</translation>
+    </message>
+    <message>
+        <source>移动窗格</source>
+        <translation>Moving Panes</translation>
+    </message>
+    <message>
+        <source>虹之呼吸</source>
+        <translation>Breathing</translation>
+    </message>
+    <message>
+        <source>波形变换</source>
+        <translation>Wave Shift</translation>
+    </message>
+    <message>
+        <source>魔力橡皮</source>
+        <translation>Magic Eraser</translation>
+    </message>
+    <message>
+        <source>行云流水</source>
+        <translation>Flow</translation>
+    </message>
+    <message>
+        <source>正弦波形</source>
+        <translation>Sine Wave</translation>
+    </message>
+    <message>
+        <source>百花争艳</source>
+        <translation>Blossom</translation>
+    </message>
+    <message>
+        <source>交错缤纷</source>
+        <translation>Crossing</translation>
+    </message>
+    <message>
+        <source>活力气泡</source>
+        <translation>Bubbles</translation>
+    </message>
+    <message>
+        <source>细雨纷飞</source>
+        <translation>Drizzle</translation>
+    </message>
+    <message>
+        <source>满天繁星</source>
+        <translation>Starry Sky</translation>
+    </message>
+    <message>
+        <source>踏雪无痕</source>
+        <translation>Snow Steps</translation>
+    </message>
+    <message>
+        <source>活力弹球</source>
+        <translation>Bouncing Ball</translation>
+    </message>
+    <message>
+        <source>颜色1</source>
+        <translation>Col 1</translation>
+    </message>
+    <message>
+        <source>颜色2</source>
+        <translation>Col 2</translation>
+    </message>
+    <message>
+        <source>颜色3</source>
+        <translation>Col 3</translation>
+    </message>
+    <message>
+        <source>颜色4</source>
+        <translation>Col 4</translation>
+    </message>
+    <message>
+        <source>颜色5</source>
+        <translation>Col 5</translation>
+    </message>
+    <message>
+        <source>颜色6</source>
+        <translation>Col 6</translation>
+    </message>
+    <message>
+        <source>颜色7</source>
+        <translation>Col 7</translation>
+    </message>
+    <message>
+        <source>彩色</source>
+        <translation>Multi</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>静态</source>
+        <translation>Static</translation>
+    </message>
+    <message>
+        <source>动态</source>
+        <translation>Effects</translation>
+    </message>
+    <message>
+        <source>自定义</source>
+        <translation>Custom</translation>
+    </message>
+    <message>
+        <source>亮度</source>
+        <translation>Brightness</translation>
+    </message>
+    <message>
+        <source>速度</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>睡眠</source>
+        <translation>Sleep</translation>
+    </message>
+    <message>
+        <source>RGB灯光效果</source>
+        <translation>RGB Lighting Effects</translation>
+    </message>
+    <message>
+        <source>正向</source>
+        <translation>Forward</translation>
+    </message>
+    <message>
+        <source>反向</source>
+        <translation>Reverse</translation>
+    </message>
+    <message>
+        <source>超光速提示</source>
+        <translation>Super Response</translation>
+    </message>
+    <message>
+        <source>当前处于超光速模式，RGB灯效被禁用，是否退出超光速模式？</source>
+        <translation>Super response mode is on, so RGB lighting is disabled. Leave super response mode?</translation>
+    </message>
+</context>
+<context>
     <name>DKSSetWindow</name>
     <message>
         <source>按键起点</source>

@@ -1,0 +1,114 @@
+// The lighting page in its four modes, in Chinese and in English.
+
+#include "Gallery.h"
+
+#include "ColorConfigWgt.h"
+#include "KB2ActionData.h"
+#include "KB2Records.h"
+#include "KeyColorPresetFile.h"
+#include "KeyboardAction.h"
+#include "ProfileManager.h"
+#include "SignalObject.h"
+#include "SystemConfig.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Sends nothing: the scenes only show what the page does.
+class SilentModel : public KB2ActionData
+{
+public:
+    void commitBoardData(const QVariant &) override {}
+    void publishLayoutDB(const QVariant &) override {}
+    void publishLayoutKey(const QVariant &) override {}
+    void publishLayoutDis(const KB2Plane16 &, const KB2Plane16 &, const KB2Plane16 &) override {}
+    void publishAdvancedKey(const QVariant &) override {}
+};
+
+// Lit, forward, brightness 3, speed 2, sleep 10 min; static colours 1-7
+// red, orange, yellow, green, cyan, blue and white.
+STU_BoardFromPRGB lighting(uint8_t mode, uint8_t color = 0)
+{
+    STU_BoardFromPRGB r;
+    r.bitmap = 0x03;
+    r.rgb_mode = mode;
+    r.rgb_color = color;
+    r.grayscale = 3;
+    r.rgb_speed = 2;
+    r.rgb_sleep = 10;
+    const uint32_t colours[] = {0xFFFF2020, 0xFFFF9000, 0xFFFAE000, 0xFF30D050,
+                                0xFF00C8F0, 0xFF2050FF, 0xFFFFFFFF};
+    for (size_t i = 0; i < 7; ++i)
+        r.colors[i + 1] = colours[i];
+    return r;
+}
+
+void show(const STU_BoardFromPRGB &r)
+{
+    emit KeyboardAction::instance()->sigKB2ColorLights(QVariant::fromValue(r));
+    gallery::settle(400); // the direction switch's knob slides
+}
+
+void galleryLighting()
+{
+    QTemporaryDir work;
+    const QString oldCurrent = QDir::currentPath();
+    QDir::setCurrent(work.path());
+    // Presets to choose from.
+    KeyColorPresetFile presets;
+    for (int i = 0; i < KeyColorPresetFile::kPresetCount; ++i)
+        presets.write(KeyColorPresetFile::userKey(i), {{35, QColor(255, 0, 0)}});
+
+    SilentModel device;
+    SignalObject hub;
+    ProfileManager profiles;
+    QWidget *back = gallery::panel(QStringLiteral("white"));
+    back->setFixedSize(1120, 430);
+    auto *layout = new QVBoxLayout(back);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *page = new ColorConfigWgt(nullptr, nullptr, &profiles, &hub, &device);
+    layout->addWidget(page);
+
+    for (const QString &lang : {QStringLiteral("zh"), QStringLiteral("en")}) {
+        SystemConfig().setValue(QStringLiteral("Kestrov/language"), lang == QLatin1String("en")
+                                                                        ? QStringLiteral("English")
+                                                                        : QStringLiteral("Chinese"));
+        gallery::setLanguage(lang);
+        // The first pass installs no translator, so no change was announced.
+        QEvent change(QEvent::LanguageChange);
+        QApplication::sendEvent(page, &change);
+
+        STU_BoardFromPRGB off = lighting(5);
+        off.bitmap = 0x00;
+        show(off);
+        gallery::save(back, QStringLiteral("lighting_off_") + lang);
+
+        show(lighting(0, 2));
+        gallery::save(back, QStringLiteral("lighting_static_") + lang);
+
+        show(lighting(6));
+        gallery::save(back, QStringLiteral("lighting_effect_") + lang);
+
+        show(lighting(21));
+        const QString preset =
+            lang == QLatin1String("en") ? QStringLiteral("Preset 3") : QStringLiteral("预设3");
+        for (QToolButton *b : page->findChildren<QToolButton *>()) {
+            if (b->text() == preset)
+                b->click();
+        }
+        gallery::save(back, QStringLiteral("lighting_custom_") + lang);
+    }
+    gallery::setLanguage(QStringLiteral("zh"));
+    delete back;
+    QDir::setCurrent(oldCurrent);
+}
+
+} // namespace
+
+static const gallery::Scene s_scene("lighting", galleryLighting);
