@@ -489,6 +489,8 @@ AdvanceKeySetWindow *AdvancedKeySetPageWgt::createSetWindow(const KeyInfo &key, 
     return window;
 }
 
+AdvanceKeySetWindow *AdvancedKeySetPageWgt::currentSetWindow() const { return setWindow.data(); }
+
 void AdvancedKeySetPageWgt::placeSetWindow()
 {
     setWindow->move(mapToGlobal(kSetWindowOffset));

@@ -58,7 +58,7 @@ public:
     int rowCount() const;
     BindItemWgt *rowAt(int index) const;
     // The set window opened last; null before the first.
-    AdvanceKeySetWindow *currentSetWindow() const { return setWindow; }
+    AdvanceKeySetWindow *currentSetWindow() const;
 
 public slots:
     // The key test: a key went down or up.
