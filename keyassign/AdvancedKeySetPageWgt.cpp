@@ -599,7 +599,9 @@ void AdvancedKeySetPageWgt::commitModifyBind(const KeyInfo &key)
             return;
         }
         // The old partner goes from the keyboard and the list before the
-        // new one is paired, so neither key is left bound to a stale half.
+        // new one is paired, so neither key is left bound to a stale half;
+        // the keyboard view clears both keys of a deleted pair record, so it
+        // must see the new pair last.
         releasePartner(key.bindType, key.firstType, pairPartner(key));
         if (rowOfKey(key.firstType) < 0)
             addBindItem(changed);
