@@ -71,13 +71,17 @@ KeyInfo pairInfo(const KeyInfo &base, int type, int key, int partner)
     return info;
 }
 
+// The window's record into `field` and `record`; false when the window is
+// of another class.
 template<typename Window, typename Record>
-bool readWindow(AdvanceKeySetWindow *window, Record (Window::*getter)() const, Record &record)
+bool readWindow(AdvanceKeySetWindow *window, Record (Window::*getter)() const, Record &field,
+                QVariant &record)
 {
     auto *typed = qobject_cast<Window *>(window);
     if (!typed)
         return false;
-    record = (typed->*getter)();
+    field = (typed->*getter)();
+    record = QVariant::fromValue(field);
     return true;
 }
 
@@ -503,30 +507,19 @@ bool AdvancedKeySetPageWgt::takeRecord(int type, KeyInfo &info, QVariant &record
     AdvanceKeySetWindow *window = setWindow.data();
     bool ok = false;
     switch (type) {
-    case BindDKS: ok = readWindow(window, &DKSSetWindow::getDKSInfo, info.dksInfo); break;
-    case BindMPT: ok = readWindow(window, &MPTSetWindow::getMPTInfo, info.mptInfo); break;
-    case BindMT: ok = readWindow(window, &MTSetWindow::getMTInfo, info.mtInfo); break;
-    case BindTGL: ok = readWindow(window, &TGLSetWindow::getTGLInfo, info.tglInfo); break;
-    case BindEND: ok = readWindow(window, &ENDSetWindow::getENDInfo, info.endInfo); break;
-    case BindMACRO: ok = readWindow(window, &MacroSetWindow::getMACROInfo, info.macroInfo); break;
-    case BindSOCD: ok = readWindow(window, &SOCDSetWindow::getSOCDInfo, info.socdInfo); break;
-    case BindRS: ok = readWindow(window, &RSSetWindow::getRSInfo, info.rsInfo); break;
+    case BindDKS: ok = readWindow(window, &DKSSetWindow::getDKSInfo, info.dksInfo, record); break;
+    case BindMPT: ok = readWindow(window, &MPTSetWindow::getMPTInfo, info.mptInfo, record); break;
+    case BindMT: ok = readWindow(window, &MTSetWindow::getMTInfo, info.mtInfo, record); break;
+    case BindTGL: ok = readWindow(window, &TGLSetWindow::getTGLInfo, info.tglInfo, record); break;
+    case BindEND: ok = readWindow(window, &ENDSetWindow::getENDInfo, info.endInfo, record); break;
+    case BindMACRO: ok = readWindow(window, &MacroSetWindow::getMACROInfo, info.macroInfo, record); break;
+    case BindSOCD: ok = readWindow(window, &SOCDSetWindow::getSOCDInfo, info.socdInfo, record); break;
+    case BindRS: ok = readWindow(window, &RSSetWindow::getRSInfo, info.rsInfo, record); break;
     default: break;
     }
-    if (!ok)
-        return false;
-    info.bindType = type;
-    switch (type) {
-    case BindDKS: record = QVariant::fromValue(info.dksInfo); break;
-    case BindMPT: record = QVariant::fromValue(info.mptInfo); break;
-    case BindMT: record = QVariant::fromValue(info.mtInfo); break;
-    case BindTGL: record = QVariant::fromValue(info.tglInfo); break;
-    case BindEND: record = QVariant::fromValue(info.endInfo); break;
-    case BindMACRO: record = QVariant::fromValue(info.macroInfo); break;
-    case BindSOCD: record = QVariant::fromValue(info.socdInfo); break;
-    default: record = QVariant::fromValue(info.rsInfo); break;
-    }
-    return true;
+    if (ok)
+        info.bindType = type;
+    return ok;
 }
 
 void AdvancedKeySetPageWgt::sendRecord(const QVariant &record)

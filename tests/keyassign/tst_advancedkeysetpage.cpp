@@ -1,4 +1,5 @@
 #include "AdvancedKeySetPageWgt.h"
+#include "AdvancedPageTestKit.h"
 #include "BindItemWgt.h"
 #include "CustomKeySetPageWgt.h"
 #include "DKSSetWindow.h"
@@ -265,19 +266,7 @@ QStringList tst_AdvancedKeySetPage::rowTexts() const
 OkResult tst_AdvancedKeySetPage::bindNew(int key, BindKeyType type, int partner)
 {
     emit m_hub->sigAddAdvanceBind(keyAt(key, key), type);
-    AdvanceKeySetWindow *window = m_page->currentSetWindow();
-    if (!window || !window->isVisible())
-        return {};
-    if (auto *pair = qobject_cast<SwitchKeySetWindow *>(window))
-        pair->switchBtn->setKeyType(partner);
-    if (auto *macro = qobject_cast<MacroSetWindow *>(window)) {
-        QListWidget *list = macro->macroTableWgt->macroList;
-        const QList<QListWidgetItem *> items = list->findItems(QStringLiteral("m1"), Qt::MatchExactly);
-        if (items.isEmpty())
-            return {};
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
-    }
-    return clickOk(*window);
+    return fillAndCommit(m_page->currentSetWindow(), partner);
 }
 
 OkResult tst_AdvancedKeySetPage::modifyRow(int row, int partner)
@@ -611,13 +600,8 @@ void tst_AdvancedKeySetPage::boundKeyRefused()
     const QStringList rowsBefore = rowTexts();
     m_finished.clear();
 
-    if (key < 0) {
-        const OkResult ok = modifyRow(-key - 1, partner);
-        QCOMPARE(ok.commits, 0);
-        QVERIFY(ok.visible);
-        QCOMPARE(ok.message, message);
-    } else if (type == BindSOCD || type == BindRS) {
-        const OkResult ok = bindNew(key, BindKeyType(type), partner);
+    if (key < 0 || type == BindSOCD || type == BindRS) {
+        const OkResult ok = key < 0 ? modifyRow(-key - 1, partner) : bindNew(key, BindKeyType(type), partner);
         QCOMPARE(ok.commits, 0);
         QVERIFY(ok.visible); // open for another partner
         QCOMPARE(ok.message, message);

@@ -5,6 +5,7 @@
 #include "AdvanceTypeChooseWindow.h"
 #include "AdvanceTypeItemWgt.h"
 #include "AdvancedKeySetPageWgt.h"
+#include "AdvancedPageTestKit.h"
 #include "BindItemWgt.h"
 #include "GlobalState.h"
 #include "KeyConfigPages.h"
@@ -151,19 +152,7 @@ OkResult tst_AdvancedKeyView::bindOnView(int key, Choice choice, int partner)
         return {};
     QTest::mouseClick(chooser->findChildren<AdvanceTypeItemWgt *>().at(choice), Qt::LeftButton, {},
                       QPoint(20, 40));
-    AdvanceKeySetWindow *window = m_page->currentSetWindow();
-    if (!window || !window->isVisible())
-        return {};
-    if (auto *pair = qobject_cast<SwitchKeySetWindow *>(window); pair && partner != KeyNone)
-        pair->switchBtn->setKeyType(partner);
-    if (auto *macro = qobject_cast<MacroSetWindow *>(window)) {
-        QListWidget *list = macro->macroTableWgt->macroList;
-        const QList<QListWidgetItem *> items = list->findItems(QStringLiteral("m1"), Qt::MatchExactly);
-        if (items.isEmpty())
-            return {};
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
-    }
-    return clickOk(*window);
+    return fillAndCommit(m_page->currentSetWindow(), partner);
 }
 
 void tst_AdvancedKeyView::listAndKeysAgree()
