@@ -110,7 +110,9 @@ void AdvanceKeySetWindow::setKeyInfo(KeyInfo info)
 
 void AdvanceKeySetWindow::onOkClicked()
 {
-    const QString refusal = commitRefusal();
+    QString refusal = commitRefusal();
+    if (refusal.isEmpty() && m_commitCheck)
+        refusal = m_commitCheck();
     if (!refusal.isEmpty()) {
         qCInfo(lcKeyAssign) << "set window: OK refused:" << refusal;
         // Window-modal and owned by the window, so it goes with it.

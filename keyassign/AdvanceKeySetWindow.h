@@ -5,6 +5,9 @@
 
 #include <QPoint>
 
+#include <functional>
+#include <utility>
+
 class KeyChooseWgt;
 class KeyDragBtn;
 class MacroTableWgt;
@@ -33,6 +36,11 @@ public:
     virtual void loadBindInfo(KeyInfo info) = 0;
 
     const KeyInfo &currentKeyInfo() const { return keyInfo; }
+
+    // The owner's own reason to refuse OK (empty: none), asked after the
+    // window's own checks; what it says is shown like theirs.
+    using CommitCheck = std::function<QString()>;
+    void setCommitCheck(CommitCheck check) { m_commitCheck = std::move(check); }
 
     QWidget *headerWgt = nullptr;
     QLabel *titleLabel = nullptr;
@@ -67,6 +75,7 @@ private:
     void initHeader();
     void onOkClicked();
 
+    CommitCheck m_commitCheck;
     QVBoxLayout *m_contentLayout = nullptr;
     QPoint dragPos;
     // Only a press inside the band moves the window, for as long as it is held.

@@ -1,38 +1,98 @@
 #include "AdvancedKeySetPageWgt.h"
 
 #include "BindItemWgt.h"
+#include "DKSSetWindow.h"
+#include "ENDSetWindow.h"
 #include "GlobalState.h"
+#include "KeyAssignLog.h"
 #include "KeyTestWgt.h"
+#include "KeyType.h"
 #include "KeyboardAction.h"
+#include "MPTSetWindow.h"
+#include "MTSetWindow.h"
+#include "MacroSetWindow.h"
 #include "ProfileManager.h"
+#include "RSSetWindow.h"
+#include "SOCDSetWindow.h"
 #include "SignalObject.h"
+#include "SwitchKeySetWindow.h"
+#include "TGLSetWindow.h"
 
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QLoggingCategory>
+#include <QMessageBox>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcAdvancedPage, "tandry.keyassign")
+// Where a set window opens, from the page's top-left corner.
+const QPoint kSetWindowOffset(-10, -360);
 
-// Key of the row that a SOCD or RS row stands for, and its partner.
+bool isPair(int type) { return type == BindSOCD || type == BindRS; }
+
+bool isKnownType(int type)
+{
+    switch (type) {
+    case BindDKS:
+    case BindMPT:
+    case BindMT:
+    case BindTGL:
+    case BindEND:
+    case BindMACRO:
+    case BindSOCD:
+    case BindRS: return true;
+    default: return false;
+    }
+}
+
+// The key a SOCD or RS row's record stands for, and its partner.
 int pairKey(const KeyInfo &info) { return info.bindType == BindRS ? info.rsInfo.key : info.socdInfo.key; }
 int pairPartner(const KeyInfo &info)
 {
     return info.bindType == BindRS ? info.rsInfo.switchType : info.socdInfo.switchType;
 }
 
+// `base` as the key's `type` pair with `partner`; the row and the keyboard
+// view know a key by firstType and show keyType.
+KeyInfo pairInfo(const KeyInfo &base, int type, int key, int partner)
+{
+    KeyInfo info = base;
+    info.firstType = key;
+    info.keyType = key;
+    info.bindType = type;
+    if (type == BindRS)
+        info.rsInfo = {key, partner};
+    else
+        info.socdInfo = {key, partner};
+    return info;
+}
+
+// The window's record into `field` and `record`; false when the window is
+// of another class.
+template<typename Window, typename Record>
+bool readWindow(AdvanceKeySetWindow *window, Record (Window::*getter)() const, Record &field,
+                QVariant &record)
+{
+    auto *typed = qobject_cast<Window *>(window);
+    if (!typed)
+        return false;
+    field = (typed->*getter)();
+    record = QVariant::fromValue(field);
+    return true;
+}
+
 } // namespace
 
 AdvancedKeySetPageWgt::AdvancedKeySetPageWgt(QWidget *parent, KeyboardAction *worker,
-                                             ProfileManager *profiles, SignalObject *hub)
+                                             ProfileManager *profiles, SignalObject *hub,
+                                             KB2ActionData *device)
     : QWidget(parent)
     , m_worker(worker ? worker : KeyboardAction::instance())
+    , m_device(device ? device : m_worker)
     , m_profiles(profiles ? profiles : ProfileManager::instance())
     , m_hub(hub ? hub : SignalObject::instance())
 {
@@ -49,6 +109,8 @@ AdvancedKeySetPageWgt::AdvancedKeySetPageWgt(QWidget *parent, KeyboardAction *wo
     connect(&hook, &Hook::sendPressKeyType, this, &AdvancedKeySetPageWgt::keyPressType);
     connect(&hook, &Hook::sendUpKeyType, this, &AdvancedKeySetPageWgt::keyUpType);
 }
+
+AdvancedKeySetPageWgt::~AdvancedKeySetPageWgt() { delete setWindow; }
 
 void AdvancedKeySetPageWgt::keyPressType(Hook::Type type) { keyTestWgt->keyPressType(type); }
 
@@ -103,7 +165,9 @@ void AdvancedKeySetPageWgt::initRightWidget()
 
 void AdvancedKeySetPageWgt::initConnect()
 {
+    connect(m_hub, &SignalObject::sigAddAdvanceBind, this, &AdvancedKeySetPageWgt::onAddAdvanceBind);
     connect(m_hub, &SignalObject::sigDeviceAdvanceBind, this, &AdvancedKeySetPageWgt::onDeviceAdvanceBind);
+    connect(m_hub, &SignalObject::sigModifyBindInfo, this, &AdvancedKeySetPageWgt::onModifyBindInfo);
     connect(m_hub, &SignalObject::sigClearAllKeyBind, this, &AdvancedKeySetPageWgt::onClearAllKeyBind);
     connect(m_hub, &SignalObject::sigDelHighKey, this, &AdvancedKeySetPageWgt::onDelHighKey);
     connect(m_worker, &KeyboardAction::sigKB2LayoutDB, this, &AdvancedKeySetPageWgt::onKB2LayoutDB);
@@ -129,14 +193,24 @@ void AdvancedKeySetPageWgt::changeEvent(QEvent *event)
 void AdvancedKeySetPageWgt::showEvent(QShowEvent *event)
 {
     // The keyboard view exported its layer-0 keys just before this page was
-    // switched to; a key it does not hold keeps the row's own record.
+    // switched to. A key it does not hold keeps its row as it is; a record
+    // without a binding the row could show only renames the row's key.
     for (int i = 0; i < rowCount(); ++i) {
         BindItemWgt *row = rowAt(i);
         const auto found = g_baseLayerKeyInfos.constFind(row->keyInfo().firstType);
-        if (found != g_baseLayerKeyInfos.constEnd())
-            row->setKeyInfo(found.value());
+        if (found != g_baseLayerKeyInfos.constEnd()) {
+            if (isKnownType(found->bindType)) {
+                row->setKeyInfo(found.value());
+            } else {
+                KeyInfo renamed = row->keyInfo();
+                renamed.keyType = found->keyType;
+                renamed.keyName = found->keyName;
+                row->setKeyInfo(renamed);
+            }
+        }
         row->update();
     }
+    updateMacroCount();
     QWidget::showEvent(event);
 }
 
@@ -158,14 +232,26 @@ int AdvancedKeySetPageWgt::rowOfKey(int firstType) const
     return -1;
 }
 
-int AdvancedKeySetPageWgt::pairRowOf(int bindType, int key) const
+int AdvancedKeySetPageWgt::pairRowPointingAt(int type, int key, int partner) const
 {
     for (int i = 0; i < rowCount(); ++i) {
         const KeyInfo &info = rowAt(i)->keyInfo();
-        if (info.bindType == bindType && pairKey(info) == key)
+        if (info.bindType == type && pairKey(info) == partner && pairPartner(info) == key)
             return i;
     }
     return -1;
+}
+
+bool AdvancedKeySetPageWgt::keyIsHeld(int key, int except) const
+{
+    for (int i = 0; i < rowCount(); ++i) {
+        const KeyInfo &info = rowAt(i)->keyInfo();
+        if (info.firstType == key)
+            return true;
+        if (info.firstType != except && isPair(info.bindType) && pairPartner(info) == key)
+            return true;
+    }
+    return false;
 }
 
 int AdvancedKeySetPageWgt::macroRowCount() const
@@ -193,18 +279,30 @@ void AdvancedKeySetPageWgt::addBindItem(const KeyInfo &info)
     bindItemList->insertItem(bindItemList->count(), item);
     bindItemList->setItemWidget(item, row);
     updateMacroCount();
-    connect(row, &BindItemWgt::sigDeleteItem, this, [this, item, row] { deleteBindItem(item, row); });
+    connect(row, &BindItemWgt::sigDeleteItem, this, [this, item] { deleteBindItem(item); });
+    connect(row, &QAbstractButton::clicked, this, [this, row] {
+        const KeyInfo clicked = row->keyInfo();
+        onModifyBindInfo(clicked);
+    });
     g_bindItemListFull = rowCount() >= kFullListRows;
+}
+
+void AdvancedKeySetPageWgt::updateBindItem(const KeyInfo &info)
+{
+    const int index = rowOfKey(info.firstType);
+    if (index >= 0)
+        rowAt(index)->setKeyInfo(info);
+    updateMacroCount();
 }
 
 KeyInfo AdvancedKeySetPageWgt::removeRow(int index)
 {
     QListWidgetItem *item = bindItemList->item(index);
-    QWidget *widget = bindItemList->itemWidget(item);
-    const KeyInfo info = qobject_cast<BindItemWgt *>(widget)->keyInfo();
+    const KeyInfo info = rowAt(index)->keyInfo();
     // Detaching the row widget deletes it through the event loop.
     bindItemList->removeItemWidget(item);
     delete bindItemList->takeItem(index);
+    updateMacroCount();
     return info;
 }
 
@@ -214,34 +312,42 @@ void AdvancedKeySetPageWgt::clearFullFlagIfRoom()
         g_bindItemListFull = false;
 }
 
-void AdvancedKeySetPageWgt::removeBindingOf(const KeyInfo &info, int key)
+void AdvancedKeySetPageWgt::clearBinding(int key, int type)
 {
-    m_worker->clearAdvancedKey(key, info.bindType);
+    m_device->clearAdvancedKey(key, type);
     m_profiles->RemoveBoardAdvancedKey(key);
 }
 
-void AdvancedKeySetPageWgt::deleteBindItem(QListWidgetItem *item, BindItemWgt *row)
+void AdvancedKeySetPageWgt::releasePartner(int type, int key, int partner)
 {
-    Q_UNUSED(row)
+    if (partner < 0 || partner == key)
+        return;
+    // Only a row that points back is the other half of this pair.
+    const int index = pairRowPointingAt(type, key, partner);
+    if (index >= 0) {
+        emit m_hub->sigDeleteKeyBind(removeRow(index));
+    } else if (!keyIsHeld(partner, key)) {
+        // A pair shown as one row: the keyboard holds the partner too.
+        emit m_hub->sigDeleteKeyBind(pairInfo(KeyInfo(partner), type, partner, key));
+    } else {
+        return;
+    }
+    clearBinding(partner, type);
+}
+
+void AdvancedKeySetPageWgt::deleteBindItem(QListWidgetItem *item)
+{
     const int index = bindItemList->row(item);
     if (index < 0)
         return;
     const KeyInfo deleted = removeRow(index);
     emit m_hub->sigDeleteKeyBind(deleted);
-    updateMacroCount();
-
-    if (deleted.bindType == BindSOCD || deleted.bindType == BindRS) {
-        removeBindingOf(deleted, pairKey(deleted));
+    if (isPair(deleted.bindType)) {
+        clearBinding(pairKey(deleted), deleted.bindType);
         // Both keys of a pair go, whichever row was deleted.
-        const int partnerRow = pairRowOf(deleted.bindType, pairPartner(deleted));
-        if (partnerRow >= 0) {
-            const KeyInfo partner = removeRow(partnerRow);
-            emit m_hub->sigDeleteKeyBind(partner);
-            updateMacroCount();
-            removeBindingOf(partner, pairKey(partner));
-        }
+        releasePartner(deleted.bindType, pairKey(deleted), pairPartner(deleted));
     } else {
-        removeBindingOf(deleted, deleted.firstType);
+        clearBinding(deleted.firstType, deleted.bindType);
     }
     clearFullFlagIfRoom();
 }
@@ -252,8 +358,7 @@ void AdvancedKeySetPageWgt::clearAllBindItems()
     for (int i = 0; i < rows; ++i) {
         const KeyInfo removed = removeRow(0);
         emit m_hub->sigDeleteKeyBind(removed);
-        updateMacroCount();
-        m_worker->clearAdvancedKey(removed.firstType, removed.bindType);
+        m_device->clearAdvancedKey(removed.firstType, removed.bindType);
         clearFullFlagIfRoom();
     }
 }
@@ -293,6 +398,213 @@ void AdvancedKeySetPageWgt::onDelHighKey(const KeyInfo &key)
 void AdvancedKeySetPageWgt::onKB2LayoutDB(const QVariant &layout)
 {
     Q_UNUSED(layout)
-    qCDebug(lcAdvancedPage) << "key read-out published: advanced-key rows cleared";
+    qCDebug(lcKeyAssign) << "key read-out published: advanced-key rows cleared";
     removeRowsSilently(0, rowCount());
+}
+
+// --- set windows ----------------------------------------------------------------
+
+QString AdvancedKeySetPageWgt::heldKeyRefusal(int key) const
+{
+    return tr("按键 %1 已绑定高级键，请先删除它的绑定。").arg(getKeyName(key));
+}
+
+QString AdvancedKeySetPageWgt::partnerRefusal(int type, const KeyInfo &key, int partner) const
+{
+    if (!isPair(type) || partner < 0)
+        return QString();
+    // The partner the binding already has may stay.
+    if (key.bindType == type && pairPartner(key) == partner)
+        return QString();
+    return keyIsHeld(partner, key.firstType) ? heldKeyRefusal(partner) : QString();
+}
+
+void AdvancedKeySetPageWgt::showInfo(const QString &text)
+{
+    auto *box = new QMessageBox(QMessageBox::Information, tr("提示"), text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void AdvancedKeySetPageWgt::onAddAdvanceBind(const KeyInfo &key, BindKeyType type)
+{
+    if (type == BindMACRO && macroRowCount() >= kMaxMacroRows) {
+        showInfo(tr("宏高级键最多绑定16个"));
+        return;
+    }
+    if (type == BindMACRO && m_device->macroCount() >= KB2ActionData::kMacroSlots) {
+        showInfo(tr("键盘最多保存4个宏，请先删除一个宏按键的绑定。"));
+        return;
+    }
+    // The keyboard view shows the second key of a pair bound only for SOCD.
+    if (keyIsHeld(key.firstType, KeyNone)) {
+        showInfo(heldKeyRefusal(key.firstType));
+        return;
+    }
+    AdvanceKeySetWindow *window = createSetWindow(key, type);
+    if (!window)
+        return;
+    connect(window, &PopWindow::sigCommit, this, [this, type, key] { commitNewBind(type, key); });
+    placeSetWindow();
+}
+
+void AdvancedKeySetPageWgt::onModifyBindInfo(const KeyInfo &key)
+{
+    AdvanceKeySetWindow *window = createSetWindow(key, key.bindType);
+    if (!window)
+        return;
+    window->loadBindInfo(key);
+    connect(window, &PopWindow::sigCommit, this, [this, key] { commitModifyBind(key); });
+    placeSetWindow();
+}
+
+AdvanceKeySetWindow *AdvancedKeySetPageWgt::createSetWindow(const KeyInfo &key, int type)
+{
+    if (!isKnownType(type)) {
+        qCWarning(lcKeyAssign) << "no set window for binding type" << type << "of key" << key.firstType;
+        return nullptr;
+    }
+    if (setWindow) {
+        setWindow->disconnect(this);
+        setWindow->deleteLater();
+        setWindow = nullptr;
+    }
+    AdvanceKeySetWindow *window = nullptr;
+    switch (type) {
+    case BindDKS: window = new DKSSetWindow(this, m_worker); break;
+    case BindMPT: window = new MPTSetWindow(this); break;
+    case BindMT: window = new MTSetWindow(this); break;
+    case BindTGL: window = new TGLSetWindow(this); break;
+    case BindEND: window = new ENDSetWindow(this); break;
+    case BindMACRO: window = new MacroSetWindow(this); break;
+    case BindSOCD: window = new SOCDSetWindow(this); break;
+    default: window = new RSSetWindow(this); break;
+    }
+    window->setKeyInfo(key);
+    if (isPair(type)) {
+        // OK names the partner that is already bound, like the window's own
+        // refusals, and the window stays open for another.
+        auto *pairWindow = static_cast<SwitchKeySetWindow *>(window);
+        window->setCommitCheck([this, pairWindow, type] {
+            return partnerRefusal(type, pairWindow->currentKeyInfo(), pairWindow->switchBtn->keyType());
+        });
+    }
+    setWindow = window;
+    return window;
+}
+
+AdvanceKeySetWindow *AdvancedKeySetPageWgt::currentSetWindow() const { return setWindow.data(); }
+
+void AdvancedKeySetPageWgt::placeSetWindow()
+{
+    setWindow->move(mapToGlobal(kSetWindowOffset));
+    setWindow->show();
+    setWindow->activateWindow();
+}
+
+bool AdvancedKeySetPageWgt::takeRecord(int type, KeyInfo &info, QVariant &record) const
+{
+    AdvanceKeySetWindow *window = setWindow.data();
+    bool ok = false;
+    switch (type) {
+    case BindDKS: ok = readWindow(window, &DKSSetWindow::getDKSInfo, info.dksInfo, record); break;
+    case BindMPT: ok = readWindow(window, &MPTSetWindow::getMPTInfo, info.mptInfo, record); break;
+    case BindMT: ok = readWindow(window, &MTSetWindow::getMTInfo, info.mtInfo, record); break;
+    case BindTGL: ok = readWindow(window, &TGLSetWindow::getTGLInfo, info.tglInfo, record); break;
+    case BindEND: ok = readWindow(window, &ENDSetWindow::getENDInfo, info.endInfo, record); break;
+    case BindMACRO: ok = readWindow(window, &MacroSetWindow::getMACROInfo, info.macroInfo, record); break;
+    case BindSOCD: ok = readWindow(window, &SOCDSetWindow::getSOCDInfo, info.socdInfo, record); break;
+    case BindRS: ok = readWindow(window, &RSSetWindow::getRSInfo, info.rsInfo, record); break;
+    default: break;
+    }
+    if (ok)
+        info.bindType = type;
+    return ok;
+}
+
+void AdvancedKeySetPageWgt::sendRecord(const QVariant &record)
+{
+    const int type = record.userType();
+    if (type == qMetaTypeId<DKSInfo>())
+        m_device->setBoardDKS(record.value<DKSInfo>());
+    else if (type == qMetaTypeId<MPTInfo>())
+        m_device->setBoardMPT(record.value<MPTInfo>());
+    else if (type == qMetaTypeId<MTInfo>())
+        m_device->setBoardMT(record.value<MTInfo>());
+    else if (type == qMetaTypeId<TGLInfo>())
+        m_device->setBoardTGL(record.value<TGLInfo>());
+    else if (type == qMetaTypeId<ENDInfo>())
+        m_device->setBoardEND(record.value<ENDInfo>());
+    else if (type == qMetaTypeId<MACROInfo>())
+        m_device->setBoardMacro(record.value<MACROInfo>());
+    else if (type == qMetaTypeId<SOCDInfo>())
+        m_device->setBoardSOCD(record.value<SOCDInfo>());
+    else if (type == qMetaTypeId<RSInfo>())
+        m_device->setBoardRS(record.value<RSInfo>());
+}
+
+void AdvancedKeySetPageWgt::commitNewBind(int type, const KeyInfo &key)
+{
+    KeyInfo own = key;
+    QVariant record;
+    if (!takeRecord(type, own, record))
+        return;
+    // Rows may have come from the keyboard or a profile while the window
+    // was open.
+    QString refusal = keyIsHeld(key.firstType, KeyNone) ? heldKeyRefusal(key.firstType) : QString();
+    if (refusal.isEmpty() && isPair(type))
+        refusal = partnerRefusal(type, key, pairPartner(own));
+    if (!refusal.isEmpty()) {
+        showInfo(refusal);
+        return;
+    }
+
+    addBindItem(own);
+    if (isPair(type)) {
+        const KeyInfo partner = pairInfo(key, type, pairPartner(own), own.firstType);
+        if (type == BindSOCD) {
+            qCDebug(lcKeyAssign) << "新增高级键组件";
+            qCDebug(lcKeyAssign) << "info1:" << own.bindType << own.firstType << own.socdInfo.key
+                                 << own.socdInfo.switchType;
+            qCDebug(lcKeyAssign) << "新增高级键组件2";
+            qCDebug(lcKeyAssign) << "info1:" << partner.bindType << partner.firstType << partner.socdInfo.key
+                                 << partner.socdInfo.switchType;
+        }
+        addBindItem(partner);
+    }
+    emit m_hub->sigBindFinished(own);
+    sendRecord(record);
+    // For a pair only the key it was bound on has an entry.
+    m_profiles->UpdateBoardAdvancedKey(record);
+}
+
+void AdvancedKeySetPageWgt::commitModifyBind(const KeyInfo &key)
+{
+    KeyInfo changed = key;
+    QVariant record;
+    if (!takeRecord(key.bindType, changed, record))
+        return;
+
+    if (isPair(key.bindType) && pairPartner(changed) != pairPartner(key)) {
+        const QString refusal = partnerRefusal(key.bindType, key, pairPartner(changed));
+        if (!refusal.isEmpty()) {
+            showInfo(refusal);
+            return;
+        }
+        // The old partner goes from the keyboard and the list before the
+        // new one is paired, so neither key is left bound to a stale half;
+        // the keyboard view clears both keys of a deleted pair record, so it
+        // must see the new pair last.
+        releasePartner(key.bindType, key.firstType, pairPartner(key));
+        if (rowOfKey(key.firstType) < 0)
+            addBindItem(changed);
+        else
+            updateBindItem(changed);
+        addBindItem(pairInfo(key, key.bindType, pairPartner(changed), key.firstType));
+    } else {
+        updateBindItem(changed);
+    }
+    emit m_hub->sigBindFinished(changed);
+    sendRecord(record);
+    m_profiles->UpdateBoardAdvancedKey(record);
 }

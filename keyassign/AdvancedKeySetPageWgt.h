@@ -4,23 +4,26 @@
 #include "Hook.h"
 #include "KeyInfo.h"
 
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 
+class AdvanceKeySetWindow;
 class BindItemWgt;
+class KB2ActionData;
 class KeyTestWgt;
 class KeyboardAction;
 class ProfileManager;
 class SignalObject;
-class QGridLayout;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
 
 // Page 3 of the page container: every advanced-key binding as one row, kept
 // in step with the keyboard view through the signal hub. Bindings go to the
-// keyboard through the worker's device data model and into the current
-// profile through the profile manager.
+// keyboard through the device data model and into the current profile
+// through the profile manager; a change reaches them in that order, after
+// the list and the hub.
 class AdvancedKeySetPageWgt : public QWidget
 {
     Q_OBJECT
@@ -30,14 +33,21 @@ public:
     static constexpr int kFullListRows = 100;
     static constexpr int kMaxMacroRows = 16;
 
-    // Null arguments mean the instances.
+    // Null arguments mean the instances; a null device means the worker's
+    // own data model.
     explicit AdvancedKeySetPageWgt(QWidget *parent = nullptr, KeyboardAction *worker = nullptr,
-                                   ProfileManager *profiles = nullptr, SignalObject *hub = nullptr);
+                                   ProfileManager *profiles = nullptr, SignalObject *hub = nullptr,
+                                   KB2ActionData *device = nullptr);
+    ~AdvancedKeySetPageWgt() override;
 
     // Factory reset: every row goes and its key's binding is cleared on the
     // keyboard; the current profile is left alone.
     void clearAllBindItems();
 
+    // A type was chosen for a free key: opens that type's set window.
+    void onAddAdvanceBind(const KeyInfo &key, BindKeyType type);
+    // A bound key or a row was clicked: opens its binding's set window.
+    void onModifyBindInfo(const KeyInfo &key);
     // A binding read from the keyboard or applied from a profile.
     void onDeviceAdvanceBind(const KeyInfo &key, BindKeyType type);
     // Silent removals: nothing sent, nothing stored.
@@ -47,6 +57,8 @@ public:
 
     int rowCount() const;
     BindItemWgt *rowAt(int index) const;
+    // The set window opened last; null before the first.
+    AdvanceKeySetWindow *currentSetWindow() const;
 
 public slots:
     // The key test: a key went down or up.
@@ -64,24 +76,54 @@ private:
     void retranslateUi();
 
     void addBindItem(const KeyInfo &info);
-    void deleteBindItem(QListWidgetItem *item, BindItemWgt *row);
+    void updateBindItem(const KeyInfo &info);
+    void deleteBindItem(QListWidgetItem *item);
     // Takes the row at `index` out of the list and returns its record.
     KeyInfo removeRow(int index);
-    // Index of the first row whose key is `firstType`, or -1.
-    int rowOfKey(int firstType) const;
-    // Index of the first row of a SOCD or RS pair whose own key is `key`.
-    int pairRowOf(int bindType, int key) const;
-    void removeBindingOf(const KeyInfo &info, int key);
     void removeRowsSilently(int index, int count);
     void clearFullFlagIfRoom();
     void updateMacroCount();
     int macroRowCount() const;
 
+    // Index of the first row whose key is `firstType`, or -1.
+    int rowOfKey(int firstType) const;
+    // Index of the first row of a `type` pair that belongs to `partner` and
+    // points back at `key`, or -1.
+    int pairRowPointingAt(int type, int key, int partner) const;
+    // Whether a row holds the key: its own, or a pair row other than the
+    // row of `except` that names it as the partner.
+    bool keyIsHeld(int key, int except) const;
+    // Why a key may not be bound (empty: it may).
+    QString heldKeyRefusal(int key) const;
+    QString partnerRefusal(int type, const KeyInfo &key, int partner) const;
+
+    // Replaces the set window; null (and the old window kept) for a type
+    // that has none.
+    AdvanceKeySetWindow *createSetWindow(const KeyInfo &key, int type);
+    void placeSetWindow();
+    void commitNewBind(int type, const KeyInfo &key);
+    void commitModifyBind(const KeyInfo &key);
+    // The window's record as `type` wants it, set into `info`; false when
+    // the window is not of the type's class.
+    bool takeRecord(int type, KeyInfo &info, QVariant &record) const;
+    void sendRecord(const QVariant &record);
+    // Drops the partner of the `type` pair on `key`: its mirrored row, its
+    // binding on the keyboard and its profile entry, unless another row
+    // holds that key.
+    void releasePartner(int type, int key, int partner);
+    void clearBinding(int key, int type);
+    void showInfo(const QString &text);
+
     // The process's one keyboard hook, kept for the whole run.
     Hook hook;
     KeyboardAction *m_worker;
+    KB2ActionData *m_device;
     ProfileManager *m_profiles;
     SignalObject *m_hub;
+
+    // MT, TGL, END, SOCD, RS and MACRO windows have no parent: the page
+    // deletes the last one itself.
+    QPointer<AdvanceKeySetWindow> setWindow;
 
     QWidget *leftWgt = nullptr;
     QLabel *titleLabel = nullptr;

@@ -101,6 +101,22 @@
         <source>绑定宏数量 </source>
         <translation>Macros bound </translation>
     </message>
+    <message>
+        <source>按键 %1 已绑定高级键，请先删除它的绑定。</source>
+        <translation>Key %1 already has an advanced binding. Delete that binding first.</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>宏高级键最多绑定16个</source>
+        <translation>At most 16 keys can be bound to macros.</translation>
+    </message>
+    <message>
+        <source>键盘最多保存4个宏，请先删除一个宏按键的绑定。</source>
+        <translation>The keyboard holds at most 4 macros. Delete the binding of a macro key first.</translation>
+    </message>
 </context>
 <context>
     <name>ColorChooseWgt</name>

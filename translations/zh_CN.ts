@@ -101,6 +101,22 @@
         <source>绑定宏数量 </source>
         <translation>绑定宏数量 </translation>
     </message>
+    <message>
+        <source>按键 %1 已绑定高级键，请先删除它的绑定。</source>
+        <translation>按键 %1 已绑定高级键，请先删除它的绑定。</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>宏高级键最多绑定16个</source>
+        <translation>宏高级键最多绑定16个</translation>
+    </message>
+    <message>
+        <source>键盘最多保存4个宏，请先删除一个宏按键的绑定。</source>
+        <translation>键盘最多保存4个宏，请先删除一个宏按键的绑定。</translation>
+    </message>
 </context>
 <context>
     <name>ColorChooseWgt</name>
