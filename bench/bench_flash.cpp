@@ -14,12 +14,12 @@
 
 #include "KB2FirmwareDevelop.h"
 #include "KB2Timings.h"
+#include "SentFrames.h"
 #include "SimKbdControl.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QList>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -43,26 +43,12 @@ qint64 floorFromLog()
 {
     const KB2Timings t;
     qint64 ms = kStepPauses * t.fwStepPauseMs + t.fwRestartSleepMs + kSearchPauseMs;
-    const QList<QByteArray> lines = QByteArray::fromStdString(SimKbdControl::log()).split('\n');
-    for (const QByteArray &line : lines) {
-        QByteArray hex;
-        bool answered = true;
-        if (line.startsWith("> ")) {
-            hex = line.mid(2);
-        } else if (line.startsWith("# if") && line.contains(" unanswered ")) {
-            hex = line.mid(line.indexOf(" unanswered ") + 12);
-            answered = false;
-        } else {
-            continue;
-        }
-        const QByteArray frame = QByteArray::fromHex(hex);
-        if (frame.size() < 4)
-            continue;
-        ms += (frame.size() + kReportBytes - 1) / kReportBytes; // 1 ms per report
+    for (const SentFrame &frame : sentFrames()) {
+        ms += (frame.bytes.size() + kReportBytes - 1) / kReportBytes; // 1 ms per report
         // The pause after the last report runs while the keyboard answers.
-        ms += answered ? std::max(0, kLatencyMs - 1) : t.fwReplyMs;
+        ms += frame.answered ? std::max(0, kLatencyMs - 1) : t.fwReplyMs;
         // Input is drained until it has been quiet this long.
-        if (uint8_t(frame.at(2)) == 0x09)
+        if (uint8_t(frame.bytes.at(2)) == 0x09)
             ms += t.fwDrainMs;
     }
     return ms;
