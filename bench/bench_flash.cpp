@@ -3,14 +3,18 @@
 // bootloader, erase, write, CRC and finish.
 //
 //   flash_64k_ms        startUpgrade() to "Firmware update complete!"
-//   flash_64k_floor_ms  what the transfer cannot go below: the report pacing
-//                       of every frame sent, the read time-out that ends each
-//                       exchange the keyboard stays for and each erase, the
-//                       pauses between steps, the sleep after the restart and
-//                       one hidapi re-initialisation while searching
+//   flash_64k_floor_ms  what the transfer cannot go below, from the frame
+//                       log: every frame's reports at 1 ms pacing plus the
+//                       reply latency, the deadline of the one frame never
+//                       answered (the probe of the keyboard's silent
+//                       interface), the drain before each erase, the pauses
+//                       between steps, the sleep after the restart and the
+//                       hidapi re-initialisations of the two searches (at
+//                       the start and after the restart)
 
 #include "KB2FirmwareDevelop.h"
 #include "KB2Timings.h"
+#include "SentFrames.h"
 #include "SimKbdControl.h"
 
 #include <QCoreApplication>
@@ -20,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -29,28 +34,22 @@ constexpr int kLatencyMs = 1;
 constexpr int kBootDelayMs = 500;
 constexpr int kTimeoutMs = 180000;
 constexpr int kReportBytes = 64;
-// Pauses between steps on the path from the application; re-initialising
-// hidapi pauses twice for 20 ms.
+// Pauses between steps on the path from the application. Each of the two
+// searches re-initialises hidapi once, which pauses twice for 20 ms.
 constexpr int kStepPauses = 12;
-constexpr int kSearchPauseMs = 40;
+constexpr int kSearchPauseMs = 2 * 2 * 20;
 
 qint64 floorFromLog()
 {
     const KB2Timings t;
     qint64 ms = kStepPauses * t.fwStepPauseMs + t.fwRestartSleepMs + kSearchPauseMs;
-    for (const std::string &hex : SimKbdControl::frames('>')) {
-        const QStringList bytes = QString::fromStdString(hex).split(QLatin1Char(' '));
-        const int n = bytes.value(1).toInt(nullptr, 16);
-        ms += (n + 4 + kReportBytes - 1) / kReportBytes; // 1 ms per report
-        switch (bytes.value(2).toInt(nullptr, 16)) {
-        case 0x01:
-        case 0x0E: ms += t.fwReplyMs; break;
-        case 0x09: ms += t.fwDrainMs + t.fwEraseSilenceMs; break;
-        default:
-            // Unlock and block replies end their read when they arrive; after
-            // a restart or finish the keyboard leaves, which ends it too.
-            break;
-        }
+    for (const SentFrame &frame : sentFrames()) {
+        ms += (frame.bytes.size() + kReportBytes - 1) / kReportBytes; // 1 ms per report
+        // The pause after the last report runs while the keyboard answers.
+        ms += frame.answered ? std::max(0, kLatencyMs - 1) : t.fwReplyMs;
+        // Input is drained until it has been quiet this long.
+        if (uint8_t(frame.bytes.at(2)) == 0x09)
+            ms += t.fwDrainMs;
     }
     return ms;
 }

@@ -17,6 +17,7 @@
 
 #include "KB2Timings.h"
 #include "KeyboardAction.h"
+#include "SentFrames.h"
 #include "SimKbdControl.h"
 #include "ThreadCpuTime.h"
 
@@ -66,24 +67,10 @@ Floor floorFromLog(int latencyMs)
     const KB2Timings timings;
     Floor floor;
     floor.ms = timings.firstWriteDelayMs;
-    const QList<QByteArray> lines = QByteArray::fromStdString(SimKbdControl::log()).split('\n');
-    for (const QByteArray &line : lines) {
-        QByteArray hex;
-        bool answered = true;
-        if (line.startsWith("> ")) {
-            hex = line.mid(2);
-        } else if (line.startsWith("# if") && line.contains(" unanswered ")) {
-            hex = line.mid(line.indexOf(" unanswered ") + 12);
-            answered = false;
-        } else {
-            continue;
-        }
-        const QByteArray frame = QByteArray::fromHex(hex);
-        if (frame.size() < 4)
-            continue;
+    for (const SentFrame &frame : sentFrames()) {
         ++floor.frames;
-        const int reports = (frame.size() + kReportBytes - 1) / kReportBytes;
-        floor.ms += reports + (answered ? latencyMs : timings.probeReplyMs);
+        const int reports = (frame.bytes.size() + kReportBytes - 1) / kReportBytes;
+        floor.ms += reports + (frame.answered ? latencyMs : timings.probeReplyMs);
     }
     return floor;
 }

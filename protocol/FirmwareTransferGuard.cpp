@@ -24,22 +24,36 @@ GuardState &state()
 } // namespace
 
 FirmwareTransferGuard::FirmwareTransferGuard(int waitMs)
+    : FirmwareTransferGuard(Claim{})
+{
+    settle(waitMs);
+}
+
+FirmwareTransferGuard::FirmwareTransferGuard(Claim)
 {
     GuardState &s = state();
-    std::unique_lock<std::mutex> lock(s.mutex);
+    std::lock_guard<std::mutex> lock(s.mutex);
     if (s.owned)
         return;
-    // Refuse new accesses before waiting, so the wait cannot be starved.
+    // Refuse new accesses before any wait, so the wait cannot be starved.
     s.owned = true;
     s.active.store(true);
-    const bool drained = s.idle.wait_for(lock, std::chrono::milliseconds(waitMs < 0 ? 0 : waitMs),
-                                         [&s] { return s.accesses == 0; });
-    if (!drained) {
-        s.owned = false;
-        s.active.store(false);
-        return;
-    }
     m_owner = true;
+}
+
+bool FirmwareTransferGuard::settle(int waitMs)
+{
+    if (!m_owner)
+        return false;
+    GuardState &s = state();
+    std::unique_lock<std::mutex> lock(s.mutex);
+    if (s.idle.wait_for(lock, std::chrono::milliseconds(waitMs < 0 ? 0 : waitMs),
+                        [&s] { return s.accesses == 0; }))
+        return true;
+    s.owned = false;
+    s.active.store(false);
+    m_owner = false;
+    return false;
 }
 
 FirmwareTransferGuard::~FirmwareTransferGuard()

@@ -14,21 +14,34 @@
 //
 // Taking the guard refuses new accesses at once and then waits, bounded,
 // until the accesses in flight have ended, so no exchange of another handle
-// overlaps the transfer's first frame. The guard may be released on another
-// thread than the one that took it.
+// overlaps the transfer's first frame. The two steps can be split, so a
+// thread that must not wait on the keyboard claims the guard and leaves the
+// wait to the transfer's own thread (Claim, then settle()). The guard may be
+// settled and released on another thread than the one that took it.
 class FirmwareTransferGuard
 {
 public:
     static constexpr int kDefaultWaitMs = 3000;
 
+    struct Claim {
+    };
+
     // Takes the guard when no transfer holds it and the accesses in flight
     // end within waitMs; isOwner() tells whether it was taken.
     explicit FirmwareTransferGuard(int waitMs = kDefaultWaitMs);
+    // Claims the guard when no transfer holds it, without waiting: new
+    // accesses are refused from here on, those in flight may still run until
+    // settle() returned true. isOwner() tells whether it was claimed.
+    explicit FirmwareTransferGuard(Claim);
     ~FirmwareTransferGuard();
     FirmwareTransferGuard(const FirmwareTransferGuard &) = delete;
     FirmwareTransferGuard &operator=(const FirmwareTransferGuard &) = delete;
 
     bool isOwner() const { return m_owner; }
+
+    // Waits, bounded, until the accesses in flight have ended. False when
+    // they did not (or the guard was not owned): the guard is then let go.
+    bool settle(int waitMs = kDefaultWaitMs);
 
     // True while a transfer holds the guard. Lock-free, cheap to poll.
     static bool isActive();

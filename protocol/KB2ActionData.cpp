@@ -197,6 +197,11 @@ void KB2ActionData::addBoardKeyBase(uint16_t keyValue, int layer, uint16_t assig
 void KB2ActionData::addBoardKeyTouch(uint16_t keyValue, int workMode, int)
 {
     std::lock_guard<std::mutex> lock(m_dataMutex);
+    addBoardKeyTouchLocked(keyValue, workMode);
+}
+
+void KB2ActionData::addBoardKeyTouchLocked(uint16_t keyValue, int workMode)
+{
     const int keyId = keyIdOfCodeLocked(keyValue);
     if (keyId < 0)
         return;

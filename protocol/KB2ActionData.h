@@ -162,6 +162,7 @@ private:
     MTInfo mtEntry(int keyId, uint8_t holdKey, uint8_t tapKey, uint8_t time) const;
     TGLInfo tglEntry(int keyId, uint8_t toggleKey, uint8_t time) const;
     void addLayoutEntry(int keyId, int cell);
+    void addBoardKeyTouchLocked(uint16_t keyValue, int workMode);
     int macroNumberFor(int cell) const;
     uint8_t bindingNibble(int keyId) const;
     void mirrorKeyParam(int keyId, int param, uint16_t value);

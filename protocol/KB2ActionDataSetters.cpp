@@ -13,6 +13,8 @@
 #include <mutex>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -100,11 +102,18 @@ void KB2ActionData::mirrorKeyParam(int keyId, int param, uint16_t value)
 {
     // Keeps the layout planes in step with our own writes, so a rebuild
     // before the next full read-out and the macro numbering see them.
-    const int cell = cellOfKey(lenientKeyValue(keyId));
+    const uint16_t keyValue = lenientKeyValue(keyId);
+    if (param == KB2ParamKeyMode) {
+        // The work mode the key now has, whether or not the echo arrives:
+        // a key whose echo was lost must still leave rapid trigger when a
+        // later selection leaves it out. A whole key mode without flags
+        // (a binding written or cleared) ends rapid trigger too.
+        addBoardKeyTouchLocked(keyValue, kb2_work_mode_of_key_mode(value));
+        value &= kKB2KeyModeBindMask;
+    }
+    const int cell = cellOfKey(keyValue);
     if (cell < 0)
         return;
-    if (param == KB2ParamKeyMode)
-        value &= kKB2KeyModeBindMask;
     m_boardLayout.setValue(param, cell, value);
 }
 
@@ -166,16 +175,22 @@ void KB2ActionData::setBoardQuickTouch(const MapKB2DockerDB &selection)
             return uint16_t(bindingNibble(keyId) | (rapid ? kKB2KeyModeRapidTrigger : 0));
         };
         MapKB2DockerDB entering = selection;
+        std::vector<std::pair<int, uint16_t>> writes; // key id, key mode
         KeyRecordBatch batch(records);
         for (auto it = m_keyTouchMap.cbegin(); it != m_keyTouchMap.cend(); ++it) {
             if (it.value().workMode != KeyTouchEntry::RapidTrigger)
                 continue;
             const bool stays = entering.remove(it.key()) > 0;
-            batch.add(lenientIndex(it.key()), KB2ParamKeyMode, mode(it.key(), stays));
+            writes.emplace_back(it.key(), mode(it.key(), stays));
         }
         for (auto it = entering.cbegin(); it != entering.cend(); ++it) {
             if (it.value().workMode == KeyTouchEntry::RapidTrigger)
-                batch.add(lenientIndex(it.key()), KB2ParamKeyMode, mode(it.key(), true));
+                writes.emplace_back(it.key(), mode(it.key(), true));
+        }
+        // Recorded once the touch map is no longer walked.
+        for (const auto &[keyId, keyMode] : writes) {
+            batch.add(lenientIndex(keyId), KB2ParamKeyMode, keyMode);
+            mirrorKeyParam(keyId, KB2ParamKeyMode, keyMode);
         }
         batch.finish();
     }

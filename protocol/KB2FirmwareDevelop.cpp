@@ -42,7 +42,6 @@ constexpr uint8_t kBootloaderMode = 0xFF;
 constexpr uint8_t kEraseDone = 0xFF;
 constexpr uint8_t kBoardInfoReply = KB2CmdBoardInfo | kKB2ReplyFlag;
 constexpr uint16_t kProbeReserved = 56;
-constexpr int kMaxJoinedReports = 4;
 constexpr int kMaxChallenge = 32;
 constexpr int kSleepSliceMs = 50;
 // Caps on reads that a chattering keyboard could otherwise keep going.
@@ -51,6 +50,31 @@ constexpr int kEraseDeadlineMs = 60000;
 constexpr int kStopWaitMs = 10000;
 
 const QString kSettingsGroup = QStringLiteral("Kestrov");
+
+enum class EraseReport {
+    Progress,
+    Done,
+    NotAFrame,
+    OtherCommand,
+    Refused
+};
+
+// What one report says during the erase; `length` gets the validation
+// result. A null report reads as no bytes.
+EraseReport classifyEraseReport(const uint8_t *report, uint16_t size, KB2Frame &reply, int *length = nullptr)
+{
+    const uint8_t none[KB2Frame::kHeaderSize] = {};
+    const int decoded = kb2_decode_copy(reply, report ? report : none, report ? size : 0);
+    if (length)
+        *length = decoded;
+    if (decoded < KB2Frame::kHeaderSize)
+        return EraseReport::NotAFrame;
+    if (!kb2_is_reply_to(reply.command(), KB2CmdErase))
+        return EraseReport::OtherCommand;
+    if (reply.status() != 0)
+        return EraseReport::Refused;
+    return kb2_get_u8(reply, 1) == kEraseDone ? EraseReport::Done : EraseReport::Progress;
+}
 
 // 32 hex digits, word 0 first.
 bool parseWords(const QString &text, BlWords &words)
@@ -93,6 +117,8 @@ KB2FirmwareDevelop::~KB2FirmwareDevelop()
         // The thread's last act was to let go of this lock; taking it makes
         // its writes visible here without relying on QThread's bookkeeping.
         std::lock_guard<std::mutex> joined(m_requestMutex);
+        // A request the thread never took still holds the guard.
+        m_guard.reset();
     } else {
         qCWarning(lcKB2Firmware, "KB2FirmwareDevelop: transfer thread did not stop, terminating it");
         terminate();
@@ -121,29 +147,19 @@ void KB2FirmwareDevelop::startUpgrade(const QByteArray &image)
         emit sigNotifyMessage(kTextBadKeys);
         return;
     }
-    auto guard = std::make_unique<FirmwareTransferGuard>();
+    // Claimed here, so the worker falls silent and a second start is refused
+    // from now on; the wait for an exchange still in flight is the thread's.
+    auto guard = std::make_unique<FirmwareTransferGuard>(FirmwareTransferGuard::Claim{});
     if (!guard->isOwner()) {
         emit sigNotifyMessage(kTextBusy);
         return;
     }
-    {
-        // No transfer runs now: the thread is not using them. The search
-        // below probes with the timings the transfer will use.
-        std::lock_guard<std::mutex> lock(m_requestMutex);
-        m_run = m_timings;
-    }
-    if (!searchDevice()) {
-        emit sigNotifyMessage(kTextNotFound);
-        return;
-    }
-    close();
-    if (!open()) {
-        emit sigNotifyMessage(kTextOpenFailed);
-        return;
-    }
 
     {
+        // Holding the guard, no transfer of this object runs: the thread
+        // waits for a request and uses none of these.
         std::lock_guard<std::mutex> lock(m_requestMutex);
+        m_run = m_timings;
         m_firmware = image;
         m_key = key;
         m_constants = constants;
@@ -175,8 +191,9 @@ bool KB2FirmwareDevelop::loadUnlockKeys(BlWords &key, BlWords &constants)
 
 bool KB2FirmwareDevelop::searchDevice()
 {
+    // A transfer stopped meanwhile probes no further interface.
     return searchAndProbe(KeyboardIds::kVendorId, KeyboardIds::kProductId,
-                          [this] { return queryBoardInfo() == 0; });
+                          [this] { return m_running && queryBoardInfo() == 0; });
 }
 
 int KB2FirmwareDevelop::queryBoardInfo()
@@ -206,12 +223,33 @@ void KB2FirmwareDevelop::run()
             break;
         m_requestPending = false;
         lock.unlock();
-        upgradeFirmware();
+        transfer();
         lock.lock();
         // Released under the request lock, so the next startUpgrade() sees
         // this transfer wholly over.
         m_guard.reset();
     }
+}
+
+void KB2FirmwareDevelop::transfer()
+{
+    kb2OnThread(this, "KB2FirmwareDevelop::transfer");
+    // Set by startUpgrade before the request; only this thread uses it now.
+    if (!m_guard->settle()) {
+        qCWarning(lcKB2Firmware, "KB2FirmwareDevelop: an exchange of the device link did not end in time");
+        emit sigNotifyMessage(kTextBusy);
+        return;
+    }
+    if (!searchDevice()) {
+        emit sigNotifyMessage(m_running ? kTextNotFound : kTextCancelled);
+        return;
+    }
+    close();
+    if (!open()) {
+        emit sigNotifyMessage(kTextOpenFailed);
+        return;
+    }
+    upgradeFirmware();
 }
 
 void KB2FirmwareDevelop::upgradeFirmware()
@@ -384,21 +422,17 @@ int KB2FirmwareDevelop::sendAndReceive(KB2Frame &frame)
     }
 
     frame.bytes.fill(0);
-    ReportRing ring;
-    const int waiting = std::min(readReports(ring, m_run.fwReplyMs), kMaxJoinedReports);
-    uint8_t joined[KB2Frame::kSize] = {};
-    for (int i = 0; i < waiting; ++i)
-        std::memcpy(joined + i * kReportSize, ring.reports[uint8_t(ring.readIndex + i)].data(), kReportSize);
-
-    const int length = _kb2_Decode(joined, uint16_t(waiting * kReportSize));
-    if (length <= KB2Frame::kHeaderSize) {
-        qCDebug(lcKB2Frames, "kb2_len<====>%d", length);
+    KB2ReportBuffer buffer;
+    readReports(buffer, m_run.fwReplyMs, KB2ReportBuffer::replyTo(request.command()));
+    const KB2ReportBuffer::Frames frames = buffer.frames();
+    if (frames.valid.empty()) {
+        qCDebug(lcKB2Frames, "kb2_len<====>%d", frames.error);
         // A keyboard restarting into its bootloader may go before it answers.
         if (request.command() != KB2CmdRestart)
             qCWarning(lcKB2Firmware, "command 0x%02X not answered", request.command());
         return -8;
     }
-    std::memcpy(frame.data(), joined, size_t(length));
+    frame = *frames.answerTo(request.command());
     if (frame.status() != 0) {
         qCDebug(lcKB2Frames, "222kb2_len<====>%d", frame.status());
         qCWarning(lcKB2Firmware, "command 0x%02X refused with status %d", request.command(), frame.status());
@@ -431,6 +465,12 @@ int KB2FirmwareDevelop::eraseFirmware(int writeSize)
     if (write(request, request.length()) < 1)
         return -2;
 
+    // A read ends at the report that ends the erase, or after a silence.
+    const KB2ReportBuffer::Complete ended = [](const KB2ReportBuffer &reports) {
+        KB2Frame reply;
+        const auto &last = reports.report(reports.count() - 1);
+        return classifyEraseReport(last.data(), uint16_t(last.size()), reply) != EraseReport::Progress;
+    };
     QElapsedTimer deadline;
     deadline.start();
     for (;;) {
@@ -439,35 +479,34 @@ int KB2FirmwareDevelop::eraseFirmware(int writeSize)
             qCWarning(lcKB2Firmware, "KB2FirmwareDevelop: erase did not finish in time");
             return -1;
         }
-        ReportRing ring;
-        if (readReports(ring, m_run.fwEraseSilenceMs) == 0) {
+        KB2ReportBuffer reports;
+        if (readReports(reports, m_run.fwEraseSilenceMs, ended) == 0) {
             msleep(m_run.fwEraseRetrySleepMs);
-            readReports(ring, m_run.fwEraseSilenceMs);
+            readReports(reports, m_run.fwEraseSilenceMs, ended);
         }
-        const int pending = std::max(ring.waiting(), 1);
+        // Nothing at all counts as one report of no bytes.
+        const int pending = std::max(reports.count(), 1);
         for (int i = 0; i < pending; ++i) {
             qCDebug(lcKB2Frames) << "first:" << m_clock.elapsed() / 1000
                                  << "second:" << m_clock.elapsed() / 1000;
-            qCDebug(lcKB2Frames) << "decode\trIndex:" << ring.readIndex << "\twIndex:" << ring.writeIndex;
+            qCDebug(lcKB2Frames) << "decode\trIndex:" << i << "\twIndex:" << reports.count();
             KB2Frame reply;
-            const bool empty = ring.waiting() == 0;
-            const int length = kb2_decode_copy(reply, ring.reports[ring.readIndex].data(),
-                                               empty ? 0 : uint16_t(kReportSize));
-            if (!empty)
-                ++ring.readIndex;
-            if (length < KB2Frame::kHeaderSize) {
+            int length = 0;
+            const bool empty = reports.count() == 0;
+            const EraseReport kind = classifyEraseReport(empty ? nullptr : reports.report(i).data(),
+                                                         empty ? 0 : uint16_t(kReportSize), reply, &length);
+            switch (kind) {
+            case EraseReport::Progress: continue;
+            case EraseReport::Done: return 0;
+            case EraseReport::NotAFrame:
                 msleep(100);
                 qCDebug(lcKB2Frames) << "&&&&&&&&&&&&len:" << length;
                 return -1;
-            }
-            if (!kb2_is_reply_to(reply.command(), KB2CmdErase))
-                return -2;
-            if (reply.status() != 0) {
+            case EraseReport::OtherCommand: return -2;
+            case EraseReport::Refused:
                 qCWarning(lcKB2Firmware, "KB2FirmwareDevelop: erase refused with status %d", reply.status());
                 return -1;
             }
-            if (kb2_get_u8(reply, 1) == kEraseDone)
-                return 0;
         }
     }
 }
@@ -485,7 +524,7 @@ int KB2FirmwareDevelop::unlockBoard(int step)
         return -1;
 
     KB2Frame reply;
-    if (readReply(reply, m_run.fwReplyMs) < KB2Frame::kHeaderSize
+    if (readOneReply(reply, m_run.fwReplyMs) < KB2Frame::kHeaderSize
         || !kb2_is_reply_to(reply.command(), KB2CmdUnlock) || reply.status() != 0) {
         qCWarning(lcKB2Firmware, "KB2FirmwareDevelop: unlock for step %d refused in its first phase", step);
         return -1;
@@ -512,7 +551,7 @@ int KB2FirmwareDevelop::confirmUnlock(const uint8_t challenge[16], int step)
         return -1;
 
     KB2Frame reply;
-    if (readReply(reply, m_run.fwReplyMs) < KB2Frame::kHeaderSize)
+    if (readOneReply(reply, m_run.fwReplyMs) < KB2Frame::kHeaderSize)
         return -2;
     if (!kb2_is_reply_to(reply.command(), KB2CmdUnlock))
         return -3;
@@ -538,7 +577,7 @@ int KB2FirmwareDevelop::boardWriteCode(int writeSize, int &offset, int blockLeng
         return -2;
 
     KB2Frame reply;
-    if (readReply(reply, m_run.fwReplyMs) <= 3)
+    if (readOneReply(reply, m_run.fwReplyMs) <= 3)
         return 0;
     if (!kb2_is_reply_to(reply.command(), KB2CmdWriteBlock)) {
         msleep(100);
@@ -553,24 +592,15 @@ int KB2FirmwareDevelop::boardWriteCode(int writeSize, int &offset, int blockLeng
     return offset;
 }
 
-int KB2FirmwareDevelop::readReports(ReportRing &ring, int timeoutMs)
+int KB2FirmwareDevelop::readReports(KB2ReportBuffer &reports, int timeoutMs,
+                                    const KB2ReportBuffer::Complete &complete)
 {
-    QElapsedTimer deadline;
-    deadline.start();
-    uint8_t report[kReportSize];
-    while (deadline.elapsed() < timeoutMs + kReadDeadlineExtraMs) {
-        std::memset(report, 0, sizeof report);
-        if (readReport(report, kReportSize, timeoutMs) < 1)
-            break;
-        if (uint8_t(ring.writeIndex + 1) == ring.readIndex)
-            continue; // ring full: dropped
-        std::memcpy(ring.reports[ring.writeIndex].data(), report, kReportSize);
-        ++ring.writeIndex;
-    }
-    return ring.waiting();
+    reports.readUntil([this](uint8_t *report, int length, int ms) { return readReport(report, length, ms); },
+                      timeoutMs + kReadDeadlineExtraMs, timeoutMs, complete);
+    return reports.count();
 }
 
-int KB2FirmwareDevelop::readReply(KB2Frame &reply, int timeoutMs)
+int KB2FirmwareDevelop::readOneReply(KB2Frame &reply, int timeoutMs)
 {
     uint8_t report[kReportSize] = {};
     if (readReport(report, kReportSize, timeoutMs) < 1)
@@ -580,6 +610,6 @@ int KB2FirmwareDevelop::readReply(KB2Frame &reply, int timeoutMs)
 
 void KB2FirmwareDevelop::drainInput()
 {
-    ReportRing ring;
-    readReports(ring, m_run.fwDrainMs);
+    KB2ReportBuffer reports;
+    readReports(reports, m_run.fwDrainMs);
 }

@@ -4,6 +4,7 @@
 #include "HidUSB.h"
 #include "KB2Frame.h"
 #include "KB2Records.h"
+#include "KB2ReportBuffer.h"
 #include "KB2Timings.h"
 
 #include <QByteArray>
@@ -21,13 +22,16 @@
 class FirmwareTransferGuard;
 
 // Writes a firmware image into the keyboard through its bootloader, on a
-// thread of its own with its own handle. startUpgrade() finds the keyboard on
-// the calling thread and hands the transfer to the thread, which reports by
-// sigNotifyMessage (one English text per outcome) and sigNotifyProgress
-// (0..100, 100 only after every step succeeded and the CRC matched).
+// thread of its own with its own handle. startUpgrade() checks the image and
+// the unlock keys, claims the guard below and hands the transfer to the
+// thread without waiting on the keyboard: the thread finds, probes and opens
+// the keyboard, then reports by sigNotifyMessage (one English text per
+// outcome) and sigNotifyProgress (0..100, 100 only after every step
+// succeeded and the CRC matched).
 //
-// While a transfer runs it holds the process-wide FirmwareTransferGuard, so
-// the device worker stays silent and a second transfer is refused.
+// From the moment startUpgrade() accepts until the transfer ends it holds the
+// process-wide FirmwareTransferGuard, so the device worker stays silent and a
+// second transfer is refused.
 class KB2FirmwareDevelop
     : public QThread
     , public HidUSB
@@ -46,8 +50,9 @@ public:
     explicit KB2FirmwareDevelop(QObject *parent = nullptr);
     ~KB2FirmwareDevelop() override;
 
-    // Refusals and a keyboard that cannot be found are reported by
-    // sigNotifyMessage; while a transfer runs, a second one is refused.
+    // Returns at once. An unusable image, bad unlock keys and a transfer
+    // already running are refused by sigNotifyMessage before it returns; a
+    // keyboard that cannot be found or opened is reported from the thread.
     // GUI thread (the thread that created it).
     void startUpgrade(const QByteArray &image);
 
@@ -64,20 +69,12 @@ protected:
     void run() override;
 
 private:
-    static constexpr int kRingSlots = 256;
-
-    struct ReportRing {
-        std::array<std::array<uint8_t, kReportSize>, kRingSlots> reports{};
-        uint8_t readIndex = 0;
-        uint8_t writeIndex = 0;
-
-        int waiting() const { return uint8_t(writeIndex - readIndex); }
-    };
-
     // Read on the calling thread; handed over only with the guard held.
     static bool loadUnlockKeys(BlWords &key, BlWords &constants);
 
-    // Everything below talks to the keyboard: only with the guard held.
+    // Everything below talks to the keyboard: transfer thread, guard held.
+    // Waits for the guard to settle, finds and opens the keyboard, transfers.
+    void transfer();
     // Keeps the path of the first interface that answers the board query.
     bool searchDevice();
     // 0, an exchange error, or -1 for a reply other than board information.
@@ -96,8 +93,12 @@ private:
     int unlockBoard(int step);
     int confirmUnlock(const uint8_t challenge[16], int step);
     int boardWriteCode(int writeSize, int &offset, int blockLength);
-    int readReports(ReportRing &ring, int timeoutMs);
-    int readReply(KB2Frame &reply, int timeoutMs);
+    // Reports until `complete` holds or no report came within timeoutMs (and
+    // at most timeoutMs plus a margin in all); the count read.
+    int readReports(KB2ReportBuffer &reports, int timeoutMs, const KB2ReportBuffer::Complete &complete = {});
+    // One report within timeoutMs, validated: kb2_decode_copy's result, -1
+    // when none came.
+    int readOneReply(KB2Frame &reply, int timeoutMs);
     void drainInput();
 
     std::atomic<bool> m_running{true};

@@ -3,7 +3,38 @@
 #include "KB2Commands.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+
+void KB2ReportBuffer::readUntil(const Reader &read, int deadlineMs, int quietMs, const Complete &complete)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(deadlineMs);
+    bool done = false;
+    for (int reads = 0; reads < kCapacity; ++reads) {
+        int waitMs = 0;
+        if (!done) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            waitMs = int(std::clamp<long long>(left, 0, std::max(quietMs, 0)));
+        }
+        uint8_t report[kReportSize] = {};
+        const int received = read(report, kReportSize, waitMs);
+        if (received < 1)
+            return;
+        push(report, received);
+        done = done || (complete && complete(*this));
+    }
+}
+
+void KB2ReportBuffer::readReply(const Reader &read, int deadlineMs, uint8_t requestCommand)
+{
+    readUntil(read, deadlineMs, deadlineMs, replyTo(requestCommand));
+}
+
+KB2ReportBuffer::Complete KB2ReportBuffer::replyTo(uint8_t requestCommand)
+{
+    return [requestCommand](const KB2ReportBuffer &buffer) { return buffer.holdsReplyTo(requestCommand); };
+}
 
 bool KB2ReportBuffer::push(const uint8_t *report, int length)
 {
@@ -41,6 +72,16 @@ KB2ReportBuffer::Frames KB2ReportBuffer::frames() const
         at += size_t(result + kReportSize - 1) / kReportSize;
     }
     return out;
+}
+
+const KB2Frame *KB2ReportBuffer::Frames::answerTo(uint8_t requestCommand) const
+{
+    if (valid.empty())
+        return nullptr;
+    const auto answer = std::find_if(valid.cbegin(), valid.cend(), [requestCommand](const KB2Frame &frame) {
+        return kb2_is_reply_to(frame.command(), requestCommand);
+    });
+    return answer == valid.cend() ? &valid.front() : &*answer;
 }
 
 bool KB2ReportBuffer::holdsReplyTo(uint8_t requestCommand) const

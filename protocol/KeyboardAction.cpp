@@ -662,26 +662,10 @@ void KeyboardAction::exchangeRequests(std::deque<std::unique_ptr<STU_BoardQueueI
 
 void KeyboardAction::readReply(KB2ReportBuffer &buffer, int deadlineMs, uint8_t requestCommand)
 {
-    using Clock = std::chrono::steady_clock;
     std::lock_guard device(deviceLock());
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(deadlineMs);
-    bool complete = false;
-    // Bounded, so a keyboard that floods reports cannot hold the worker.
-    for (int reads = 0; reads < KB2ReportBuffer::kCapacity; ++reads) {
-        // Once the reply is in, only what is already waiting is taken: it
-        // belongs to this exchange (a copy of a report, a late reply).
-        int waitMs = 0;
-        if (!complete) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            waitMs = int(std::max<long long>(0, left));
-        }
-        uint8_t report[KB2ReportBuffer::kReportSize] = {};
-        const int received = readReport(report, KB2ReportBuffer::kReportSize, waitMs);
-        if (received < 1)
-            return;
-        buffer.push(report, received);
-        complete = complete || buffer.holdsReplyTo(requestCommand);
-    }
+    buffer.readReply(
+        [this](uint8_t *report, int length, int timeoutMs) { return readReport(report, length, timeoutMs); },
+        deadlineMs, requestCommand);
 }
 
 int KeyboardAction::commitKeyboardReslove(const STU_BoardQueueItem &item)

@@ -388,15 +388,7 @@ int KeyboardAction::sendAndReceive(KB2Frame &frame)
         qCDebug(lcKB2Frames, "kb2_len<====>%d", frames.error);
         return -8;
     }
-    // Input left from before the probe must not stand in for its answer.
-    const KB2Frame *reply = &frames.valid.front();
-    for (const KB2Frame &candidate : frames.valid) {
-        if (kb2_is_reply_to(candidate.command(), command)) {
-            reply = &candidate;
-            break;
-        }
-    }
-    frame = *reply;
+    frame = *frames.answerTo(command);
     if (frame.status() != 0)
         return -1;
     return kb2_is_reply_to(frame.command(), command) ? 0 : -2;

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
 
 class FirmwareTransferRun
 {
@@ -22,6 +23,8 @@ public:
     QStringList messages;
     QList<int> progress;
     bool ended = false;
+    // Texts that startUpgrade() emitted before it returned.
+    int messagesOnReturn = 0;
 
     // The keyboard's pauses and time-outs shortened, for tests that are not
     // about timing: the simulated keyboard needs none of them.
@@ -42,28 +45,46 @@ public:
                                      const std::function<void(int)> &onProgress = {},
                                      const KB2Timings &timings = fastTimings())
     {
-        fw.setTimings(timings);
         FirmwareTransferRun run;
-        QObject context;
-        QObject::connect(&fw, &KB2FirmwareDevelop::sigNotifyMessage, &context,
-                         [&run](const QString &text) { run.messages << text; });
-        QObject::connect(&fw, &KB2FirmwareDevelop::sigNotifyProgress, &context,
-                         [&run](int value) { run.progress << value; });
+        run.begin(fw, image, onProgress, timings);
+        run.finish();
+        return run;
+    }
+
+    // start() in two halves, for tests that look in between. The object
+    // must stay where it is until finish() returned.
+    void begin(KB2FirmwareDevelop &fw, const QByteArray &image,
+               const std::function<void(int)> &onProgress = {}, const KB2Timings &timings = fastTimings())
+    {
+        fw.setTimings(timings);
+        m_context = std::make_shared<QObject>();
+        QObject::connect(&fw, &KB2FirmwareDevelop::sigNotifyMessage, m_context.get(),
+                         [this](const QString &text) { messages << text; });
+        QObject::connect(&fw, &KB2FirmwareDevelop::sigNotifyProgress, m_context.get(),
+                         [this](int value) { progress << value; });
         if (onProgress)
-            QObject::connect(&fw, &KB2FirmwareDevelop::sigNotifyProgress, &context, onProgress,
+            QObject::connect(&fw, &KB2FirmwareDevelop::sigNotifyProgress, m_context.get(), onProgress,
                              Qt::DirectConnection);
 
         // A guard held by the test itself stays held; only ours is waited for.
-        const bool heldBefore = FirmwareTransferGuard::isActive();
+        m_heldBefore = FirmwareTransferGuard::isActive();
         fw.startUpgrade(image);
+        // The thread's reports are queued: only what the call itself emitted
+        // is here before the event loop runs.
+        messagesOnReturn = messages.size();
+    }
+
+    // Waits for the outcome and for the guard to be let go.
+    void finish()
+    {
         QElapsedTimer timer;
         timer.start();
-        while (!run.hasOutcome() && timer.elapsed() < kTimeoutMs)
+        while (!hasOutcome() && timer.elapsed() < kTimeoutMs)
             QTest::qWait(20);
-        while (!heldBefore && FirmwareTransferGuard::isActive() && timer.elapsed() < kTimeoutMs)
+        while (!m_heldBefore && FirmwareTransferGuard::isActive() && timer.elapsed() < kTimeoutMs)
             QTest::qWait(20);
-        run.ended = run.hasOutcome() && (heldBefore || !FirmwareTransferGuard::isActive());
-        return run;
+        ended = hasOutcome() && (m_heldBefore || !FirmwareTransferGuard::isActive());
+        m_context.reset();
     }
 
     // Every transfer ends with one text that is neither the opening one nor
@@ -107,4 +128,7 @@ public:
 
 private:
     static constexpr int kTimeoutMs = 120000;
+
+    std::shared_ptr<QObject> m_context;
+    bool m_heldBefore = false;
 };

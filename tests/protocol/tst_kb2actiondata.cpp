@@ -526,6 +526,14 @@ private slots:
         QCOMPARE(m->commits.size(), 1);
         QCOMPARE(keyEntries(m->commits[0]),
                  filled({{indexOf(kA), 8, 0x01}, {indexOf(kS), 8, 0x20}, {indexOf(kW), 8, 0x20}}));
+
+        // No echo came back: the next selection still knows that W entered
+        // and A left, and a travel edit that took S out of rapid trigger.
+        m->commits.clear();
+        m->setBoardKeyParams({{kS, KB2ParamKeyMode, kKB2KeyModeOwnTravel}});
+        m->setBoardQuickTouch({});
+        QCOMPARE(m->commits.size(), 2);
+        QCOMPARE(keyEntries(m->commits[1]), filled({{indexOf(kW), 8, 0x00}}));
     }
 
     void publicationOrderAndEntries()

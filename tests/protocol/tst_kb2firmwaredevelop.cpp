@@ -16,6 +16,10 @@ private slots:
     void fullTransfer_data();
     void fullTransfer();
     void secondTransferInSameObject();
+    void startDoesNotWaitOnTheKeyboard_data();
+    void startDoesNotWaitOnTheKeyboard();
+    void startDoesNotWaitForAnExchangeInFlight();
+    void readsEndAtTheirReplies();
 
 private:
     QTemporaryDir m_workDir;
@@ -126,6 +130,95 @@ void tst_Kb2FirmwareDevelop::secondTransferInSameObject()
     const std::vector<uint8_t> flash = SimKbdControl::flash(0, 1536);
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(flash.data()), int(flash.size())),
              FirmwareTransferRun::padded(second, 1536));
+}
+
+void tst_Kb2FirmwareDevelop::startDoesNotWaitOnTheKeyboard_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QStringList>("messages");
+
+    QTest::newRow("slow keyboard") << int(SimKbdControl::Delay) << 300 << QStringList({kVerify, kComplete});
+    QTest::newRow("silent keyboard") << int(SimKbdControl::NoReply) << 0
+                                     << QStringList{QStringLiteral("No new device is found!")};
+}
+
+void tst_Kb2FirmwareDevelop::startDoesNotWaitOnTheKeyboard()
+{
+    QFETCH(int, fault);
+    QFETCH(int, value);
+    QFETCH(QStringList, messages);
+
+    SimKbdControl::setBootloader(true);
+    SimKbdControl::addFault(0x01, SimKbdControl::Fault(fault), value,
+                            fault == SimKbdControl::NoReply ? 0 : 1);
+    SimKbdControl::clearLog();
+    // Probes that wait long enough to be seen waiting.
+    KB2Timings timings = FirmwareTransferRun::fastTimings();
+    timings.fwReplyMs = 1000;
+
+    KB2FirmwareDevelop fw;
+    FirmwareTransferRun run;
+    run.begin(fw, FirmwareTransferRun::pattern(1000, 4), {}, timings);
+    // The call came back before the keyboard answered anything, and the
+    // search reports later.
+    QCOMPARE(run.messagesOnReturn, 0);
+    QVERIFY(SimKbdControl::frames('<').empty());
+    QVERIFY(!fw.getPath().startsWith("simkbd/"));
+    // The probe itself runs now, on the transfer's thread.
+    QTRY_VERIFY_WITH_TIMEOUT(SimKbdControl::value("waiting_readers") > 0, 10000);
+
+    run.finish();
+    QVERIFY(run.ended);
+    QCOMPARE(run.messages, messages);
+}
+
+void tst_Kb2FirmwareDevelop::startDoesNotWaitForAnExchangeInFlight()
+{
+    SimKbdControl::setBootloader(true);
+    SimKbdControl::clearLog();
+    KB2FirmwareDevelop fw;
+    FirmwareTransferRun run;
+    {
+        // An exchange of the device link still under way.
+        FirmwareTransferGuard::DeviceAccess exchange;
+        QVERIFY(exchange.granted());
+        run.begin(fw, FirmwareTransferRun::pattern(1000, 8));
+        QCOMPARE(run.messagesOnReturn, 0);
+        // Accepted: the keyboard is the transfer's from now on...
+        QVERIFY(FirmwareTransferGuard::isActive());
+        QVERIFY(!FirmwareTransferGuard::DeviceAccess().granted());
+        // ...yet nothing goes out while the exchange lasts.
+        QTest::qWait(100);
+        QVERIFY(FirmwareTransferRun::requests().isEmpty());
+        QVERIFY(run.messages.isEmpty());
+    }
+    run.finish();
+    QVERIFY(run.ended);
+    QCOMPARE(run.messages, QStringList({kVerify, kComplete}));
+    QCOMPARE(FirmwareTransferRun::requests().value(0), 0x01);
+}
+
+void tst_Kb2FirmwareDevelop::readsEndAtTheirReplies()
+{
+    // One interface: no probe of a silent one, which only its deadline ends.
+    SimKbdControl::setBootloader(true);
+    // Copies of a reply's report are taken with it, not left for the next.
+    SimKbdControl::addFault(0x0E, SimKbdControl::ExtraReports, 2, 1);
+    // Deadlines far beyond the test's patience: only replies that end their
+    // reads (board queries, CRC queries, the erase, the finish) let the
+    // transfer through.
+    KB2Timings timings = FirmwareTransferRun::fastTimings();
+    timings.fwReplyMs = 60000;
+    timings.fwEraseSilenceMs = 60000;
+
+    KB2FirmwareDevelop fw;
+    FirmwareTransferRun run;
+    run.begin(fw, FirmwareTransferRun::pattern(3000, 2), {}, timings);
+    QTRY_VERIFY_WITH_TIMEOUT(run.hasOutcome(), 20000);
+    run.finish();
+    QCOMPARE(run.messages, QStringList({kVerify, kComplete}));
+    QCOMPARE(run.progress.last(), 100);
 }
 
 QTEST_GUILESS_MAIN(tst_Kb2FirmwareDevelop)

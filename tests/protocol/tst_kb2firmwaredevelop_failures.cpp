@@ -19,6 +19,8 @@ public:
         MalformedUnlockKey,
         MalformedConstants,
         NoKeyboard,
+        NoAnswer,
+        GoneAfterProbe,
         AnotherTransfer,
         EraseSilent,
         EraseRefused,
@@ -36,6 +38,8 @@ private slots:
     void init();
     void refusedBeforeAnyExchange_data();
     void refusedBeforeAnyExchange();
+    void keyboardNotFoundOrNotOpened_data();
+    void keyboardNotFoundOrNotOpened();
     void failsDuringTransfer_data();
     void failsDuringTransfer();
     void destroyedWhileWriting();
@@ -98,7 +102,6 @@ void tst_Kb2FirmwareDevelopFailures::refusedBeforeAnyExchange_data()
     QTest::newRow("constant block not hex") << image << MalformedConstants << badKeys;
     QTest::newRow("another transfer running")
         << image << AnotherTransfer << QStringLiteral("The keyboard is busy, please try again later!");
-    QTest::newRow("no keyboard") << image << NoKeyboard << QStringLiteral("No new device is found!");
 }
 
 void tst_Kb2FirmwareDevelopFailures::refusedBeforeAnyExchange()
@@ -116,16 +119,63 @@ void tst_Kb2FirmwareDevelopFailures::refusedBeforeAnyExchange()
         other = std::make_unique<FirmwareTransferGuard>(0);
         QVERIFY(other->isOwner());
     }
-    if (setup == NoKeyboard)
-        SimKbdControl::unplug();
     SimKbdControl::clearLog();
 
     KB2FirmwareDevelop fw;
     const FirmwareTransferRun run = FirmwareTransferRun::start(fw, image);
     QCOMPARE(run.messages, QStringList{text});
+    // Refused by the call itself, which needs no keyboard for it.
+    QCOMPARE(run.messagesOnReturn, 1);
     QVERIFY(run.progress.isEmpty());
     QVERIFY(FirmwareTransferRun::requests().isEmpty());
     QVERIFY(!fw.isRunning());
+}
+
+void tst_Kb2FirmwareDevelopFailures::keyboardNotFoundOrNotOpened_data()
+{
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("requests");
+
+    const QString notFound = QStringLiteral("No new device is found!");
+    QTest::newRow("no keyboard") << NoKeyboard << notFound << QList<int>{};
+    QTest::newRow("no interface answers") << NoAnswer << notFound << QList<int>{0x01};
+    QTest::newRow("gone after its probe")
+        << GoneAfterProbe << QStringLiteral("Don't Have Device!") << QList<int>{0x01};
+}
+
+void tst_Kb2FirmwareDevelopFailures::keyboardNotFoundOrNotOpened()
+{
+    QFETCH(Setup, setup);
+    QFETCH(QString, text);
+    QFETCH(QList<int>, requests);
+
+    switch (setup) {
+    case NoKeyboard: SimKbdControl::unplug(); break;
+    case NoAnswer: SimKbdControl::addFault(0x01, SimKbdControl::NoReply, 0, 0); break;
+    case GoneAfterProbe: SimKbdControl::addFault(0x01, SimKbdControl::Replug, 0, 1); break;
+    default: QFAIL("no setup for this row");
+    }
+    SimKbdControl::clearLog();
+
+    // Found and opened on the transfer's thread, which reports the outcome
+    // alone: no opening text, no progress, nothing more sent.
+    KB2FirmwareDevelop fw;
+    const FirmwareTransferRun run = FirmwareTransferRun::start(fw, FirmwareTransferRun::pattern(1000, 5));
+    QVERIFY(run.ended);
+    QCOMPARE(run.messagesOnReturn, 0);
+    QCOMPARE(run.messages, QStringList{text});
+    QVERIFY(run.progress.isEmpty());
+    QCOMPARE(FirmwareTransferRun::requests(), requests);
+    QTRY_COMPARE(SimKbdControl::value("open_handles"), 0LL);
+
+    // The guard was let go: the next start is not refused as busy.
+    SimKbdControl::clearFaults();
+    SimKbdControl::plug();
+    SimKbdControl::setBootloader(true);
+    QTRY_VERIFY(SimKbdControl::plugged());
+    const FirmwareTransferRun again = FirmwareTransferRun::start(fw, FirmwareTransferRun::pattern(1000, 6));
+    QCOMPARE(again.messages.last(), QStringLiteral("Firmware update complete!"));
 }
 
 void tst_Kb2FirmwareDevelopFailures::failsDuringTransfer_data()

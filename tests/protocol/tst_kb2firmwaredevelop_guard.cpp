@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 class tst_Kb2FirmwareDevelopGuard : public QObject
@@ -14,6 +15,7 @@ private slots:
     void waitsForExchangeInFlight();
     void givesUpWhenExchangeDoesNotEnd();
     void releasedOnAnotherThread();
+    void claimedAtOnceSettledLater();
 };
 
 void tst_Kb2FirmwareDevelopGuard::oneTransferAtATime()
@@ -67,6 +69,13 @@ void tst_Kb2FirmwareDevelopGuard::givesUpWhenExchangeDoesNotEnd()
         FirmwareTransferGuard guard(50);
         QVERIFY(!guard.isOwner());
     }
+    {
+        FirmwareTransferGuard claimed(FirmwareTransferGuard::Claim{});
+        QVERIFY(claimed.isOwner());
+        QVERIFY(!claimed.settle(50));
+        QVERIFY(!claimed.isOwner());
+        QVERIFY(!FirmwareTransferGuard::isActive());
+    }
     // A guard that gave up leaves the keyboard to the others.
     QVERIFY(!FirmwareTransferGuard::isActive());
     FirmwareTransferGuard::DeviceAccess next;
@@ -81,6 +90,29 @@ void tst_Kb2FirmwareDevelopGuard::releasedOnAnotherThread()
     QVERIFY(!FirmwareTransferGuard::isActive());
     FirmwareTransferGuard again(0);
     QVERIFY(again.isOwner());
+}
+
+void tst_Kb2FirmwareDevelopGuard::claimedAtOnceSettledLater()
+{
+    auto inFlight = std::make_unique<FirmwareTransferGuard::DeviceAccess>();
+    QVERIFY(inFlight->granted());
+
+    // Claimed without waiting for the exchange in flight; from then on no
+    // new exchange starts and no second transfer is taken.
+    FirmwareTransferGuard claimed(FirmwareTransferGuard::Claim{});
+    QVERIFY(claimed.isOwner());
+    QVERIFY(!FirmwareTransferGuard::DeviceAccess().granted());
+    QVERIFY(!FirmwareTransferGuard(FirmwareTransferGuard::Claim{}).isOwner());
+    QVERIFY(FirmwareTransferGuard::isActive());
+
+    // Settling on another thread waits for the exchange to end.
+    std::atomic<bool> settled{false};
+    std::thread transfer([&] { settled = claimed.settle(5000); });
+    inFlight.reset();
+    transfer.join();
+    QVERIFY(settled);
+    QVERIFY(claimed.isOwner());
+    QVERIFY(!FirmwareTransferGuard::DeviceAccess().granted());
 }
 
 QTEST_GUILESS_MAIN(tst_Kb2FirmwareDevelopGuard)

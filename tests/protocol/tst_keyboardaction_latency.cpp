@@ -69,6 +69,8 @@ private slots:
     void unansweredBasicInformationIsReported();
     void failedKeyLayerSweepIsReported();
     void rapidTriggerLeftAfterATravelEdit();
+    void rapidTriggerLeftByTheNextSelection_data();
+    void rapidTriggerLeftByTheNextSelection();
 
 private:
     KeyboardAction *m_worker = nullptr;
@@ -255,6 +257,47 @@ void TestKeyboardActionLatency::rapidTriggerLeftAfterATravelEdit()
     QVERIFY(m_recorder->waitFor("SYSModeInfo", 2));
     QCOMPARE(SimKbdControl::keyParam(keyA, KB2ParamKeyMode) & kKB2KeyModeRapidTrigger, 0);
     QCOMPARE(SimKbdControl::keyParam(keyA, KB2ParamTravel), 900);
+}
+
+void TestKeyboardActionLatency::rapidTriggerLeftByTheNextSelection_data()
+{
+    QTest::addColumn<int>("latencyMs");
+    QTest::addColumn<bool>("echoLost");
+    QTest::newRow("echo 10 ms late") << 10 << false;
+    QTest::newRow("echo lost") << 3 << true;
+}
+
+void TestKeyboardActionLatency::rapidTriggerLeftByTheNextSelection()
+{
+    QFETCH(int, latencyMs);
+    QFETCH(bool, echoLost);
+
+    SimKbdControl::setLatency(latencyMs);
+    kit::queueReadOut();
+    QVERIFY(m_recorder->waitFor("InitDevice"));
+    QCOMPARE(m_recorder->last("InitDevice").value(0).toBool(), false);
+    m_recorder->clear();
+    const int keyA = 0x04;
+    const int keyS = 0x16;
+    constexpr int kKeyS = 52;
+    KeyTouchEntry rapid;
+    rapid.workMode = KeyTouchEntry::RapidTrigger;
+
+    // A enters rapid trigger; the keyboard takes it, its echo may be lost.
+    if (echoLost)
+        QCOMPARE(SimKbdControl::addFault(0x23, SimKbdControl::NoReply, 0, 1), 0);
+    m_worker->setBoardQuickTouch({{kKeyA, rapid}});
+    m_worker->queryWinMode();
+    QVERIFY(m_recorder->waitFor("SYSModeInfo"));
+    QCOMPARE(SimKbdControl::keyParam(keyA, KB2ParamKeyMode), int(kKB2KeyModeRapidTrigger));
+    QCOMPARE(m_recorder->count("RequestFailed"), echoLost ? 1 : 0);
+
+    // The next popup selection holds S only.
+    m_worker->setBoardQuickTouch({{kKeyS, rapid}});
+    m_worker->queryMacMode();
+    QVERIFY(m_recorder->waitFor("SYSModeInfo", 2));
+    QCOMPARE(SimKbdControl::keyParam(keyA, KB2ParamKeyMode), 0);
+    QCOMPARE(SimKbdControl::keyParam(keyS, KB2ParamKeyMode), int(kKB2KeyModeRapidTrigger));
 }
 
 QTEST_GUILESS_MAIN(TestKeyboardActionLatency)
