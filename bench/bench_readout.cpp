@@ -5,7 +5,8 @@
 //
 //   readout_ms           connect to the end of the full sweep, 1 ms latency
 //   readout_floor_ms     what the wire needs: every frame's reports at 1 ms
-//                        pacing plus the reply latency, plus the deadline of
+//                        pacing plus what is left of the reply latency once
+//                        the pause after the last report has run, plus the deadline of
 //                        a frame that is never answered (the probe of the
 //                        keyboard's silent interface), plus the first-write
 //                        delay, from the frame log
@@ -26,6 +27,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,7 +72,8 @@ Floor floorFromLog(int latencyMs)
     for (const SentFrame &frame : sentFrames()) {
         ++floor.frames;
         const int reports = (frame.bytes.size() + kReportBytes - 1) / kReportBytes;
-        floor.ms += reports + (frame.answered ? latencyMs : timings.probeReplyMs);
+        // The pause after the last report runs while the keyboard answers.
+        floor.ms += reports + (frame.answered ? std::max(0, latencyMs - 1) : timings.probeReplyMs);
     }
     return floor;
 }
