@@ -9,10 +9,10 @@
 #include "KeyboardAction.h"
 #include "PagesLog.h"
 #include "PressProgressBar.h"
+#include "ShadowFrame.h"
 #include "SignalObject.h"
 #include "TravelUnits.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMovie>
@@ -33,6 +33,8 @@ constexpr int kButtonWidth = 160;
 constexpr int kButtonHeight = 40;
 constexpr int kMovieSide = 200;
 constexpr QSize kChartSize(600, 240);
+constexpr int kChartShadowBlur = 3;
+constexpr qreal kChartCornerRadius = 8;
 // The button's stop leaves the last depth on the bar this long.
 constexpr int kBarClearDelayMs = 30;
 // Depths below this show as 0 (the key at rest reads a little above 0).
@@ -109,7 +111,9 @@ void PerformancePageWgt::initCalibrationPage()
     layout->setSpacing(30);
     layout->addStretch();
     layout->addLayout(column);
-    layout->addWidget(m_chartView);
+    // The chart repaints with every sample: its shadow is drawn from a
+    // picture, not blurred again each time.
+    layout->addWidget(new ShadowFrame(m_chartView, kChartShadowBlur, Qt::gray, kChartCornerRadius));
     layout->addStretch();
 }
 
@@ -136,11 +140,6 @@ void PerformancePageWgt::initCalibrationChart()
     // High-quality antialiasing is Qt's plain antialiasing now.
     m_chartView->setRenderHint(QPainter::Antialiasing);
     m_chartView->setStyleSheet(QStringLiteral("border-radius:8px;border:1px solid rgb(226, 228, 231);"));
-    auto *shadow = new QGraphicsDropShadowEffect(m_chartView);
-    shadow->setOffset(0, 0);
-    shadow->setColor(Qt::gray);
-    shadow->setBlurRadius(3);
-    m_chartView->setGraphicsEffect(shadow);
 }
 
 void PerformancePageWgt::connectKeyDepth()
