@@ -996,7 +996,7 @@
     </message>
     <message>
         <source>校准时请完全按下按键并保持1到2秒，同时上下左右轻微晃动按键。注意：快速的按下并抬起按键会导致校准结果不准确。</source>
-        <translation>While calibrating, press each key all the way down and hold it for 1 to 2 seconds, rocking it slightly up, down, left and right. Note: pressing and releasing keys quickly makes the calibration inaccurate.</translation>
+        <translation>Press each key fully down and hold it for 1 to 2 s, rocking it gently. Quick presses make the calibration inaccurate.</translation>
     </message>
     <message>
         <source>实时行程</source>
