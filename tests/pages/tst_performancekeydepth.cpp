@@ -13,6 +13,7 @@
 #include "KeyConfigWgt.h"
 #include "KeyboardBaseWgt.h"
 #include "KeyboardViewFactory.h"
+#include "NamedChild.h"
 #include "PerformancePageWgt.h"
 #include "ProfileManager.h"
 #include "SignalObject.h"
@@ -108,10 +109,7 @@ struct DepthFixture {
     template<typename T>
     T *child(const char *name) const
     {
-        T *found = page->findChild<T *>(QLatin1String(name));
-        if (!found)
-            qFatal("no child %s", name);
-        return found;
+        return namedChild<T>(page, name);
     }
     QToolButton *keyTestButton() const { return child<QToolButton>("keyTestBtn"); }
     QToolButton *adjustingButton() const { return child<QToolButton>("AdjustingBtn"); }
@@ -599,14 +597,16 @@ struct LiveFixture : DepthFixture {
     }
 };
 
-} // namespace
-
-void tst_PerformanceKeyDepth::liveKeyTest_data()
+void addLatencyRows()
 {
     QTest::addColumn<int>("latencyMs");
     QTest::newRow("prompt keyboard") << 0;
     QTest::newRow("replies 10 ms late") << 10;
 }
+
+} // namespace
+
+void tst_PerformanceKeyDepth::liveKeyTest_data() { addLatencyRows(); }
 
 void tst_PerformanceKeyDepth::liveKeyTest()
 {
@@ -630,16 +630,16 @@ void tst_PerformanceKeyDepth::liveKeyTest()
 
     // Moving keys: every sample shown as it came, going all the way down.
     QList<int> heights;
+    int unshown = 0;
     QObject context;
     connect(&f.hub, &SignalObject::sigUpdateAdjustingPageMMData2, &context, [&](ushort um) {
         const int expected = um < 100 ? 0 : int(um / 1000.0 * 60.0);
-        if (f.fillHeight() != expected)
-            heights << -1;
+        unshown += f.fillHeight() == expected ? 0 : 1;
         heights << f.fillHeight();
     });
     SimKbdControl::holdKeyDepth(-1, 0);
     QTest::qWait(1500);
-    QVERIFY2(!heights.contains(-1), "the bar did not show a sample");
+    QCOMPARE(unshown, 0);
     QVERIFY(heights.size() >= 20);
     QVERIFY(QSet<int>(heights.begin(), heights.end()).size() >= 10);
     QVERIFY(*std::max_element(heights.begin(), heights.end()) >= 200);
@@ -650,12 +650,7 @@ void tst_PerformanceKeyDepth::liveKeyTest()
     QCOMPARE(m_recorder->count(QStringLiteral("RequestFailed")), 1);
 }
 
-void tst_PerformanceKeyDepth::liveCalibration_data()
-{
-    QTest::addColumn<int>("latencyMs");
-    QTest::newRow("prompt keyboard") << 0;
-    QTest::newRow("replies 10 ms late") << 10;
-}
+void tst_PerformanceKeyDepth::liveCalibration_data() { addLatencyRows(); }
 
 void tst_PerformanceKeyDepth::liveCalibration()
 {
@@ -671,17 +666,17 @@ void tst_PerformanceKeyDepth::liveCalibration()
 
     QList<QPointF> points;
     QList<int> framesShown;
+    int unshown = 0;
     QObject context;
     connect(&f.hub, &SignalObject::sigUpdateAdjustingPageMMData, &context, [&](ushort um) {
         const int shown = um < 100 ? 0 : um;
         points << f.series()->at(f.series()->count() - 1);
-        framesShown << (f.movieFrame() == shown / 100 ? f.movieFrame() : -1);
-        if (points.last().y() != 45.0 - shown / 100.0)
-            framesShown << -1;
+        framesShown << f.movieFrame();
+        unshown += f.movieFrame() == shown / 100 && points.last().y() == 45.0 - shown / 100.0 ? 0 : 1;
     });
     SimKbdControl::holdKeyDepth(-1, 0);
     QTest::qWait(1500);
-    QVERIFY2(!framesShown.contains(-1), "the movie or the chart did not show a sample");
+    QCOMPARE(unshown, 0);
     QVERIFY(points.size() >= 20);
     for (int i = 1; i < points.size(); ++i)
         QCOMPARE(points[i].x(), points[i - 1].x() + 1);

@@ -12,7 +12,6 @@
 #include "ProfileManager.h"
 #include "SessionState.h"
 #include "SignalObject.h"
-#include "SystemConfig.h"
 #include "TravelUnits.h"
 
 #include <QDir>
@@ -81,9 +80,6 @@ void galleryDepth()
     emit KeyboardAction::instance()->sigKB2Sensitivity(QVariant::fromValue(sensitivity));
 
     for (const QString &language : {QStringLiteral("zh"), QStringLiteral("en")}) {
-        SystemConfig().setValue(QStringLiteral("Kestrov/language"), language == QLatin1String("en")
-                                                                        ? QStringLiteral("English")
-                                                                        : QStringLiteral("Chinese"));
         gallery::setLanguage(language);
         shoot(container, &hub, language);
     }
