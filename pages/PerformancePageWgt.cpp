@@ -5,6 +5,7 @@
 #include "KB2Records.h"
 #include "KeyboardAction.h"
 #include "PagesLog.h"
+#include "PressProgressBar.h"
 #include "ProfileManager.h"
 #include "SignalObject.h"
 #include "SoftwareConfig.h"
@@ -173,8 +174,6 @@ void PerformancePageWgt::initConnect()
     connect(m_worker, &KeyboardAction::sigKB2Sensitivity, this, &PerformancePageWgt::applySensitivity);
     connect(m_profiles, &ProfileManager::sigUIProfileSensitivity, this,
             &PerformancePageWgt::applyProfileSensitivity);
-    connect(m_hub, &SignalObject::sigStopKeyTest, this, &PerformancePageWgt::stopKeyTest);
-    connect(m_hub, &SignalObject::sigStopAdjusting, this, &PerformancePageWgt::endCalibration);
 
     connect(m_globalSlider, &QSlider::valueChanged, this, [this](int index) {
         qCDebug(lcPages) << "global travel position" << index;
@@ -186,6 +185,7 @@ void PerformancePageWgt::initConnect()
 
     connectTravelPage();
     connectAdvancedPage();
+    connectKeyDepth();
 }
 
 // --- Travel model ---------------------------------------------------------------------
@@ -225,6 +225,7 @@ void PerformancePageWgt::applyPrecision(double stepMm, ushort minUm, ushort maxU
     qCInfo(lcPages) << "行程：" << maxUm << "精度：" << stepMm << count;
     m_touchPrecision = umToMm(step);
     m_minTouchDis = umToMm(minUm);
+    m_pressProgressBar->setMaxTravel(maxUm);
 
     for (CustomDoubleValidator *validator : std::as_const(m_travelValidators))
         validator->setDecimals(getTouchDisDecimals());
@@ -341,26 +342,6 @@ void PerformancePageWgt::switchSubPage(int page)
         endCalibration();
 }
 
-// The calibration's animation, hint, button and chart go here.
-void PerformancePageWgt::initCalibrationPage() { m_calibrationPage = new QWidget; }
-
-void PerformancePageWgt::stopKeyTest()
-{
-    if (!m_isKeyTesting)
-        return;
-    m_worker->stopKeyTest();
-    m_isKeyTesting = false;
-}
-
-void PerformancePageWgt::endCalibration()
-{
-    if (!m_isAdjusting)
-        return;
-    m_worker->stopCalibration();
-    m_isAdjusting = false;
-    setAdjustingState(false);
-}
-
 // --- Events -----------------------------------------------------------------------------
 
 bool PerformancePageWgt::eventFilter(QObject *watched, QEvent *event)
@@ -409,4 +390,5 @@ void PerformancePageWgt::retranslateUi()
     m_cancelAllBtn->setText(tr("取消全选"));
     m_resetBtn->setText(tr("重置"));
     retranslateAdvancedPage();
+    retranslateKeyDepth();
 }

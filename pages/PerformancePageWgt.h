@@ -6,6 +6,7 @@
 
 class KB2ActionData;
 class KeyboardAction;
+class PressProgressBar;
 class ProfileManager;
 class SignalObject;
 class SwitchControl;
@@ -14,14 +15,28 @@ class QButtonGroup;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QMovie;
 class QSlider;
 class QStackedWidget;
 class QTextEdit;
 class QToolButton;
 class QVBoxLayout;
 
+namespace QtCharts {
+class QChart;
+class QChartView;
+class QLineSeries;
+class QValueAxis;
+} // namespace QtCharts
+
 // Page 1 of the page container: actuation travel, rapid trigger, dead zones,
 // super-response mode, key-depth test and calibration, on three sub-pages.
+//
+// The key-depth test and the calibration switch the worker into its live
+// streams; the keyboard view reduces each sample to the deepest key and
+// hands it over through the hub. Only one of them runs at a time (each
+// sub-page switch stops the other), and either is stopped when the page or
+// its sub-page is left.
 //
 // Travel is held in whole micrometres: slider positions and typed texts go
 // through the shared conversions (TravelUnits.h), so a position's text typed
@@ -52,6 +67,9 @@ public:
     // Stops a running key-depth test; nothing when none runs.
     void stopKeyTest();
 
+    // The calibration chart keeps this many of the newest samples.
+    static constexpr int kChartPoints = 200;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -80,7 +98,6 @@ private:
     // the edit from the slider instead.
     void submitTravelEdit(QSlider *slider, QLineEdit *edit);
     void showTravel(QLineEdit *edit, int index);
-    void endCalibration();
 
     // Travel model in micrometres: the page's step and minimum, the shared
     // maximum; positions are 1-based and limited to the maximum.
@@ -96,7 +113,6 @@ private:
     // --- Travel sub-page (PerformanceTravelPage.cpp) -------------------------
     void initTravelPanel();
     void initQuickTouchPanel();
-    void initKeyTestColumn();
     void initSelectionColumn();
     void initTravelPage();
     void connectTravelPage();
@@ -132,10 +148,17 @@ private:
     void onSuperResponseToggled(bool on);
     void leaveSuperResponse();
 
-    // --- Calibration sub-page -------------------------------------------------
-    // The key-depth test (key-test column) and the calibration sub-page are
-    // added here with their own file; the stack already holds the sub-page.
+    // --- Key-depth test and calibration (PerformanceKeyDepth.cpp) -------------
+    void initKeyTestColumn();
     void initCalibrationPage();
+    void initCalibrationChart();
+    void connectKeyDepth();
+    void retranslateKeyDepth();
+    void onKeyTestClicked(bool checked);
+    void showKeyDepth(ushort um, bool reached);
+    void onAdjustingClicked(bool checked);
+    void endCalibration();
+    void showCalibrationDepth(ushort um);
 
     KeyboardAction *m_worker;
     KB2ActionData *m_device;
@@ -148,6 +171,8 @@ private:
     int m_normalKeyCount = 0;
     bool m_isKeyTesting = false;
     bool m_isAdjusting = false;
+    int m_chartX = 500;
+    int m_chartYMax = 50;
 
     // Frame and menu.
     QWidget *m_menuWgt = nullptr;
@@ -162,6 +187,8 @@ private:
 
     // Travel sub-page.
     QWidget *m_keyTestColumn = nullptr;
+    PressProgressBar *m_pressProgressBar = nullptr;
+    QToolButton *m_keyTestBtn = nullptr;
     QWidget *m_travelPanel = nullptr;
     QLabel *m_globalTitle = nullptr;
     QSlider *m_globalSlider = nullptr;
@@ -203,4 +230,14 @@ private:
     QLineEdit *m_releaseDeadZoneEdit = nullptr;
     QTextEdit *m_deadZoneDescription = nullptr;
     CustomDoubleValidator *m_deadZoneValidator = nullptr;
+
+    // Calibration sub-page.
+    QLabel *m_adjustingMovieLabel = nullptr;
+    QMovie *m_adjustingMovie = nullptr;
+    QLabel *m_adjustingHint = nullptr;
+    QToolButton *m_adjustingBtn = nullptr;
+    QtCharts::QChart *m_chart = nullptr;
+    QtCharts::QLineSeries *m_chartSeries = nullptr;
+    QtCharts::QValueAxis *m_chartAxisX = nullptr;
+    QtCharts::QChartView *m_chartView = nullptr;
 };

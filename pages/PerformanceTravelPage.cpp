@@ -106,13 +106,6 @@ void PerformancePageWgt::initTravelPanel()
     layout->addStretch();
 }
 
-// The key-depth test's column (bar and start button) goes here.
-void PerformancePageWgt::initKeyTestColumn()
-{
-    m_keyTestColumn = new QWidget;
-    new QVBoxLayout(m_keyTestColumn);
-}
-
 void PerformancePageWgt::initSelectionColumn()
 {
     m_selectionColumn = new QWidget;

@@ -66,5 +66,7 @@ void PressProgressBar::setValue(double depthMm, bool reached)
         pixels = 0;
     }
     m_fill->setFixedHeight(int(pixels));
-    m_fill->setStyleSheet(reached ? kReachedFillStyle : kFillStyle);
+    const QString &style = reached ? kReachedFillStyle : kFillStyle;
+    if (m_fill->styleSheet() != style)
+        m_fill->setStyleSheet(style);
 }

@@ -978,6 +978,30 @@
         <source>抬起（重置）</source>
         <translation>Release</translation>
     </message>
+    <message>
+        <source>开始测试</source>
+        <translation>Start test</translation>
+    </message>
+    <message>
+        <source>停止测试</source>
+        <translation>Stop test</translation>
+    </message>
+    <message>
+        <source>保存校准</source>
+        <translation>Save calibration</translation>
+    </message>
+    <message>
+        <source>开始校准</source>
+        <translation>Start calibration</translation>
+    </message>
+    <message>
+        <source>校准时请完全按下按键并保持1到2秒，同时上下左右轻微晃动按键。注意：快速的按下并抬起按键会导致校准结果不准确。</source>
+        <translation>Press each key fully down and hold it for 1 to 2 s, rocking it gently. Quick presses make the calibration inaccurate.</translation>
+    </message>
+    <message>
+        <source>实时行程</source>
+        <translation>Live travel</translation>
+    </message>
 </context>
 <context>
     <name>PopWindow</name>

@@ -978,6 +978,30 @@
         <source>抬起（重置）</source>
         <translation>抬起（重置）</translation>
     </message>
+    <message>
+        <source>开始测试</source>
+        <translation>开始测试</translation>
+    </message>
+    <message>
+        <source>停止测试</source>
+        <translation>停止测试</translation>
+    </message>
+    <message>
+        <source>保存校准</source>
+        <translation>保存校准</translation>
+    </message>
+    <message>
+        <source>开始校准</source>
+        <translation>开始校准</translation>
+    </message>
+    <message>
+        <source>校准时请完全按下按键并保持1到2秒，同时上下左右轻微晃动按键。注意：快速的按下并抬起按键会导致校准结果不准确。</source>
+        <translation>校准时请完全按下按键并保持1到2秒，同时上下左右轻微晃动按键。注意：快速的按下并抬起按键会导致校准结果不准确。</translation>
+    </message>
+    <message>
+        <source>实时行程</source>
+        <translation>实时行程</translation>
+    </message>
 </context>
 <context>
     <name>PopWindow</name>

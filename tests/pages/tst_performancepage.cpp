@@ -1,5 +1,6 @@
 #include "GlobalState.h"
 #include "KeyboardAction.h"
+#include "NamedChild.h"
 #include "PerformancePageWgt.h"
 #include "ProfileManager.h"
 #include "RecordingModel.h"
@@ -46,10 +47,7 @@ struct PageFixture {
     template<typename T>
     T *child(const char *name) const
     {
-        T *found = page->findChild<T *>(QLatin1String(name));
-        if (!found)
-            qFatal("no child %s", name);
-        return found;
+        return namedChild<T>(page.get(), name);
     }
     QSlider *slider(const char *name) const { return child<QSlider>(name); }
     QLineEdit *edit(const char *name) const { return child<QLineEdit>(name); }

@@ -1,0 +1,249 @@
+// The two live functions of the performance page: the key-depth test on the
+// travel sub-page and the switch calibration on its own sub-page. Both only
+// switch the worker's run mode; the samples come back through the keyboard
+// view, which reduces each one to the deepest key.
+
+#include "PerformancePageWgt.h"
+
+#include "GlobalState.h"
+#include "KeyboardAction.h"
+#include "PagesLog.h"
+#include "PressProgressBar.h"
+#include "ShadowFrame.h"
+#include "SignalObject.h"
+#include "TravelUnits.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMovie>
+#include <QPainter>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+
+using namespace QtCharts;
+
+namespace {
+
+constexpr int kButtonWidth = 160;
+constexpr int kButtonHeight = 40;
+constexpr int kMovieSide = 200;
+constexpr QSize kChartSize(600, 240);
+constexpr int kChartShadowBlur = 3;
+constexpr qreal kChartCornerRadius = 8;
+// The button's stop leaves the last depth on the bar this long.
+constexpr int kBarClearDelayMs = 30;
+// Depths below this show as 0 (the key at rest reads a little above 0).
+constexpr int kRestUm = 100;
+// One movie frame and one chart unit per 0.1 mm; an unpressed key sits at 45.
+constexpr int kUmPerFrame = 100;
+constexpr double kChartRestValue = 45.0;
+
+// A sample's depth in micrometres as shown: below 0.1 mm it is 0.
+int shownDepthUm(ushort um) { return um < kRestUm ? 0 : um; }
+
+QToolButton *newLiveButton()
+{
+    auto *button = new QToolButton;
+    button->setCheckable(true);
+    button->setMinimumHeight(kButtonHeight);
+    button->setFixedSize(kButtonWidth, kButtonHeight);
+    return button;
+}
+
+} // namespace
+
+// --- Building -------------------------------------------------------------------------
+
+void PerformancePageWgt::initKeyTestColumn()
+{
+    m_keyTestColumn = new QWidget;
+    m_pressProgressBar = new PressProgressBar;
+    m_keyTestBtn = newLiveButton();
+    m_keyTestBtn->setObjectName(QStringLiteral("keyTestBtn"));
+    auto *layout = new QVBoxLayout(m_keyTestColumn);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pressProgressBar, 0, Qt::AlignHCenter);
+    layout->addWidget(m_keyTestBtn, 0, Qt::AlignHCenter);
+    layout->addStretch();
+}
+
+void PerformancePageWgt::initCalibrationPage()
+{
+    m_calibrationPage = new QWidget;
+
+    m_adjustingMovieLabel = new QLabel;
+    m_adjustingMovieLabel->setObjectName(QStringLiteral("adjustingMovieLabel"));
+    m_adjustingMovieLabel->setFixedSize(kMovieSide, kMovieSide);
+    // Started and stopped at once: it shows its first frame and then moves
+    // only with the calibration depth.
+    m_adjustingMovie = new QMovie(QStringLiteral(":/Resource/Icon/001-min.gif"), QByteArray(), this);
+    m_adjustingMovie->setScaledSize(QSize(kMovieSide, kMovieSide));
+    m_adjustingMovie->setCacheMode(QMovie::CacheAll);
+    m_adjustingMovieLabel->setMovie(m_adjustingMovie);
+    m_adjustingMovie->start();
+    m_adjustingMovie->stop();
+    qCInfo(lcPages) << "动画总帧数：" << m_adjustingMovie->frameCount();
+
+    m_adjustingHint = new QLabel;
+    m_adjustingHint->setObjectName(QStringLiteral("adjustingHint"));
+    m_adjustingHint->setWordWrap(true);
+    m_adjustingHint->setStyleSheet(
+        QStringLiteral("QLabel{font-size:16px;color:#808080;border:1px solid rgb(160, "
+                       "170, 184);border-radius:4px;padding:10px;}"));
+
+    m_adjustingBtn = newLiveButton();
+    m_adjustingBtn->setObjectName(QStringLiteral("AdjustingBtn"));
+
+    initCalibrationChart();
+
+    auto *column = new QVBoxLayout;
+    column->setSpacing(5);
+    column->addWidget(m_adjustingMovieLabel, 0, Qt::AlignHCenter);
+    column->addWidget(m_adjustingHint);
+    column->addWidget(m_adjustingBtn, 0, Qt::AlignHCenter);
+
+    auto *layout = new QHBoxLayout(m_calibrationPage);
+    layout->setSpacing(30);
+    layout->addStretch();
+    layout->addLayout(column);
+    // The chart repaints with every sample: its shadow is drawn from a
+    // picture, not blurred again each time.
+    layout->addWidget(new ShadowFrame(m_chartView, kChartShadowBlur, Qt::gray, kChartCornerRadius));
+    layout->addStretch();
+}
+
+void PerformancePageWgt::initCalibrationChart()
+{
+    m_chartSeries = new QLineSeries;
+    m_chartSeries->setName(QStringLiteral("spline"));
+    m_chart = new QChart;
+    m_chart->addSeries(m_chartSeries);
+    m_chart->legend()->hide();
+    m_chart->setTitleFont(QFont(QStringLiteral("HarmonyOS Sans SC Light"), 10));
+    m_chart->createDefaultAxes();
+    m_chartAxisX = qobject_cast<QValueAxis *>(m_chart->axes(Qt::Horizontal).value(0));
+    auto *axisY = qobject_cast<QValueAxis *>(m_chart->axes(Qt::Vertical).value(0));
+    axisY->setRange(0, m_chartYMax);
+    for (QValueAxis *axis : {m_chartAxisX, axisY}) {
+        axis->setLabelsVisible(false);
+        axis->setLineVisible(false);
+    }
+
+    m_chartView = new QChartView(m_chart);
+    m_chartView->setObjectName(QStringLiteral("adjustingChart"));
+    m_chartView->setFixedSize(kChartSize);
+    // High-quality antialiasing is Qt's plain antialiasing now.
+    m_chartView->setRenderHint(QPainter::Antialiasing);
+    m_chartView->setStyleSheet(QStringLiteral("border-radius:8px;border:1px solid rgb(226, 228, 231);"));
+}
+
+void PerformancePageWgt::connectKeyDepth()
+{
+    connect(m_keyTestBtn, &QToolButton::clicked, this, &PerformancePageWgt::onKeyTestClicked);
+    connect(m_hub, &SignalObject::sigUpdateAdjustingPageMMData2, this, &PerformancePageWgt::showKeyDepth);
+    connect(m_hub, &SignalObject::sigStopKeyTest, this, &PerformancePageWgt::stopKeyTest);
+    connect(m_adjustingBtn, &QToolButton::clicked, this, &PerformancePageWgt::onAdjustingClicked);
+    connect(m_hub, &SignalObject::sigUpdateAdjustingPageMMData, this,
+            &PerformancePageWgt::showCalibrationDepth);
+    connect(m_hub, &SignalObject::sigStopAdjusting, this, &PerformancePageWgt::endCalibration);
+}
+
+// The buttons name what a click does next, also after a language change
+// while a test or calibration runs.
+void PerformancePageWgt::retranslateKeyDepth()
+{
+    m_keyTestBtn->setText(m_isKeyTesting ? tr("停止测试") : tr("开始测试"));
+    m_adjustingBtn->setText(m_isAdjusting ? tr("保存校准") : tr("开始校准"));
+    m_adjustingHint->setText(
+        tr("校准时请完全按下按键并保持1到2秒，同时上下左右轻微晃动按键。注意：快速的按下并抬"
+           "起按键会导致校准结果不准确。"));
+    m_chart->setTitle(tr("实时行程"));
+}
+
+// --- Key-depth test -------------------------------------------------------------------
+
+void PerformancePageWgt::onKeyTestClicked(bool checked)
+{
+    if (checked) {
+        m_isKeyTesting = true;
+        m_keyTestBtn->setText(tr("停止测试"));
+        m_worker->startKeyTest();
+        return;
+    }
+    m_keyTestBtn->setText(tr("开始测试"));
+    m_worker->stopKeyTest();
+    m_isKeyTesting = false;
+    QTimer::singleShot(kBarClearDelayMs, this, [this] {
+        if (!m_isKeyTesting)
+            m_pressProgressBar->setValue(0, false);
+    });
+}
+
+void PerformancePageWgt::stopKeyTest()
+{
+    if (!m_isKeyTesting)
+        return;
+    m_keyTestBtn->setText(tr("开始测试"));
+    m_keyTestBtn->setChecked(false);
+    m_worker->stopKeyTest();
+    m_isKeyTesting = false;
+    m_pressProgressBar->setValue(0, false);
+}
+
+// A sample still on its way when the test stopped would fill the emptied
+// bar again: only samples of a running test are shown.
+void PerformancePageWgt::showKeyDepth(ushort um, bool reached)
+{
+    if (!m_isKeyTesting)
+        return;
+    m_pressProgressBar->setValue(umToMm(shownDepthUm(um)), reached);
+}
+
+// --- Calibration ----------------------------------------------------------------------
+
+void PerformancePageWgt::onAdjustingClicked(bool checked)
+{
+    qCInfo(lcPages) << "点击开始校准按钮" << checked;
+    if (checked) {
+        m_isAdjusting = true;
+        m_worker->startCalibration();
+        m_adjustingBtn->setText(tr("保存校准"));
+        setAdjustingState(true);
+    } else if (m_isAdjusting) {
+        endCalibration();
+    }
+}
+
+void PerformancePageWgt::endCalibration()
+{
+    if (!m_isAdjusting)
+        return;
+    m_worker->stopCalibration();
+    m_isAdjusting = false;
+    m_adjustingBtn->setText(tr("开始校准"));
+    m_adjustingBtn->setChecked(false);
+    setAdjustingState(false);
+}
+
+// One movie frame and one chart point per sample, in tenths of a millimetre
+// counted in whole micrometres. The series is never cleared: a new
+// calibration carries on where the last one stopped.
+void PerformancePageWgt::showCalibrationDepth(ushort um)
+{
+    if (!m_isAdjusting)
+        return;
+    qCDebug(lcPages) << "当前最大按下行程：" << umToMm(um);
+    const int depthUm = shownDepthUm(um);
+    m_adjustingMovie->jumpToFrame(depthUm / kUmPerFrame);
+    ++m_chartX;
+    m_chartSeries->append(m_chartX, kChartRestValue - double(depthUm) / kUmPerFrame);
+    if (m_chartSeries->count() > kChartPoints)
+        m_chartSeries->remove(0);
+    m_chartAxisX->setRange(m_chartX - kChartPoints, m_chartX);
+    m_chartView->update();
+}

@@ -1,0 +1,728 @@
+// The performance page's key-depth test and calibration. The page has its
+// own hub and talks to the real worker, connected to the simulated keyboard;
+// what reaches the keyboard shows what the worker does: a stream's matrix
+// reads, the calibration commands, and a marker request that only goes out
+// once the worker is back on its request queue. The samples are first
+// driven through the hub, then come from the simulator's keys through the
+// keyboard view.
+
+#include "KeyboardActionTestKit.h"
+
+#include "GlobalState.h"
+#include "KeyConfigPages.h"
+#include "KeyConfigWgt.h"
+#include "KeyboardBaseWgt.h"
+#include "KeyboardViewFactory.h"
+#include "NamedChild.h"
+#include "PerformancePageWgt.h"
+#include "ProfileManager.h"
+#include "SignalObject.h"
+#include "SwitchControl.h"
+
+#include <QLabel>
+#include <QMovie>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+using namespace QtCharts;
+
+namespace {
+
+constexpr int kEscIndex = 0x29;
+constexpr int kBIndex = 0x05;
+const QString kStartTest = QStringLiteral("开始测试");
+const QString kStopTest = QStringLiteral("停止测试");
+const QString kStartCalibration = QStringLiteral("开始校准");
+const QString kSaveCalibration = QStringLiteral("保存校准");
+
+int indexOf(const QList<QByteArray> &frames, uint8_t command, int item, bool last)
+{
+    const int n = int(frames.size());
+    for (int k = 0; k < n; ++k) {
+        const int i = last ? n - 1 - k : k;
+        if (uint8_t(frames[i][2]) == command && (item < 0 || uint8_t(frames[i][4]) == item))
+            return i;
+    }
+    return -1;
+}
+
+int matrixReads(int item)
+{
+    int n = 0;
+    for (const QByteArray &f : kit::requests(0x12))
+        n += uint8_t(f[4]) == item ? 1 : 0;
+    return n;
+}
+
+// The stream of `item` runs: two more reads of it reach the keyboard.
+bool streams(int item)
+{
+    const int before = matrixReads(item);
+    return kit::waitUntil([&] { return matrixReads(item) >= before + 2; }, 5000);
+}
+
+// Back on the request queue: a request queued now goes out, and no matrix
+// read follows it.
+bool backOnQueue(KeyboardAction *worker)
+{
+    const long long saves = SimKbdControl::value("saves");
+    worker->saveToBoard();
+    if (!kit::waitUntil([&] { return SimKbdControl::value("saves") > saves; }, 5000))
+        return false;
+    QTest::qWait(100);
+    const QList<QByteArray> sent = kit::frames('>');
+    return indexOf(sent, 0x12, -1, true) < indexOf(sent, 0x00, KB2ItemStore, true);
+}
+
+// The page with its own hub and profile, in a stack as the page container
+// holds it, against the connected worker.
+struct DepthFixture {
+    SignalObject hub;
+    ProfileManager profiles;
+    KeyboardAction *worker = KeyboardAction::instance();
+    QStackedWidget stack;
+    PerformancePageWgt *page = nullptr;
+
+    DepthFixture()
+    {
+        resetGlobalStateForTests();
+        page = new PerformancePageWgt(nullptr, worker, &profiles, &hub);
+        stack.addWidget(page);
+        stack.addWidget(new QWidget);
+        stack.show();
+    }
+    ~DepthFixture()
+    {
+        worker->stopKeyTest();
+        worker->stopCalibration();
+    }
+
+    template<typename T>
+    T *child(const char *name) const
+    {
+        return namedChild<T>(page, name);
+    }
+    QToolButton *keyTestButton() const { return child<QToolButton>("keyTestBtn"); }
+    QToolButton *adjustingButton() const { return child<QToolButton>("AdjustingBtn"); }
+    QLabel *fill() const { return child<QLabel>("pressFill"); }
+    int fillHeight() const { return fill()->maximumHeight(); }
+    bool fillGreen() const { return fill()->styleSheet().contains(QLatin1String("108, 226, 108")); }
+    int columnHeight() const { return child<QWidget>("pressColumn")->maximumHeight(); }
+    int movieFrame() const { return child<QLabel>("adjustingMovieLabel")->movie()->currentFrameNumber(); }
+    QLineSeries *series() const
+    {
+        return qobject_cast<QLineSeries *>(child<QChartView>("adjustingChart")->chart()->series().value(0));
+    }
+    QValueAxis *axisX() const
+    {
+        return qobject_cast<QValueAxis *>(
+            child<QChartView>("adjustingChart")->chart()->axes(Qt::Horizontal).value(0));
+    }
+    void subPage(int index) const
+    {
+        page->findChildren<QToolButton *>(QStringLiteral("PerformancePageMenuBtn")).at(index)->click();
+    }
+    QToolButton *selectionButton(const QString &text) const
+    {
+        for (QToolButton *button : page->findChildren<QToolButton *>(QStringLiteral("SelectAllBtn"))) {
+            if (button->text() == text)
+                return button;
+        }
+        qFatal("no button %s", qPrintable(text));
+    }
+
+    void startKeyTest()
+    {
+        keyTestButton()->click();
+        QVERIFY(streams(KB2MatrixBytes));
+    }
+    void startCalibration()
+    {
+        subPage(PerformancePageWgt::CalibrationPage);
+        adjustingButton()->click();
+        QVERIFY(streams(KB2MatrixReading));
+    }
+};
+
+void release(QSlider *slider) { QTest::mouseRelease(slider, Qt::LeftButton, {}, slider->rect().center()); }
+
+// The calibration's frames in order: the start command, then the stream's
+// reads, then the stop command, after which nothing is read.
+void verifyCalibrationFrames()
+{
+    const QList<QByteArray> sent = kit::frames('>');
+    const int start = indexOf(sent, 0x00, KB2ItemCalibrationStart, false);
+    const int firstRead = indexOf(sent, 0x12, KB2MatrixReading, false);
+    const int lastRead = indexOf(sent, 0x12, -1, true);
+    const int stop = indexOf(sent, 0x00, KB2ItemCalibrationEnd, true);
+    QVERIFY(start >= 0);
+    QVERIFY2(firstRead > start, "a calibration read went out before the start command");
+    QVERIFY2(stop > lastRead, "a matrix read followed the stop command");
+    QCOMPARE(kit::systemRequests(KB2ItemCalibrationStart), 1);
+    QCOMPARE(kit::systemRequests(KB2ItemCalibrationEnd), 1);
+    QCOMPARE(SimKbdControl::value("calibrating"), 0LL);
+}
+
+} // namespace
+
+class tst_PerformanceKeyDepth : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    // Samples driven through the hub.
+    void keyDepthBar_data();
+    void keyDepthBar();
+    void precisionReportSetsTheColumn();
+    void calibrationFrameAndPoint_data();
+    void calibrationFrameAndPoint();
+    void chartKeepsTheNewestPoints();
+    void samplesOutsideARunAreIgnored();
+
+    // Starting and stopping.
+    void keyTestButton();
+    void keyTestStopPaths_data();
+    void keyTestStopPaths();
+    void calibrationButton_data();
+    void calibrationButton();
+    void calibrationStopPaths_data();
+    void calibrationStopPaths();
+    void stopSignalsWhileIdleDoNothing();
+    void languageChangeWhileRunning();
+    void leavingThePageInItsContainer();
+
+    // The keyboard's own samples through the keyboard view.
+    void liveKeyTest_data();
+    void liveKeyTest();
+    void liveCalibration_data();
+    void liveCalibration();
+    void keyboardRemovedWhileRunning();
+
+private:
+    SignalRecorder *m_recorder = nullptr;
+    QTemporaryDir m_work;
+};
+
+void tst_PerformanceKeyDepth::initTestCase()
+{
+    QVERIFY2(SimKbdControl::available(), "needs the simulated keyboard on LD_LIBRARY_PATH");
+    QVERIFY(m_work.isValid());
+    QVERIFY(QDir::setCurrent(m_work.path()));
+    m_recorder = new SignalRecorder(KeyboardAction::instance());
+}
+
+void tst_PerformanceKeyDepth::cleanupTestCase() { QVERIFY(KeyboardAction::instance()->stopWorker()); }
+
+void tst_PerformanceKeyDepth::init() { QVERIFY(kit::connectFresh(*m_recorder)); }
+
+// --- Samples driven through the hub ----------------------------------------------------
+
+void tst_PerformanceKeyDepth::keyDepthBar_data()
+{
+    QTest::addColumn<int>("um");
+    QTest::addColumn<bool>("reached");
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("90 um: empty") << 90 << false << 0;
+    QTest::newRow("99 um: empty") << 99 << true << 0;
+    QTest::newRow("100 um") << 100 << false << 6;
+    QTest::newRow("1500 um reached: green") << 1500 << true << 90;
+    QTest::newRow("1500 um") << 1500 << false << 90;
+    QTest::newRow("2300 um") << 2300 << false << 138;
+    QTest::newRow("3999 um") << 3999 << true << 239;
+    QTest::newRow("4000 um") << 4000 << true << 240;
+}
+
+void tst_PerformanceKeyDepth::keyDepthBar()
+{
+    QFETCH(int, um);
+    QFETCH(bool, reached);
+    QFETCH(int, pixels);
+    DepthFixture f;
+    f.startKeyTest();
+    // Something else first, so the sample has to change the bar.
+    emit f.hub.sigUpdateAdjustingPageMMData2(3000, !reached);
+    emit f.hub.sigUpdateAdjustingPageMMData2(ushort(um), reached);
+    QCOMPARE(f.fillHeight(), pixels);
+    QCOMPARE(f.fillGreen(), reached);
+}
+
+void tst_PerformanceKeyDepth::precisionReportSetsTheColumn()
+{
+    DepthFixture f;
+    QCOMPARE(f.columnHeight(), 240);
+    emit f.worker->sigKB2PrecisionData(0.01, 100, 3500);
+    QCOMPARE(f.columnHeight(), 210);
+    // A report the page refuses leaves the column alone.
+    emit f.worker->sigKB2PrecisionData(0.0, 100, 3000);
+    QCOMPARE(f.columnHeight(), 210);
+}
+
+void tst_PerformanceKeyDepth::calibrationFrameAndPoint_data()
+{
+    QTest::addColumn<int>("um");
+    QTest::addColumn<int>("frame");
+    QTest::addColumn<double>("value");
+    QTest::newRow("90 um") << 90 << 0 << 45.0;
+    QTest::newRow("100 um") << 100 << 1 << 44.0;
+    QTest::newRow("1500 um") << 1500 << 15 << 30.0;
+    QTest::newRow("2300 um") << 2300 << 23 << 22.0;
+    QTest::newRow("2550 um") << 2550 << 25 << 19.5;
+    QTest::newRow("4000 um") << 4000 << 40 << 5.0;
+}
+
+void tst_PerformanceKeyDepth::calibrationFrameAndPoint()
+{
+    QFETCH(int, um);
+    QFETCH(int, frame);
+    QFETCH(double, value);
+    DepthFixture f;
+    f.startCalibration();
+    QCOMPARE(f.movieFrame(), 0);
+    emit f.hub.sigUpdateAdjustingPageMMData(3333);
+    emit f.hub.sigUpdateAdjustingPageMMData(ushort(um));
+    QCOMPARE(f.movieFrame(), frame);
+    QCOMPARE(f.series()->count(), 2);
+    QCOMPARE(f.series()->at(1).y(), value);
+}
+
+void tst_PerformanceKeyDepth::chartKeepsTheNewestPoints()
+{
+    DepthFixture f;
+    f.startCalibration();
+    QCOMPARE(f.series()->count(), 0);
+    emit f.hub.sigUpdateAdjustingPageMMData(1000);
+    QCOMPARE(f.series()->count(), 1);
+    QCOMPARE(f.series()->at(0), QPointF(501, 35));
+    QCOMPARE(f.axisX()->min(), 301.0);
+    QCOMPARE(f.axisX()->max(), 501.0);
+
+    for (int i = 1; i < 250; ++i)
+        emit f.hub.sigUpdateAdjustingPageMMData(ushort(i * 10));
+    QCOMPARE(f.axisX()->min(), 550.0);
+    QCOMPARE(f.axisX()->max(), 750.0);
+    QCOMPARE(f.series()->count(), 200);
+    QCOMPARE(f.series()->at(0).x(), 551.0);
+    QCOMPARE(f.series()->at(0).y(), 45.0 - 500 / 100.0);
+    QCOMPARE(f.series()->at(199), QPointF(750, 45.0 - 2490 / 100.0));
+
+    // A new calibration carries on where the last one stopped.
+    f.adjustingButton()->click();
+    f.adjustingButton()->click();
+    emit f.hub.sigUpdateAdjustingPageMMData(0);
+    QCOMPARE(f.series()->count(), 200);
+    QCOMPARE(f.series()->at(199), QPointF(751, 45));
+    QCOMPARE(f.axisX()->max(), 751.0);
+}
+
+// A sample still queued when a run stops would otherwise draw after it.
+void tst_PerformanceKeyDepth::samplesOutsideARunAreIgnored()
+{
+    DepthFixture f;
+    emit f.hub.sigUpdateAdjustingPageMMData2(2000, true);
+    QCOMPARE(f.fillHeight(), 0);
+    f.subPage(PerformancePageWgt::CalibrationPage);
+    emit f.hub.sigUpdateAdjustingPageMMData(2000);
+    QCOMPARE(f.series()->count(), 0);
+    QCOMPARE(f.movieFrame(), 0);
+
+    f.adjustingButton()->click();
+    emit f.hub.sigUpdateAdjustingPageMMData(2000);
+    f.adjustingButton()->click();
+    emit f.hub.sigUpdateAdjustingPageMMData(3000);
+    QCOMPARE(f.series()->count(), 1);
+    QCOMPARE(f.movieFrame(), 20);
+}
+
+// --- Starting and stopping -------------------------------------------------------------
+
+void tst_PerformanceKeyDepth::keyTestButton()
+{
+    DepthFixture f;
+    QToolButton *button = f.keyTestButton();
+    QCOMPARE(button->text(), kStartTest);
+    QVERIFY(!button->isChecked());
+    QCOMPARE(button->size(), QSize(160, 40));
+    QVERIFY(backOnQueue(f.worker));
+
+    f.startKeyTest();
+    QVERIFY(button->isChecked());
+    QCOMPARE(button->text(), kStopTest);
+    emit f.hub.sigUpdateAdjustingPageMMData2(1500, true);
+    QCOMPARE(f.fillHeight(), 90);
+
+    button->click();
+    QVERIFY(!button->isChecked());
+    QCOMPARE(button->text(), kStartTest);
+    // The last depth stays a moment, then the bar empties.
+    QCOMPARE(f.fillHeight(), 90);
+    QTRY_COMPARE(f.fillHeight(), 0);
+    QVERIFY(!f.fillGreen());
+    QVERIFY(backOnQueue(f.worker));
+    QCOMPARE(kit::systemRequests(KB2ItemCalibrationStart), 0);
+}
+
+void tst_PerformanceKeyDepth::keyTestStopPaths_data()
+{
+    QTest::addColumn<QString>("path");
+    for (const char *path :
+         {"sigStopKeyTest", "advanced sub-page", "calibration sub-page", "global travel applied",
+          "per-key travel applied", "press distance applied", "release distance applied", "dead zone applied",
+          "rapid-trigger switch", "reset", "page left", "window closed"})
+        QTest::newRow(path) << QString::fromLatin1(path);
+}
+
+void tst_PerformanceKeyDepth::keyTestStopPaths()
+{
+    QFETCH(QString, path);
+    DepthFixture f;
+    // A checked key, so the rapid-trigger switch can be used.
+    emit f.hub.sigHasKeyCheck(0);
+    f.startKeyTest();
+    emit f.hub.sigUpdateAdjustingPageMMData2(1500, true);
+    QCOMPARE(f.fillHeight(), 90);
+
+    if (path == "sigStopKeyTest")
+        emit f.hub.sigStopKeyTest();
+    else if (path == "advanced sub-page")
+        f.subPage(PerformancePageWgt::AdvancedPage);
+    else if (path == "calibration sub-page")
+        f.subPage(PerformancePageWgt::CalibrationPage);
+    else if (path == "global travel applied")
+        release(f.child<QSlider>("globalSlider"));
+    else if (path == "per-key travel applied")
+        release(f.child<QSlider>("singleSlider"));
+    else if (path == "press distance applied")
+        emit f.child<QSlider>("pressSlider")->sliderReleased();
+    else if (path == "release distance applied")
+        emit f.child<QSlider>("releaseSlider")->sliderReleased();
+    else if (path == "dead zone applied")
+        emit f.child<QSlider>("pressDeadZoneSlider")->sliderReleased();
+    else if (path == "rapid-trigger switch")
+        QTest::mouseClick(f.child<SwitchControl>("quickTouchSwitch"), Qt::LeftButton);
+    else if (path == "reset")
+        f.selectionButton(QStringLiteral("重置"))->click();
+    else if (path == "page left")
+        f.stack.setCurrentIndex(1);
+    else if (path == "window closed")
+        f.stack.close();
+
+    QVERIFY(!f.keyTestButton()->isChecked());
+    QCOMPARE(f.keyTestButton()->text(), kStartTest);
+    QCOMPARE(f.fillHeight(), 0);
+    QVERIFY(!f.fillGreen());
+    QVERIFY(backOnQueue(f.worker));
+    emit f.hub.sigUpdateAdjustingPageMMData2(1500, true);
+    QCOMPARE(f.fillHeight(), 0);
+}
+
+void tst_PerformanceKeyDepth::calibrationButton_data()
+{
+    QTest::addColumn<int>("latencyMs");
+    QTest::addColumn<bool>("afterKeyTest");
+    QTest::newRow("idle") << 0 << false;
+    QTest::newRow("replies 10 ms late") << 10 << false;
+    QTest::newRow("right after the key test") << 0 << true;
+    QTest::newRow("after the key test, replies 10 ms late") << 10 << true;
+}
+
+void tst_PerformanceKeyDepth::calibrationButton()
+{
+    QFETCH(int, latencyMs);
+    QFETCH(bool, afterKeyTest);
+    SimKbdControl::setLatency(latencyMs);
+    DepthFixture f;
+    QToolButton *button = f.adjustingButton();
+    QCOMPARE(button->text(), kStartCalibration);
+    QCOMPARE(button->size(), QSize(160, 40));
+    if (afterKeyTest) {
+        f.startKeyTest();
+        SimKbdControl::clearLog();
+    }
+    // The switch stops the key test; the click follows at once.
+    f.subPage(PerformancePageWgt::CalibrationPage);
+    button->click();
+    QVERIFY(button->isChecked());
+    QCOMPARE(button->text(), kSaveCalibration);
+    QVERIFY(getAdjustingState());
+    QVERIFY(streams(KB2MatrixReading));
+    QCOMPARE(SimKbdControl::value("calibrating"), 1LL);
+
+    button->click();
+    QVERIFY(!button->isChecked());
+    QCOMPARE(button->text(), kStartCalibration);
+    QVERIFY(!getAdjustingState());
+    QVERIFY(backOnQueue(f.worker));
+    verifyCalibrationFrames();
+    if (afterKeyTest) {
+        const QList<QByteArray> sent = kit::frames('>');
+        QVERIFY(indexOf(sent, 0x12, KB2MatrixBytes, true)
+                < indexOf(sent, 0x00, KB2ItemCalibrationStart, false));
+    }
+}
+
+void tst_PerformanceKeyDepth::calibrationStopPaths_data()
+{
+    QTest::addColumn<QString>("path");
+    for (const char *path : {"sigStopAdjusting", "travel sub-page", "advanced sub-page"})
+        QTest::newRow(path) << QString::fromLatin1(path);
+}
+
+void tst_PerformanceKeyDepth::calibrationStopPaths()
+{
+    QFETCH(QString, path);
+    DepthFixture f;
+    f.startCalibration();
+    QVERIFY(getAdjustingState());
+
+    if (path == "sigStopAdjusting")
+        emit f.hub.sigStopAdjusting();
+    else if (path == "travel sub-page")
+        f.subPage(PerformancePageWgt::TravelPage);
+    else if (path == "advanced sub-page")
+        f.subPage(PerformancePageWgt::AdvancedPage);
+
+    QVERIFY(!f.adjustingButton()->isChecked());
+    QCOMPARE(f.adjustingButton()->text(), kStartCalibration);
+    QVERIFY(!getAdjustingState());
+    QVERIFY(backOnQueue(f.worker));
+    verifyCalibrationFrames();
+}
+
+void tst_PerformanceKeyDepth::stopSignalsWhileIdleDoNothing()
+{
+    DepthFixture f;
+    emit f.hub.sigStopKeyTest();
+    emit f.hub.sigStopAdjusting();
+    for (int page : {1, 2, 0})
+        f.subPage(page);
+    f.stack.setCurrentIndex(1);
+    QTest::qWait(100);
+    QVERIFY(kit::frames('>').isEmpty());
+    QCOMPARE(f.keyTestButton()->text(), kStartTest);
+    QCOMPARE(f.adjustingButton()->text(), kStartCalibration);
+    QVERIFY(!getAdjustingState());
+}
+
+// The buttons keep naming what the next click does.
+void tst_PerformanceKeyDepth::languageChangeWhileRunning()
+{
+    DepthFixture f;
+    f.startKeyTest();
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(f.page, &change);
+    QCOMPARE(f.keyTestButton()->text(), kStopTest);
+    f.keyTestButton()->click();
+    QCOMPARE(f.keyTestButton()->text(), kStartTest);
+    QVERIFY(backOnQueue(f.worker));
+
+    f.startCalibration();
+    QApplication::sendEvent(f.page, &change);
+    QCOMPARE(f.adjustingButton()->text(), kSaveCalibration);
+    QCOMPARE(f.keyTestButton()->text(), kStartTest);
+    f.adjustingButton()->click();
+    QCOMPARE(f.adjustingButton()->text(), kStartCalibration);
+    QVERIFY(!getAdjustingState());
+    QVERIFY(backOnQueue(f.worker));
+    verifyCalibrationFrames();
+}
+
+// The page container hides the page when another page is chosen, and ends a
+// running calibration through the hub.
+void tst_PerformanceKeyDepth::leavingThePageInItsContainer()
+{
+    resetGlobalStateForTests();
+    SignalObject hub;
+    ProfileManager profiles;
+    KeyConfigWgt container(nullptr, KeyboardAction::instance(), &profiles, &hub);
+    container.show();
+    auto *page = container.findChild<PerformancePageWgt *>();
+    auto *keyTest = page->findChild<QToolButton *>(QStringLiteral("keyTestBtn"));
+    auto *adjusting = page->findChild<QToolButton *>(QStringLiteral("AdjustingBtn"));
+    const QList<QToolButton *> menu =
+        page->findChildren<QToolButton *>(QStringLiteral("PerformancePageMenuBtn"));
+
+    emit hub.sigChangePage(KeyConfigWgt::PerformancePage);
+    keyTest->click();
+    QVERIFY(streams(KB2MatrixBytes));
+    emit hub.sigChangePage(KeyConfigWgt::LightingPage);
+    QVERIFY(!keyTest->isChecked());
+    QCOMPARE(keyTest->text(), kStartTest);
+    QVERIFY(backOnQueue(KeyboardAction::instance()));
+
+    emit hub.sigChangePage(KeyConfigWgt::PerformancePage);
+    menu.at(PerformancePageWgt::CalibrationPage)->click();
+    SimKbdControl::clearLog();
+    adjusting->click();
+    QVERIFY(streams(KB2MatrixReading));
+    emit hub.sigChangePage(KeyConfigWgt::AdvancedKeyPage);
+    QVERIFY(!adjusting->isChecked());
+    QCOMPARE(adjusting->text(), kStartCalibration);
+    QVERIFY(!getAdjustingState());
+    QVERIFY(backOnQueue(KeyboardAction::instance()));
+    verifyCalibrationFrames();
+}
+
+// --- The keyboard's own samples --------------------------------------------------------
+
+namespace {
+
+// The page and the layer-0 view of the 104-key model, both on the fixture's
+// hub, against the worker after the keyboard reported its layout rows.
+struct LiveFixture : DepthFixture {
+    KeyboardViewFactory views{KeyboardViewLinks{worker, worker, &profiles, &hub}};
+
+    explicit LiveFixture(SignalRecorder &recorder)
+    {
+        views.show(0).value(0)->show();
+        g_currentLayer = 0;
+        setKeyConfigPage(PerformancePageId);
+        worker->queryLayoutRows(0, 1);
+        worker->queryLayoutRows(2, 3);
+        worker->queryLayoutRows(4, 5);
+        QVERIFY(recorder.waitFor(QStringLiteral("OriginalKeyValueMap")));
+        SimKbdControl::clearLog();
+    }
+};
+
+void addLatencyRows()
+{
+    QTest::addColumn<int>("latencyMs");
+    QTest::newRow("prompt keyboard") << 0;
+    QTest::newRow("replies 10 ms late") << 10;
+}
+
+} // namespace
+
+void tst_PerformanceKeyDepth::liveKeyTest_data() { addLatencyRows(); }
+
+void tst_PerformanceKeyDepth::liveKeyTest()
+{
+    QFETCH(int, latencyMs);
+    SimKbdControl::setLatency(latencyMs);
+    LiveFixture f(*m_recorder);
+
+    // Held keys: the deepest one, green past its actuation travel (2 mm).
+    SimKbdControl::holdKeyDepth(kEscIndex, 2500);
+    SimKbdControl::holdKeyDepth(kBIndex, 900);
+    f.startKeyTest();
+    QTRY_COMPARE(f.fillHeight(), 150);
+    QVERIFY(f.fillGreen());
+    SimKbdControl::holdKeyDepth(kEscIndex, 600);
+    QTRY_COMPARE(f.fillHeight(), 54);
+    QVERIFY(!f.fillGreen());
+    // A few lost replies cost samples, not the test.
+    SimKbdControl::addFault(0x12, SimKbdControl::NoReply, 0, 3);
+    SimKbdControl::holdKeyDepth(kBIndex, 1800);
+    QTRY_COMPARE(f.fillHeight(), 108);
+
+    // Moving keys: every sample shown as it came, going all the way down.
+    QList<int> heights;
+    int unshown = 0;
+    QObject context;
+    connect(&f.hub, &SignalObject::sigUpdateAdjustingPageMMData2, &context, [&](ushort um) {
+        const int expected = um < 100 ? 0 : int(um / 1000.0 * 60.0);
+        unshown += f.fillHeight() == expected ? 0 : 1;
+        heights << f.fillHeight();
+    });
+    SimKbdControl::holdKeyDepth(-1, 0);
+    QTest::qWait(1500);
+    QCOMPARE(unshown, 0);
+    QVERIFY(heights.size() >= 20);
+    QVERIFY(QSet<int>(heights.begin(), heights.end()).size() >= 10);
+    QVERIFY(*std::max_element(heights.begin(), heights.end()) >= 200);
+
+    f.keyTestButton()->click();
+    QVERIFY(backOnQueue(f.worker));
+    QTRY_COMPARE(f.fillHeight(), 0);
+    QCOMPARE(m_recorder->count(QStringLiteral("RequestFailed")), 1);
+}
+
+void tst_PerformanceKeyDepth::liveCalibration_data() { addLatencyRows(); }
+
+void tst_PerformanceKeyDepth::liveCalibration()
+{
+    QFETCH(int, latencyMs);
+    SimKbdControl::setLatency(latencyMs);
+    LiveFixture f(*m_recorder);
+
+    SimKbdControl::holdKeyDepth(kEscIndex, 3000);
+    f.startCalibration();
+    QCOMPARE(SimKbdControl::value("calibrating"), 1LL);
+    QTRY_COMPARE(f.movieFrame(), 30);
+    QCOMPARE(f.series()->at(f.series()->count() - 1).y(), 15.0);
+
+    QList<QPointF> points;
+    QList<int> framesShown;
+    int unshown = 0;
+    QObject context;
+    connect(&f.hub, &SignalObject::sigUpdateAdjustingPageMMData, &context, [&](ushort um) {
+        const int shown = um < 100 ? 0 : um;
+        points << f.series()->at(f.series()->count() - 1);
+        framesShown << f.movieFrame();
+        unshown += f.movieFrame() == shown / 100 && points.last().y() == 45.0 - shown / 100.0 ? 0 : 1;
+    });
+    SimKbdControl::holdKeyDepth(-1, 0);
+    QTest::qWait(1500);
+    QCOMPARE(unshown, 0);
+    QVERIFY(points.size() >= 20);
+    for (int i = 1; i < points.size(); ++i)
+        QCOMPARE(points[i].x(), points[i - 1].x() + 1);
+    QVERIFY(QSet<int>(framesShown.begin(), framesShown.end()).size() >= 10);
+    QVERIFY(*std::max_element(framesShown.begin(), framesShown.end()) >= 35);
+    QCOMPARE(f.axisX()->max(), points.last().x());
+
+    f.adjustingButton()->click();
+    QVERIFY(backOnQueue(f.worker));
+    verifyCalibrationFrames();
+}
+
+// The main window closes the device and stops both through the hub; the
+// stop command then has no keyboard to reach, which is reported.
+void tst_PerformanceKeyDepth::keyboardRemovedWhileRunning()
+{
+    LiveFixture f(*m_recorder);
+    f.startKeyTest();
+    SimKbdControl::unplug();
+    f.worker->closeDevice();
+    emit f.hub.sigStopKeyTest();
+    emit f.hub.sigStopAdjusting();
+    QVERIFY(!f.keyTestButton()->isChecked());
+    QCOMPARE(f.fillHeight(), 0);
+    QVERIFY(!getAdjustingState());
+
+    QVERIFY(kit::connectFresh(*m_recorder));
+    f.startCalibration();
+    m_recorder->clear();
+    SimKbdControl::unplug();
+    f.worker->closeDevice();
+    emit f.hub.sigStopKeyTest();
+    emit f.hub.sigStopAdjusting();
+    QVERIFY(!f.adjustingButton()->isChecked());
+    QCOMPARE(f.adjustingButton()->text(), kStartCalibration);
+    QVERIFY(!getAdjustingState());
+    // The stream's own failure may come first.
+    QVERIFY(kit::waitUntil([this] {
+        for (const SignalRecord &record : m_recorder->records()) {
+            if (record.name == QLatin1String("RequestFailed") && record.args.value(1).toInt() == 0x00
+                && record.args.value(2).toInt() == KeyboardAction::RequestDropped)
+                return true;
+        }
+        return false;
+    }));
+}
+
+QTEST_MAIN(tst_PerformanceKeyDepth)
+#include "tst_performancekeydepth.moc"

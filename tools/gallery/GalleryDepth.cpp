@@ -1,0 +1,91 @@
+// The performance page's live functions in the page container, as the main
+// window sizes it: the key-depth test running on the travel sub-page (bar at
+// a reached depth) and the calibration running on its sub-page (movie frame
+// and a chart of a few presses), in Chinese and in English.
+
+#include "Gallery.h"
+
+#include "KB2Records.h"
+#include "KeyConfigWgt.h"
+#include "KeyboardAction.h"
+#include "PerformancePageWgt.h"
+#include "ProfileManager.h"
+#include "SessionState.h"
+#include "SignalObject.h"
+#include "TravelUnits.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Three presses of a key, 60 samples each, the last one held half-way.
+QList<ushort> calibrationSamples()
+{
+    QList<ushort> samples;
+    for (int i = 0; i < 150; ++i) {
+        const double phase = std::fmod(i / 60.0, 1.0);
+        const double depth = 3900.0 * std::pow(std::sin(phase * kPi), 2);
+        samples << ushort(depth);
+    }
+    for (int i = 0; i < 20; ++i)
+        samples << ushort(3200);
+    return samples;
+}
+
+void shoot(KeyConfigWgt *container, SignalObject *hub, const QString &language)
+{
+    auto *page = container->findChild<PerformancePageWgt *>();
+    const QList<QToolButton *> menu =
+        page->findChildren<QToolButton *>(QStringLiteral("PerformancePageMenuBtn"));
+
+    menu.at(PerformancePageWgt::TravelPage)->click();
+    page->findChild<QToolButton *>(QStringLiteral("keyTestBtn"))->click();
+    emit hub->sigUpdateAdjustingPageMMData2(2350, true);
+    gallery::settle(400);
+    gallery::save(container, QStringLiteral("depth_keytest_%1").arg(language));
+
+    menu.at(PerformancePageWgt::CalibrationPage)->click();
+    page->findChild<QToolButton *>(QStringLiteral("AdjustingBtn"))->click();
+    for (ushort um : calibrationSamples())
+        emit hub->sigUpdateAdjustingPageMMData(um);
+    gallery::settle(400);
+    gallery::save(container, QStringLiteral("depth_calibration_%1").arg(language));
+    emit hub->sigStopAdjusting();
+    menu.at(PerformancePageWgt::TravelPage)->click();
+}
+
+} // namespace
+
+void galleryDepth()
+{
+    QTemporaryDir work;
+    const QString oldCurrent = QDir::currentPath();
+    QDir::setCurrent(work.path());
+
+    SignalObject hub;
+    ProfileManager profiles;
+    auto *container = new KeyConfigWgt(nullptr, nullptr, &profiles, &hub);
+    container->setFixedSize(1150, 450);
+    emit hub.sigChangePage(KeyConfigWgt::PerformancePage);
+    setTouchDisDecimals(travelDecimalsForStep(10));
+    emit KeyboardAction::instance()->sigKB2PrecisionData(0.01, 100, 4000);
+    STU_BoardFromDB sensitivity;
+    sensitivity.gdBi = 2000;
+    emit KeyboardAction::instance()->sigKB2Sensitivity(QVariant::fromValue(sensitivity));
+
+    for (const QString &language : {QStringLiteral("zh"), QStringLiteral("en")}) {
+        gallery::setLanguage(language);
+        shoot(container, &hub, language);
+    }
+    gallery::setLanguage(QStringLiteral("zh"));
+    delete container;
+    QDir::setCurrent(oldCurrent);
+}
+
+static const gallery::Scene s_scene("depth", galleryDepth);
