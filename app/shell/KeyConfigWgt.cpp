@@ -5,13 +5,13 @@
 #include "CustomKeySetPageWgt.h"
 #include "GlobalState.h"
 #include "PerformancePageWgt.h"
+#include "ShadowFrame.h"
 #include "SignalObject.h"
 #include "SoftwareConfig.h"
 
 #include <QButtonGroup>
 #include <QDebug>
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QStackedWidget>
@@ -30,6 +30,7 @@ const char *const kTabTexts[] = {
     QT_TRANSLATE_NOOP("KeyConfigWgt", "自定义键"), QT_TRANSLATE_NOOP("KeyConfigWgt", "高级键")};
 
 constexpr int kFirstLightingModeWithKeyColours = 15;
+constexpr int kShadowBlur = 10;
 
 const QString kTabStyle = QStringLiteral(
     "QToolButton{font-family:'Microsoft Yahei';font-weight:bold;font-size:18px;color:rgb(128,128,128);"
@@ -57,11 +58,6 @@ KeyConfigWgt::KeyConfigWgt(QWidget *parent, KeyboardAction *worker, ProfileManag
 
     m_stackedWgt = new QStackedWidget;
     m_stackedWgt->setObjectName(QStringLiteral("stackedWgt"));
-    auto *shadow = new QGraphicsDropShadowEffect(m_stackedWgt);
-    shadow->setOffset(0, 0);
-    shadow->setColor(Qt::gray);
-    shadow->setBlurRadius(10);
-    m_stackedWgt->setGraphicsEffect(shadow);
 
     m_tabRow = std::make_unique<QWidget>();
     m_tabRow->setStyleSheet(QStringLiteral(".QWidget{background:white;}"));
@@ -72,9 +68,12 @@ KeyConfigWgt::KeyConfigWgt(QWidget *parent, KeyboardAction *worker, ProfileManag
 
     auto *inner = new QWidget;
     auto *innerLayout = new QVBoxLayout(inner);
-    innerLayout->setContentsMargins(15, 15, 15, 15);
+    // The pages' shadow is drawn from a picture: an effect on the pages
+    // would render and blur all of them again whenever a live view (key
+    // depth, calibration chart) repaints, many times a second.
+    innerLayout->setContentsMargins(15 - kShadowBlur, 15 - kShadowBlur, 15 - kShadowBlur, 15 - kShadowBlur);
     innerLayout->setSpacing(0);
-    innerLayout->addWidget(m_stackedWgt);
+    innerLayout->addWidget(new ShadowFrame(m_stackedWgt, kShadowBlur, Qt::gray, 8));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
