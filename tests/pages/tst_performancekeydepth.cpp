@@ -638,11 +638,14 @@ void tst_PerformanceKeyDepth::liveKeyTest()
         heights << f.fillHeight();
     });
     SimKbdControl::holdKeyDepth(-1, 0);
-    QTest::qWait(1500);
+    // A slow machine gets fewer samples a second, not different ones.
+    QVERIFY(kit::waitUntil(
+        [&] {
+            return heights.size() >= 20 && QSet<int>(heights.begin(), heights.end()).size() >= 10
+                   && *std::max_element(heights.begin(), heights.end()) >= 200;
+        },
+        30000));
     QCOMPARE(unshown, 0);
-    QVERIFY(heights.size() >= 20);
-    QVERIFY(QSet<int>(heights.begin(), heights.end()).size() >= 10);
-    QVERIFY(*std::max_element(heights.begin(), heights.end()) >= 200);
 
     f.keyTestButton()->click();
     QVERIFY(backOnQueue(f.worker));
@@ -675,13 +678,15 @@ void tst_PerformanceKeyDepth::liveCalibration()
         unshown += f.movieFrame() == shown / 100 && points.last().y() == 45.0 - shown / 100.0 ? 0 : 1;
     });
     SimKbdControl::holdKeyDepth(-1, 0);
-    QTest::qWait(1500);
+    QVERIFY(kit::waitUntil(
+        [&] {
+            return points.size() >= 20 && QSet<int>(framesShown.begin(), framesShown.end()).size() >= 10
+                   && *std::max_element(framesShown.begin(), framesShown.end()) >= 35;
+        },
+        30000));
     QCOMPARE(unshown, 0);
-    QVERIFY(points.size() >= 20);
     for (int i = 1; i < points.size(); ++i)
         QCOMPARE(points[i].x(), points[i - 1].x() + 1);
-    QVERIFY(QSet<int>(framesShown.begin(), framesShown.end()).size() >= 10);
-    QVERIFY(*std::max_element(framesShown.begin(), framesShown.end()) >= 35);
     QCOMPARE(f.axisX()->max(), points.last().x());
 
     f.adjustingButton()->click();
