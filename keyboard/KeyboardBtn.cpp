@@ -91,6 +91,10 @@ KeyInfo KeyboardBtn::getKeyInfo() const
 
 void KeyboardBtn::setBgColor(const QColor &color)
 {
+    // Live views set every key's colour and figures many times a second;
+    // only a key whose look changes is painted again.
+    if (color == m_bgColor)
+        return;
     m_bgColor = color;
     update();
 }
@@ -192,6 +196,8 @@ void KeyboardBtn::setQuickTouchDis(double press, double release)
 
 void KeyboardBtn::setAdjustingData(ushort depth, ushort reading)
 {
+    if (m_paintedAdjusting && depth == m_adjustTravel && reading == m_adjustValue)
+        return;
     m_adjustTravel = depth;
     m_adjustValue = reading;
     update();
@@ -343,7 +349,8 @@ void KeyboardBtn::paintTravelFigures(QPainter &painter) const
 {
     const int decimals = getTouchDisDecimals();
     const int subPage = getPerformancePage();
-    if (getAdjustingState() && subPage == 2) {
+    m_paintedAdjusting = getAdjustingState() && subPage == 2;
+    if (m_paintedAdjusting) {
         painter.setFont(createYaheiFont(10));
         painter.setPen(QColor(0, 139, 0));
         painter.drawText(QPointF(3, 12), QString::number(m_adjustValue));

@@ -113,6 +113,9 @@ private:
     int m_col = 0;
     ushort m_adjustTravel = 0;
     ushort m_adjustValue = 0;
+    // Whether the last paint showed the calibration figures: the first
+    // sample of a calibration must repaint even if its values are old ones.
+    mutable bool m_paintedAdjusting = false;
     bool m_hover = false;
     bool m_keyOptional = false;
     bool m_highlight = false;

@@ -54,6 +54,26 @@ QMimeData *pickerDrag(const QString &label)
     return data;
 }
 
+class PaintCounter : public QObject
+{
+public:
+    PaintCounter(QWidget *widget, int &count)
+        : m_count(count)
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        m_count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+
+private:
+    int &m_count;
+};
+
 } // namespace
 
 class TestKeyboardBtn : public QObject
@@ -69,6 +89,7 @@ private slots:
     void badgeReplacesLabelOnKeyPages();
     void travelFiguresByPage_data();
     void travelFiguresByPage();
+    void liveSamplesRepaintOnlyChangedKeys();
     void ownTravelComparesMicrometres_data();
     void ownTravelComparesMicrometres();
     void setKeyChecked_data();
@@ -150,6 +171,44 @@ void TestKeyboardBtn::travelFiguresByPage()
     setAdjustingState(calibrating);
 
     QCOMPARE(figureStrip(key) != figureStrip(plain), drawn);
+}
+
+// A calibration sets every key 60 times a second; a key whose figures and
+// colour stay the same is not painted again, but the first sample of a run
+// is, even when it brings the values the key already holds.
+void TestKeyboardBtn::liveSamplesRepaintOnlyChangedKeys()
+{
+    SignalObject hub;
+    KeyboardBtn key(nullptr, &hub);
+    key.setKeyInfo(KeyInfo(kA));
+    key.setAdjustingData(1234, 56);
+    key.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&key));
+    int paints = 0;
+    PaintCounter counter(&key, paints);
+    const auto paintsAfter = [&](const std::function<void()> &change) {
+        QCoreApplication::processEvents();
+        paints = 0;
+        change();
+        QCoreApplication::processEvents();
+        return paints;
+    };
+    setKeyConfigPage(1);
+    setPerformancePage(2);
+    setAdjustingState(true);
+
+    QCOMPARE(paintsAfter([&] { key.setAdjustingData(1234, 56); }), 1);
+    QCOMPARE(figureStrip(key), [] {
+        SignalObject otherHub;
+        KeyboardBtn fresh(nullptr, &otherHub);
+        fresh.setKeyInfo(KeyInfo(kA));
+        fresh.setAdjustingData(1234, 56);
+        return figureStrip(fresh);
+    }());
+    QCOMPARE(paintsAfter([&] { key.setAdjustingData(1234, 56); }), 0);
+    QCOMPARE(paintsAfter([&] { key.setAdjustingData(1300, 56); }), 1);
+    QCOMPARE(paintsAfter([&] { key.setBgColor(key.bgColor()); }), 0);
+    QCOMPARE(paintsAfter([&] { key.setBgColor(Qt::red); }), 1);
 }
 
 void TestKeyboardBtn::ownTravelComparesMicrometres_data()
