@@ -16,9 +16,8 @@
 //   keytest_hz           key-depth samples a second (sigUpdateMMData)
 //   keytest_cpu_percent  worker thread CPU meanwhile
 
-#include "KB2Timings.h"
 #include "KeyboardAction.h"
-#include "SentFrames.h"
+#include "ReadOutFloor.h"
 #include "SimKbdControl.h"
 #include "ThreadCpuTime.h"
 
@@ -41,7 +40,6 @@ constexpr int kLatencyMs = 1;
 constexpr int kSlowLatencyMs = 5;
 constexpr int kIdleMs = 10000;
 constexpr int kKeyTestMs = 5000;
-constexpr int kReportBytes = 64;
 
 // The simulator stands in for hidapi only when it is found first.
 void ensureSimulator(char **argv)
@@ -57,25 +55,6 @@ void ensureSimulator(char **argv)
     execv("/proc/self/exe", argv);
     std::perror("bench_readout: re-exec");
     std::exit(1);
-}
-
-struct Floor {
-    int frames = 0;
-    long ms = 0;
-};
-
-Floor floorFromLog(int latencyMs)
-{
-    const KB2Timings timings;
-    Floor floor;
-    floor.ms = timings.firstWriteDelayMs;
-    for (const SentFrame &frame : sentFrames()) {
-        ++floor.frames;
-        const int reports = (frame.bytes.size() + kReportBytes - 1) / kReportBytes;
-        // The pause after the last report runs while the keyboard answers.
-        floor.ms += reports + (frame.answered ? std::max(0, latencyMs - 1) : timings.probeReplyMs);
-    }
-    return floor;
 }
 
 void quietDebug(QtMsgType type, const QMessageLogContext &, const QString &text)
@@ -150,7 +129,7 @@ int main(int argc, char **argv)
         worker->stopWorker();
         return 1;
     }
-    const Floor floor = floorFromLog(kLatencyMs);
+    const ReadOutFloor floor = readOutFloorFromLog(kLatencyMs);
 
     const long cpuBefore = threadCpuMs("KeyboardAction");
     idle(kIdleMs);
