@@ -576,10 +576,14 @@ void tst_MainWindowReadOut::arrivalDuringAFirmwareUpdateIsReadAfterIt()
     QVERIFY(window->isFirmwareUpdating());
 
     // The keyboard restarting during the transfer is not probed or read.
+    // (One interface, so a probe would show at once.)
+    QCOMPARE(SimKbdControl::setInterfaces(1, 0), 0);
     SimKbdControl::clearLog();
     kit.plug();
     QTest::qWait(200);
-    QCOMPARE(framesSent(), QStringList());
+    QVERIFY2(!QString::fromStdString(SimKbdControl::log())
+                  .contains(QRegularExpression("^> |unanswered", QRegularExpression::MultilineOption)),
+             SimKbdControl::log().c_str());
     QVERIFY(!kit.readingPopupShown());
     QCOMPARE(window->windowTitle(), QStringLiteral("Tandry"));
 
