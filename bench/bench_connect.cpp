@@ -12,38 +12,19 @@
 
 #include "MainWindowTestKit.h"
 #include "ReadOutFloor.h"
+#include "SimulatorFirst.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
 constexpr int kLatencyMs = 1;
 constexpr int kRuns = 3;
-
-// The simulator stands in for hidapi only when it is found first.
-void ensureSimulator(char **argv)
-{
-    const char *dir = TANDRY_SIMKBD_DIR;
-    const char *current = std::getenv("LD_LIBRARY_PATH");
-    if (current && std::string(current).rfind(dir, 0) == 0)
-        return;
-    std::string path = dir;
-    if (current && *current)
-        path += std::string(":") + current;
-    setenv("LD_LIBRARY_PATH", path.c_str(), 1);
-    execv("/proc/self/exe", argv);
-    std::perror("bench_connect: re-exec");
-    std::exit(1);
-}
 
 void quiet(QtMsgType type, const QMessageLogContext &, const QString &text)
 {
@@ -74,7 +55,7 @@ Run replugOnce(MainWindowTestKit &kit)
 
 int main(int argc, char **argv)
 {
-    ensureSimulator(argv);
+    runWithSimulatorFirst(argv);
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -19,6 +19,7 @@
 #include "KeyboardAction.h"
 #include "ReadOutFloor.h"
 #include "SimKbdControl.h"
+#include "SimulatorFirst.h"
 #include "ThreadCpuTime.h"
 
 #include <QCoreApplication>
@@ -40,22 +41,6 @@ constexpr int kLatencyMs = 1;
 constexpr int kSlowLatencyMs = 5;
 constexpr int kIdleMs = 10000;
 constexpr int kKeyTestMs = 5000;
-
-// The simulator stands in for hidapi only when it is found first.
-void ensureSimulator(char **argv)
-{
-    const char *dir = TANDRY_SIMKBD_DIR;
-    const char *current = std::getenv("LD_LIBRARY_PATH");
-    if (current && std::string(current).rfind(dir, 0) == 0)
-        return;
-    std::string path = dir;
-    if (current && *current)
-        path += std::string(":") + current;
-    setenv("LD_LIBRARY_PATH", path.c_str(), 1);
-    execv("/proc/self/exe", argv);
-    std::perror("bench_readout: re-exec");
-    std::exit(1);
-}
 
 void quietDebug(QtMsgType type, const QMessageLogContext &, const QString &text)
 {
@@ -113,7 +98,7 @@ void idle(int ms)
 
 int main(int argc, char **argv)
 {
-    ensureSimulator(argv);
+    runWithSimulatorFirst(argv);
     QCoreApplication app(argc, argv);
     if (!SimKbdControl::available()) {
         std::fprintf(stderr, "bench_readout: the simulated keyboard did not load\n");
