@@ -97,9 +97,10 @@ void MainWindow::onDeviceInfo(const QVariant &varData)
         // A transfer restarts the keyboard into its bootloader on purpose.
         if (!m_firmwareUpdating) {
             showStatus(tr("请升级固件"));
+            // Only No declines; closing the box counts as yes.
             if (ask(tr("Boot模式"), tr("键盘App程序不存在，请升级固件？"), QMessageBox::Yes | QMessageBox::No,
                     QMessageBox::Yes)
-                != QMessageBox::Yes)
+                == QMessageBox::No)
                 return;
             presentSettingWindow(IAPFirmwareWindow::FromBootloader);
         }

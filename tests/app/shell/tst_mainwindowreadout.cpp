@@ -473,17 +473,20 @@ void tst_MainWindowReadOut::severalInterfacesArriveTogether()
 
 void tst_MainWindowReadOut::bootloaderAsksFirst_data()
 {
+    QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("yes");
-    QTest::newRow("No") << false;
-    QTest::newRow("Yes") << true;
+    QTest::newRow("No") << int(QMessageBox::No) << false;
+    QTest::newRow("Yes") << int(QMessageBox::Yes) << true;
+    QTest::newRow("any other answer") << int(QMessageBox::NoButton) << true;
 }
 
 void tst_MainWindowReadOut::bootloaderAsksFirst()
 {
+    QFETCH(int, answer);
     QFETCH(bool, yes);
     MainWindowTestKit kit;
     SimKbdControl::setBootloader(true);
-    kit.answer(yes ? QMessageBox::Yes : QMessageBox::No);
+    kit.answer(QMessageBox::StandardButton(answer));
     MainWindow *window = kit.start();
 
     QTRY_COMPARE_WITH_TIMEOUT(kit.questions().size(), 1, 10000);
