@@ -1,11 +1,13 @@
 #pragma once
 
 // End-to-end fixture: the real MainWindow, offscreen, against the simulated
-// keyboard (a SIMKBD test; link shell, simkbd_control and Qt5::Test).
+// keyboard. Use it from a SIMKBD test that links shell and simkbd_control
+// and has tests/app/shell on its include path.
 //
 //     MainWindowTestKit kit;             // fresh folder, hub, profiles; keyboard unplugged
 //     SimKbdControl::setModel(9);        // set the keyboard up (tools/simkbd/README.md),
-//     kit.writer().writeKeys(...);       //   or write state into it (needs it plugged)
+//     kit.writer().writeKeys(...);       //   or write state into it (needs it plugged;
+//                                        //   SimKeyboardWriter.h)
 //     kit.start();                       // plugs it in and builds the window, which connects
 //     QVERIFY(kit.waitForReadOut());     // the read-out ended and all of it reached the views
 //     kit.view(1)->keyButton(35)->...    // views of the shown model, layers 0-3
@@ -27,22 +29,17 @@
 #include "DeviceWatcher.h"
 #include "GetKeyboardDataProgress.h"
 #include "GlobalState.h"
-#include "HidUSB.h"
-#include "KB2Commands.h"
-#include "KB2Frame.h"
-#include "KB2KeyTables.h"
-#include "KB2ReportBuffer.h"
 #include "KB2Request.h"
 #include "KeyConfigWgt.h"
 #include "KeyboardAction.h"
 #include "KeyboardBaseWgt.h"
 #include "KeyboardBtn.h"
-#include "KeyboardIds.h"
 #include "MainWindow.h"
 #include "OnlineUpdate.h"
 #include "ProfileManager.h"
 #include "SignalObject.h"
 #include "SimKbdControl.h"
+#include "SimKeyboardWriter.h"
 #include "ToastTip.h"
 
 #include <QDir>
@@ -52,85 +49,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <chrono>
 #include <memory>
-#include <utility>
-#include <vector>
-
-// Writes state into the simulated keyboard through a handle of its own, as
-// another program would, before the window reads it.
-class SimKeyboardWriter : private HidUSB
-{
-public:
-    // Sends a built request frame and waits for its reply; true when the
-    // keyboard answered it with status 0.
-    bool send(const KB2Frame &request)
-    {
-        if (!isOpen() && !openKeyboard())
-            return false;
-        std::lock_guard<std::recursive_mutex> device(deviceLock());
-        if (write(request, request.length()) < 1)
-            return false;
-        KB2ReportBuffer buffer;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-        while (!buffer.holdsReplyTo(request.command()) && std::chrono::steady_clock::now() < deadline) {
-            uint8_t report[KB2ReportBuffer::kReportSize] = {};
-            const int received = readReport(report, sizeof report, 50);
-            if (received > 0)
-                buffer.push(report, received);
-        }
-        for (const KB2Frame &reply : buffer.frames().valid) {
-            if (kb2_is_reply_to(reply.command(), request.command()))
-                return reply.status() == 0;
-        }
-        return false;
-    }
-
-    // Per-key parameters, 14 entries a frame: (device key index, parameter,
-    // value).
-    struct KeyEntry {
-        uint8_t key;
-        uint8_t param;
-        uint16_t value;
-    };
-    bool writeKeys(const std::vector<KeyEntry> &entries)
-    {
-        for (size_t first = 0; first < entries.size(); first += STU_BoardFromKey::kEntries) {
-            STU_BoardFromKey record;
-            record.fillUnused();
-            for (size_t i = 0; i < size_t(STU_BoardFromKey::kEntries) && first + i < entries.size(); ++i) {
-                record.key[i] = entries[first + i].key;
-                record.param[i] = entries[first + i].param;
-                record.value[i] = entries[first + i].value;
-            }
-            KB2Frame frame;
-            kb2_build_key(frame, kKB2Write, record);
-            if (!send(frame))
-                return false;
-        }
-        return true;
-    }
-
-    void release() { close(); }
-
-    // The device key index a key type is known by on the wire.
-    static uint8_t indexOf(int keyType) { return kb2_code_to_index(kb2DefaultKeyValueMap().value(keyType)); }
-
-private:
-    bool openKeyboard()
-    {
-        for (const QByteArray &path : enumeratePaths(KeyboardIds::kVendorId, KeyboardIds::kProductId)) {
-            if (!openPath(path))
-                continue;
-            KB2Frame probe;
-            kb2_build_sys(probe, KB2ItemQueryName);
-            if (send(probe))
-                return true;
-            close();
-        }
-        return false;
-    }
-};
 
 class MainWindowTestKit : public QObject
 {
