@@ -50,15 +50,7 @@ bool setUpKeyboard(SimKeyboardWriter &writer)
                            {at(kD), KB2ParamTravel, 800},
                            {at(kEsc), 1, kb2DefaultKeyValueMap().value(kMute)}}))
         return false;
-    STU_BoardFromMT mt;
-    mt.fillUnused();
-    mt.key[0] = at(kQ);
-    mt.holdKey[0] = at(kLCtrl);
-    mt.tapKey[0] = at(kQ);
-    mt.time[0] = 30;
-    KB2Frame frame;
-    kb2_build_mt(frame, kKB2Write, mt);
-    return writer.send(frame);
+    return writer.writeModTap(kQ, kLCtrl, kQ, 30);
 }
 
 void readOut(const QString &language)

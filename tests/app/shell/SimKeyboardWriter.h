@@ -65,6 +65,21 @@ public:
         return true;
     }
 
+    // One mod-tap binding, by key types: held it is `hold`, tapped `tap`;
+    // `time` in 10 ms units.
+    bool writeModTap(int keyType, int holdType, int tapType, uint8_t time)
+    {
+        STU_BoardFromMT mt;
+        mt.fillUnused();
+        mt.key[0] = indexOf(keyType);
+        mt.holdKey[0] = indexOf(holdType);
+        mt.tapKey[0] = indexOf(tapType);
+        mt.time[0] = time;
+        KB2Frame frame;
+        kb2_build_mt(frame, kKB2Write, mt);
+        return send(frame);
+    }
+
     void release() { close(); }
 
     // The device key index a key type is known by on the wire.

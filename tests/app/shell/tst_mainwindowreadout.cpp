@@ -138,16 +138,9 @@ public:
         if (!writer.writeKeys(entries))
             return false;
 
-        KB2Frame frame;
-        STU_BoardFromMT mt;
-        mt.fillUnused();
-        mt.key[0] = index(kQ);
-        mt.holdKey[0] = index(kLCtrl);
-        mt.tapKey[0] = index(kQ);
-        mt.time[0] = 30;
-        kb2_build_mt(frame, kKB2Write, mt);
-        if (!writer.send(frame))
+        if (!writer.writeModTap(kQ, kLCtrl, kQ, 30))
             return false;
+        KB2Frame frame;
         STU_BoardFromTGL tgl;
         tgl.fillUnused();
         tgl.key[0] = index(kE);
