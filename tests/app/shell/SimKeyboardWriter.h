@@ -16,9 +16,13 @@
 class SimKeyboardWriter : private HidUSB
 {
 public:
+    // Generous: the simulated keyboard answers at once unless the machine
+    // is loaded (a sanitizer run).
+    static constexpr int kReplyMs = 5000;
+
     // Sends a built request frame and waits for its reply; true when the
     // keyboard answered it with status 0.
-    bool send(const KB2Frame &request)
+    bool send(const KB2Frame &request, int timeoutMs = kReplyMs)
     {
         if (!isOpen() && !openKeyboard())
             return false;
@@ -26,7 +30,7 @@ public:
         if (write(request, request.length()) < 1)
             return false;
         KB2ReportBuffer buffer;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (!buffer.holdsReplyTo(request.command()) && std::chrono::steady_clock::now() < deadline) {
             uint8_t report[KB2ReportBuffer::kReportSize] = {};
             const int received = readReport(report, sizeof report, 50);
@@ -86,16 +90,20 @@ public:
     static uint8_t indexOf(int keyType) { return kb2_code_to_index(kb2DefaultKeyValueMap().value(keyType)); }
 
 private:
+    // The interface that answers a probe. Silent interfaces cost a short
+    // wait; a second, longer round covers a loaded machine.
     bool openKeyboard()
     {
-        for (const QByteArray &path : enumeratePaths(KeyboardIds::kVendorId, KeyboardIds::kProductId)) {
-            if (!openPath(path))
-                continue;
-            KB2Frame probe;
-            kb2_build_sys(probe, KB2ItemQueryName);
-            if (send(probe))
-                return true;
-            close();
+        for (const int probeMs : {300, kReplyMs}) {
+            for (const QByteArray &path : enumeratePaths(KeyboardIds::kVendorId, KeyboardIds::kProductId)) {
+                if (!openPath(path))
+                    continue;
+                KB2Frame probe;
+                kb2_build_sys(probe, KB2ItemQueryName);
+                if (send(probe, probeMs))
+                    return true;
+                close();
+            }
         }
         return false;
     }

@@ -16,6 +16,9 @@
 
 namespace {
 
+// Generous: a loaded sanitizer run is many times slower than the wire.
+constexpr int kWaitMs = MainWindowTestKit::kReadOutTimeoutMs;
+
 constexpr int kFn = 81;
 constexpr int kMenu = 82;
 constexpr int kFn1 = 137;
@@ -379,7 +382,8 @@ void tst_MainWindowReadOut::readOutShowsTheKeyboard()
     MainWindow *window = kit.start();
     // The read-out is under way with the note in the title and the popup up.
     const uint32_t boardId = uint32_t(SimKbdControl::value("board_id"));
-    QTRY_COMPARE(window->windowTitle(), deviceTitle(boardId, "V1.0.0") + QStringLiteral("|正在读取数据..."));
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(),
+                              deviceTitle(boardId, "V1.0.0") + QStringLiteral("|正在读取数据..."), kWaitMs);
     QVERIFY(kit.readingPopupShown());
     QVERIFY(kit.waitForReadOut());
 
@@ -482,7 +486,7 @@ void tst_MainWindowReadOut::bootloaderAsksFirst()
     kit.answer(QMessageBox::StandardButton(answer));
     MainWindow *window = kit.start();
 
-    QTRY_COMPARE_WITH_TIMEOUT(kit.questions().size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(kit.questions().size(), 1, kWaitMs);
     QCOMPARE(kit.questions().first(), QStringLiteral("Boot模式|键盘App程序不存在，请升级固件？"));
     QCOMPARE(status(window), QStringLiteral("请升级固件"));
     QCOMPARE(window->firmwareVersion(), QStringLiteral("1.0"));
@@ -525,7 +529,7 @@ void tst_MainWindowReadOut::failedReadOutClosesThePopupAndSaysSo()
         SimKbdControl::addFault(command, SimKbdControl::NoReply, 0, times);
     MainWindow *window = kit.start();
     if (times == 0) {
-        QTRY_VERIFY_WITH_TIMEOUT(framesSent().filter(QStringLiteral("23:")).size() >= 20, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(framesSent().filter(QStringLiteral("23:")).size() >= 20, kWaitMs);
         SimKbdControl::addFault(command, SimKbdControl::NoReply, 0, 0);
     }
     QVERIFY(kit.waitForReadOut());
@@ -540,7 +544,7 @@ void tst_MainWindowReadOut::removalDuringTheReadOut()
     MainWindowTestKit kit;
     SimKbdControl::setLatency(2);
     MainWindow *window = kit.start();
-    QTRY_VERIFY_WITH_TIMEOUT(framesSent().filter(QStringLiteral("23:")).size() >= 10, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(framesSent().filter(QStringLiteral("23:")).size() >= 10, kWaitMs);
     QVERIFY(kit.readingPopupShown());
 
     kit.unplug();
@@ -597,10 +601,10 @@ void tst_MainWindowReadOut::unansweredBasicInformationIsToasted()
     MainWindow *window = kit.start();
     // The probe is answered; the request that follows it a second later is
     // not.
-    QTRY_VERIFY_WITH_TIMEOUT(!SimKbdControl::frames('<').empty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!SimKbdControl::frames('<').empty(), kWaitMs);
     SimKbdControl::addFault(0x01, SimKbdControl::NoReply);
     QTRY_COMPARE_WITH_TIMEOUT(kit.toasts(), QStringList{QStringLiteral("键盘没有应答，请重新插拔键盘。")},
-                              10000);
+                              kWaitMs);
     QCOMPARE(window->windowTitle(), QStringLiteral("Tandry"));
     QVERIFY(!kit.readingPopupShown());
 }
@@ -666,7 +670,7 @@ void tst_MainWindowReadOut::newerFirmwareIsOfferedOnce()
     MainWindow *window = kit.start();
     QVERIFY(kit.waitForReadOut());
     // Both checks of the read-out have been answered (or merged).
-    QTRY_VERIFY_WITH_TIMEOUT(!kit.online()->isChecking(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!kit.online()->isChecking(), kWaitMs);
     QVERIFY(!server.requests().isEmpty());
     int settingWindows = 0;
     for (QWidget *top : QApplication::topLevelWidgets())
