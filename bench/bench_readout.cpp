@@ -16,10 +16,10 @@
 //   keytest_hz           key-depth samples a second (sigUpdateMMData)
 //   keytest_cpu_percent  worker thread CPU meanwhile
 
-#include "KB2Timings.h"
 #include "KeyboardAction.h"
-#include "SentFrames.h"
+#include "ReadOutFloor.h"
 #include "SimKbdControl.h"
+#include "SimulatorFirst.h"
 #include "ThreadCpuTime.h"
 
 #include <QCoreApplication>
@@ -41,42 +41,6 @@ constexpr int kLatencyMs = 1;
 constexpr int kSlowLatencyMs = 5;
 constexpr int kIdleMs = 10000;
 constexpr int kKeyTestMs = 5000;
-constexpr int kReportBytes = 64;
-
-// The simulator stands in for hidapi only when it is found first.
-void ensureSimulator(char **argv)
-{
-    const char *dir = TANDRY_SIMKBD_DIR;
-    const char *current = std::getenv("LD_LIBRARY_PATH");
-    if (current && std::string(current).rfind(dir, 0) == 0)
-        return;
-    std::string path = dir;
-    if (current && *current)
-        path += std::string(":") + current;
-    setenv("LD_LIBRARY_PATH", path.c_str(), 1);
-    execv("/proc/self/exe", argv);
-    std::perror("bench_readout: re-exec");
-    std::exit(1);
-}
-
-struct Floor {
-    int frames = 0;
-    long ms = 0;
-};
-
-Floor floorFromLog(int latencyMs)
-{
-    const KB2Timings timings;
-    Floor floor;
-    floor.ms = timings.firstWriteDelayMs;
-    for (const SentFrame &frame : sentFrames()) {
-        ++floor.frames;
-        const int reports = (frame.bytes.size() + kReportBytes - 1) / kReportBytes;
-        // The pause after the last report runs while the keyboard answers.
-        floor.ms += reports + (frame.answered ? std::max(0, latencyMs - 1) : timings.probeReplyMs);
-    }
-    return floor;
-}
 
 void quietDebug(QtMsgType type, const QMessageLogContext &, const QString &text)
 {
@@ -134,7 +98,7 @@ void idle(int ms)
 
 int main(int argc, char **argv)
 {
-    ensureSimulator(argv);
+    runWithSimulatorFirst(argv);
     QCoreApplication app(argc, argv);
     if (!SimKbdControl::available()) {
         std::fprintf(stderr, "bench_readout: the simulated keyboard did not load\n");
@@ -150,7 +114,7 @@ int main(int argc, char **argv)
         worker->stopWorker();
         return 1;
     }
-    const Floor floor = floorFromLog(kLatencyMs);
+    const ReadOutFloor floor = readOutFloorFromLog(kLatencyMs);
 
     const long cpuBefore = threadCpuMs("KeyboardAction");
     idle(kIdleMs);

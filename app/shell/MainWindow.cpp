@@ -4,11 +4,13 @@
 #include "DeviceWatcher.h"
 #include "FileListWgt.h"
 #include "GlobalState.h"
+#include "IAPFirmwareWindow.h"
 #include "KeyConfigWgt.h"
 #include "KeyType.h"
 #include "KeyboardAction.h"
 #include "KeyboardBaseWgt.h"
 #include "LanguageManager.h"
+#include "OnlineUpdate.h"
 #include "ProfileManager.h"
 #include "ScrollLabel.h"
 #include "SignalObject.h"
@@ -127,11 +129,13 @@ void writeSetting(const QString &key, const QVariant &value)
 
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent, KeyboardAction *worker, ProfileManager *profiles, SignalObject *hub)
+MainWindow::MainWindow(QWidget *parent, KeyboardAction *worker, ProfileManager *profiles, SignalObject *hub,
+                       OnlineUpdate *online)
     : QWidget(parent)
     , m_worker(worker ? worker : KeyboardAction::instance())
     , m_profiles(profiles ? profiles : ProfileManager::instance())
     , m_hub(hub ? hub : SignalObject::instance())
+    , m_online(online ? online : OnlineUpdate::instance())
     , m_views(KeyboardViewLinks{m_worker, m_worker, m_profiles, m_hub})
 {
     qRegisterMetaType<QMap<int, QList<int>>>("QMap<int, QList<int>>");
@@ -463,8 +467,7 @@ void MainWindow::retranslateUi()
     retranslateRow(m_pageBtns, kPageTexts);
     if (m_statusNotConnected)
         showNotConnected();
-    if (m_worker->isDeviceOpen())
-        setWindowTitle(deviceTitle(boardInfoTexts(m_worker->boardInfo())));
+    updateTitle();
 
     const bool chinese = LanguageManager::instance()->currentLanguage() == kChinese;
     m_settingBtn->setObjectName(chinese ? QStringLiteral("SettingButtonCN")

@@ -1,16 +1,25 @@
 #pragma once
 
+#include "KB2Records.h"
 #include "KeyboardViewFactory.h"
+#include "ToastTypes.h"
 
+#include <QMessageBox>
 #include <QPoint>
+#include <QPointer>
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+
 class DeviceWatcher;
 class FileListWgt;
+class IAPFirmwareWindow;
 class KeyConfigWgt;
 class KeyboardAction;
+class OnlineUpdate;
 class ProfileManager;
 class QButtonGroup;
 class QLabel;
@@ -18,7 +27,7 @@ class QStackedWidget;
 class QToolButton;
 class ScrollLabel;
 class SignalObject;
-struct STU_BoardInfo2;
+class ToastTip;
 
 // The one top-level window: the profile column on the left; on the right the
 // page menu, the keyboard area (the shown model's four Fn-layer views) and
@@ -35,11 +44,21 @@ public:
     // Presses and moves this close to the top edge drag the window.
     static constexpr int kDragBandPx = 36;
 
-    // Null arguments mean the instances; the keyboard views and the pages
-    // get the same ones.
+    // The questions the window asks (parent, title, text, buttons, default
+    // button) -> the button chosen.
+    using MessageBox =
+        std::function<QMessageBox::StandardButton(QWidget *, const QString &, const QString &,
+                                                  QMessageBox::StandardButtons, QMessageBox::StandardButton)>;
+
+    // Null arguments mean the instances; the keyboard views, the pages and
+    // the settings window get the same ones.
     explicit MainWindow(QWidget *parent = nullptr, KeyboardAction *worker = nullptr,
-                        ProfileManager *profiles = nullptr, SignalObject *hub = nullptr);
+                        ProfileManager *profiles = nullptr, SignalObject *hub = nullptr,
+                        OnlineUpdate *online = nullptr);
     ~MainWindow() override;
+
+    // Replaces the message boxes (tests answer for the user).
+    void setMessageBox(MessageBox box);
 
     static QString softwareName();
     static QString softwareVersion();
@@ -56,12 +75,27 @@ public:
     static QStringList boardInfoTexts(const STU_BoardInfo2 &info);
     // "<name>---<texts joined by |>".
     static QString deviceTitle(const QStringList &infoTexts);
+    // The keyboard's firmware version: its version text after the first
+    // "V" (all of it without one), trimmed.
+    static QString firmwareVersionOf(const STU_BoardInfo2 &info);
+
+    // The last keyboard's firmware version (kept after a removal).
+    QString firmwareVersion() const { return m_firmwareVersion; }
+    // True between the settings window's start and end of a firmware update.
+    bool isFirmwareUpdating() const { return m_firmwareUpdating; }
+    // The settings window once it was first opened; one for the whole run.
+    IAPFirmwareWindow *settingWindow() const { return m_settingWindow.get(); }
+    // Opens (the first time: creates) the settings window for the last
+    // keyboard's firmware, for the reason given (IAPFirmwareWindow::BootFlag).
+    void presentSettingWindow(int bootFlag);
 
 signals:
     void changeProfile(int id);
 
 public slots:
     void changeProfileSlot(int id);
+    // A toast over the keyboard area; it fades and deletes itself.
+    void showToastTip(ToastType type, ToastPosition position, const QString &text, int msecs);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -77,6 +111,10 @@ private slots:
     void onSysModeInfo(int mode);
     void onDeviceArrived(const QString &path);
     void onDeviceRemoved(const QString &path);
+    void onDeviceVerified(const QString &path, bool answered);
+    void onDeviceReconnected(int result);
+    void onRequestFailed(int requestType, int command, int failure);
+    void onNewFirmware();
 
 private:
     void initUI();
@@ -88,8 +126,32 @@ private:
     void registerHidDevice();
     void retranslateUi();
 
+    // Which of the window's two firmware checks an answer belongs to.
+    enum class FirmwareCheck {
+        None,
+        ReadOut,   // asked when the keyboard answered: may offer an update
+        EndOfSweep // asked when the read-out ended: a log line only
+    };
+    // What the title shows.
+    enum class TitleState {
+        Program, // no keyboard answered yet
+        Device,  // the last keyboard's information
+        Removed  // the open keyboard was removed
+    };
+
     void showNotConnected();
     void showStatus(const QString &text);
+    void updateTitle();
+    void queueReadOut();
+    void requestFirmwareCheck(FirmwareCheck check);
+    void onFirmwareDocument();
+    void endFirmwareUpdate();
+    // A failure the user would not see otherwise; one such toast at a time
+    // unless `replace` puts this one in place of the one shown.
+    void showFailureToast(const QString &text, bool replace = false);
+    QMessageBox::StandardButton ask(const QString &title, const QString &text,
+                                    QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton);
     void showModelViews(int model);
     // Writes the profile being edited to its file; used on every way out.
     void saveCurrentProfile();
@@ -97,7 +159,9 @@ private:
     KeyboardAction *m_worker;
     ProfileManager *m_profiles;
     SignalObject *m_hub;
+    OnlineUpdate *m_online;
     KeyboardViewFactory m_views;
+    MessageBox m_messageBox;
 
     QWidget *m_leftWgt = nullptr;
     QLabel *m_logoLabel = nullptr;
@@ -128,6 +192,25 @@ private:
 
     KeyConfigWgt *m_keyConfigWgt = nullptr;
     DeviceWatcher *m_deviceWatcher = nullptr;
+    std::unique_ptr<IAPFirmwareWindow> m_settingWindow;
+    QPointer<ToastTip> m_failureToast;
+    QString m_failureToastText;
+
+    // The connected keyboard and its read-out.
+    STU_BoardInfo2 m_boardInfo;
+    TitleState m_titleState = TitleState::Program;
+    QString m_firmwareVersion;
+    bool m_bootloader = false;
+    bool m_readingOut = false;
+    bool m_reconnectPending = false;
+    // Arrived interfaces being probed by the worker.
+    int m_pendingVerifies = 0;
+    // Win/Mac buttons set from a keyboard report, not by the user.
+    bool m_modeFromDevice = false;
+    bool m_firmwareUpdating = false;
+    // An interface arrived while a firmware transfer ran.
+    bool m_arrivalDuringUpdate = false;
+    FirmwareCheck m_firmwareCheck = FirmwareCheck::None;
 
     // Names (without ".kb") of the profiles listed, in listing order.
     QStringList m_profileNames;

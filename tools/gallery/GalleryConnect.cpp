@@ -1,0 +1,118 @@
+// The main window reading the simulated keyboard (run the gallery with
+// LD_LIBRARY_PATH=<build>/simkbd, else these scenes are skipped): a 104-key
+// keyboard with a few keys set up, read out and shown on the lighting,
+// performance and advanced-key pages; and a read-out that failed half-way,
+// with its toast. In Chinese and in English.
+
+#include "Gallery.h"
+
+#include "MainWindowTestKit.h"
+#include "ProgramStart.h"
+#include "SystemConfig.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QToolButton>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kEsc = 0;
+constexpr int kQ = 34;
+constexpr int kW = 35;
+constexpr int kA = 51;
+constexpr int kD = 53;
+constexpr int kLCtrl = 76;
+constexpr int kMute = 117;
+
+void prepareFolder(const QString &language)
+{
+    QDir().mkpath(QStringLiteral("images"));
+    QFile::copy(QStringLiteral(TANDRY_PROGRAM_DIR "/images/logo.png"), QStringLiteral("images/logo.png"));
+    SystemConfig config;
+    config.setValue(QStringLiteral("Kestrov/language"),
+                    language == QLatin1String("en") ? QStringLiteral("English") : QStringLiteral("Chinese"));
+}
+
+// W a travel of its own, A and D rapid trigger, Q held for L-Ctrl, Esc muting
+// on Fn layer 1.
+bool setUpKeyboard(SimKeyboardWriter &writer)
+{
+    const auto at = &SimKeyboardWriter::indexOf;
+    if (!writer.writeKeys({{at(kW), KB2ParamKeyMode, 0x10},
+                           {at(kW), KB2ParamTravel, 1200},
+                           {at(kA), KB2ParamKeyMode, 0x20},
+                           {at(kA), KB2ParamTravel, 500},
+                           {at(kA), 20, 150},
+                           {at(kA), 21, 250},
+                           {at(kD), KB2ParamKeyMode, 0x20},
+                           {at(kD), KB2ParamTravel, 800},
+                           {at(kEsc), 1, kb2DefaultKeyValueMap().value(kMute)}}))
+        return false;
+    return writer.writeModTap(kQ, kLCtrl, kQ, 30);
+}
+
+void readOut(const QString &language)
+{
+    MainWindowTestKit kit;
+    prepareFolder(language);
+    SimKbdControl::plug();
+    if (!setUpKeyboard(kit.writer())) {
+        std::fprintf(stderr, "gallery: the simulated keyboard did not take its settings\n");
+        return;
+    }
+    MainWindow *window = kit.start();
+    if (!kit.waitForReadOut()) {
+        std::fprintf(stderr, "gallery: the simulated keyboard was not read out\n");
+        return;
+    }
+    gallery::setLanguage(language);
+    const QString suffix = QLatin1Char('_') + language;
+    gallery::save(window, QStringLiteral("connect_readout_lighting") + suffix);
+    const QList<QToolButton *> pages = window->findChildren<QToolButton *>(QStringLiteral("menuBtn"));
+    pages.value(1)->click();
+    gallery::save(window, QStringLiteral("connect_readout_performance") + suffix);
+    pages.value(3)->click();
+    gallery::save(window, QStringLiteral("connect_readout_advanced") + suffix);
+    window->close();
+}
+
+void failedReadOut(const QString &language)
+{
+    MainWindowTestKit kit;
+    prepareFolder(language);
+    SimKbdControl::addFault(0x23, SimKbdControl::NoReply);
+    MainWindow *window = kit.start();
+    // Shown first, so the toast finds the keyboard area laid out.
+    window->show();
+    gallery::setLanguage(language);
+    if (!kit.waitForReadOut() || !kit.readOutFailed()) {
+        std::fprintf(stderr, "gallery: the failing read-out did not end as failed\n");
+        return;
+    }
+    gallery::save(window, QStringLiteral("connect_failed_") + language);
+    window->close();
+}
+
+void galleryConnect()
+{
+    if (!SimKbdControl::available()) {
+        std::fprintf(stderr, "gallery: connect scenes skipped (no simulated keyboard on LD_LIBRARY_PATH)\n");
+        return;
+    }
+    const QFont oldFont = QApplication::font();
+    ProgramStart::installFont();
+    for (const QString &language : {QStringLiteral("zh"), QStringLiteral("en")}) {
+        readOut(language);
+        failedReadOut(language);
+    }
+    gallery::setLanguage(QString());
+    QFont::removeSubstitutions(QStringLiteral("HarmonyOS Sans SC Light"));
+    QFont::removeSubstitutions(QStringLiteral("Microsoft Yahei"));
+    QApplication::setFont(oldFont);
+}
+
+} // namespace
+
+static const gallery::Scene s_scene("connect", galleryConnect);
