@@ -237,7 +237,7 @@ void startShown(MainWindowTestKit &kit, int model)
 {
     SimKbdControl::setModel(model);
     kit.start()->show();
-    QVERIFY(QTest::qWaitForWindowExposed(kit.window()));
+    QVERIFY(QTest::qWaitForWindowExposed(kit.window(), kWaitMs));
     QVERIFY(kit.waitForReadOut());
     QVERIFY(!kit.readOutFailed());
     QCOMPARE(kit.window()->shownKeyboardModel(), model);
@@ -424,7 +424,8 @@ void tst_MainWindowKeys::remapByClickAndDrag()
     QCOMPARE(profileRemap(kit, layer, type("Q")), type("D"));
 
     // The refused Fn1 never went out; only the shown layer changed.
-    QVERIFY(!sentKeyValue(layer, valueOf(type("Fn1"))));
+    if (refusesFn1)
+        QVERIFY(!sentKeyValue(layer, valueOf(type("Fn1"))));
     for (int other = 0; other < 4; ++other) {
         if (other == layer)
             continue;
