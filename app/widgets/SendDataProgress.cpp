@@ -64,6 +64,10 @@ void SendDataProgress::setValue(int value)
 
 void SendDataProgress::setText(const QString &text) { m_label->setText(text); }
 
+int SendDataProgress::value() const { return m_bar->value(); }
+
+QString SendDataProgress::text() const { return m_label->text(); }
+
 void SendDataProgress::closeProgress()
 {
     qDebug() << "关闭进度条定时器触发";
