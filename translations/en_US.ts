@@ -644,11 +644,11 @@
     </message>
     <message>
         <source>正在下发按键模式数据，请稍等...</source>
-        <translation>Sending the key assignments, please wait...</translation>
+        <translation>Sending key assignments...</translation>
     </message>
     <message>
         <source>正在下发高级键数据，请稍等...</source>
-        <translation>Sending the advanced keys, please wait...</translation>
+        <translation>Sending advanced keys...</translation>
     </message>
     <message>
         <source>%1：键盘最多保存%2个宏</source>
@@ -1009,11 +1009,11 @@
     </message>
     <message>
         <source>开始下发配置，请稍等...</source>
-        <translation>Sending the profile, please wait...</translation>
+        <translation>Sending the profile...</translation>
     </message>
     <message>
         <source>该配置没有可下发的内容。</source>
-        <translation>This profile holds nothing to send.</translation>
+        <translation>Nothing to send in this profile.</translation>
     </message>
     <message>
         <source>配置名称无效：名称不能为空，不能以点开头，也不能含有 / \ : * ? &quot; &lt; &gt; | 等字符</source>
@@ -1182,19 +1182,19 @@
     <name>ProfileManager</name>
     <message>
         <source>正在下发RGB和性能参数，请稍等...</source>
-        <translation>Sending the lighting and performance settings, please wait...</translation>
+        <translation>Sending lighting and performance...</translation>
     </message>
     <message>
         <source>正在下发按键模式数据，请稍等...</source>
-        <translation>Sending the key assignments, please wait...</translation>
+        <translation>Sending key assignments...</translation>
     </message>
     <message>
         <source>正在下发自定义按键数据，请稍等...</source>
-        <translation>Sending the custom keys, please wait...</translation>
+        <translation>Sending custom keys...</translation>
     </message>
     <message>
         <source>正在下发高级键参数，请稍等...</source>
-        <translation>Sending the advanced-key settings, please wait...</translation>
+        <translation>Sending advanced-key settings...</translation>
     </message>
 </context>
 <context>
