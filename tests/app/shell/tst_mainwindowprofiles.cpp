@@ -222,7 +222,7 @@ private slots:
     void appliedProfileIsWhatTheKeyboardHolds_data();
     void appliedProfileIsWhatTheKeyboardHolds();
     void badPartsAreSkippedAndTheRestApplied();
-    void applyingWithoutAKeyboardSaysSo();
+    void applyingOrSavingWithoutAKeyboardSaysSo();
     void busyWhileTheSweepRuns();
     void winMacFnLayersAndPages();
     void profileColumnKeepsFilesAndRows();
@@ -365,7 +365,7 @@ void tst_MainWindowProfiles::badPartsAreSkippedAndTheRestApplied()
     QCOMPARE(SimKbdControl::keyParam(s, 4), 2000);
 }
 
-void tst_MainWindowProfiles::applyingWithoutAKeyboardSaysSo()
+void tst_MainWindowProfiles::applyingOrSavingWithoutAKeyboardSaysSo()
 {
     MainWindowTestKit kit;
     storeProfile(kit.folder(), "full", fullProfile(m_factory));
@@ -376,6 +376,11 @@ void tst_MainWindowProfiles::applyingWithoutAKeyboardSaysSo()
     QVERIFY(!SendDataProgress::instance()->isVisible());
     QCOMPARE(kit.profiles()->currentId(), 0);
     QCOMPARE(profileList(kit)->currentRow(), -1);
+    // Nothing read, nothing current: saving says so and writes nothing.
+    kit.window()->setNameDialog([](QWidget *) { return QStringLiteral("empty"); });
+    buttonWithTip(kit, "保存配置文件")->click();
+    QCOMPARE(kit.toasts(), QStringList{"当前没有可保存的配置。"});
+    QCOMPARE(storedFiles(kit), QStringList{"full.kb"});
 }
 
 void tst_MainWindowProfiles::busyWhileTheSweepRuns()
