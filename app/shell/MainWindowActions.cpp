@@ -30,6 +30,11 @@ namespace {
 const QString kProfileExtension = QStringLiteral(".kb");
 constexpr int kToastMs = 3000;
 constexpr int kDone = 100;
+// The progress popup's place: centred on a box of this size, raised by
+// kSendPopupRaise.
+constexpr int kSendPopupWidth = 300;
+constexpr int kSendPopupHeight = 100;
+constexpr int kSendPopupRaise = 100;
 
 QIcon modeIcon(const char *name) { return QIcon(QStringLiteral(":/Resource/Icon/%1.png").arg(name)); }
 
@@ -101,7 +106,7 @@ void MainWindow::showSendProgress()
 {
     SendDataProgress *popup = SendDataProgress::instance();
     popup->setParent(this);
-    popup->move((width() - 300) / 2, (height() - 100) / 2 - 100);
+    popup->move((width() - kSendPopupWidth) / 2, (height() - kSendPopupHeight) / 2 - kSendPopupRaise);
     popup->show();
     popup->raise();
     popup->setText(tr("开始下发配置，请稍等..."));
