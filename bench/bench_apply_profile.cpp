@@ -18,17 +18,14 @@
 
 #include "FileItemWgt.h"
 #include "FileListWgt.h"
+#include "MainWindowBench.h"
 #include "MainWindowTestKit.h"
 #include "ProfileFile.h"
-#include "ReadOutFloor.h"
-#include "SimulatorFirst.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QMouseEvent>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -37,12 +34,6 @@ namespace {
 constexpr int kLatencyMs = 1;
 constexpr int kRuns = 3;
 constexpr int kWaitMs = 30000;
-
-void quiet(QtMsgType type, const QMessageLogContext &, const QString &text)
-{
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-}
 
 QJsonObject remappedLayer(const QList<int> &keys, int shift)
 {
@@ -93,12 +84,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-struct Run {
-    qint64 ms = -1;
-    ReadOutFloor floor;
-};
-
-Run applyOnce(MainWindowTestKit &kit, FileItemWgt *row)
+TimedRun applyOnce(MainWindowTestKit &kit, FileItemWgt *row)
 {
     SimKbdControl::clearLog();
     bool answered = false;
@@ -120,7 +106,7 @@ Run applyOnce(MainWindowTestKit &kit, FileItemWgt *row)
                         Qt::NoModifier);
     QApplication::sendEvent(row, &release);
     loop.exec();
-    Run run;
+    TimedRun run;
     if (answered)
         run.ms = timer.elapsed();
     QObject::disconnect(queued);
@@ -134,17 +120,11 @@ Run applyOnce(MainWindowTestKit &kit, FileItemWgt *row)
 
 int main(int argc, char **argv)
 {
-    runWithSimulatorFirst(argv);
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (!SimKbdControl::available()) {
-        std::fprintf(stderr, "bench_apply_profile: the simulated keyboard did not load\n");
+    const auto app = startBenchApplication(argc, argv, "bench_apply_profile");
+    if (!app)
         return 1;
-    }
-    qInstallMessageHandler(quiet);
 
-    std::vector<Run> runs;
+    std::vector<TimedRun> runs;
     {
         MainWindowTestKit kit;
         SimKbdControl::setModel(0);
@@ -176,16 +156,11 @@ int main(int argc, char **argv)
             runs.push_back(applyOnce(kit, list->rowWidget(0)));
     }
     KeyboardAction::instance()->stopWorker();
-    for (const Run &run : runs) {
-        if (run.ms < 0) {
-            std::fprintf(stderr, "bench_apply_profile: an apply did not finish\n");
-            return 1;
-        }
-    }
-    std::sort(runs.begin(), runs.end(), [](const Run &a, const Run &b) { return a.ms < b.ms; });
-    const Run &median = runs[runs.size() / 2];
-    std::printf("apply_profile_ms: %lld\n", static_cast<long long>(median.ms));
-    std::printf("apply_profile_floor_ms: %ld\n", median.floor.ms);
-    std::printf("apply_profile_frames: %d\n", median.floor.frames);
+    const TimedRun *median = medianRun(runs, "bench_apply_profile", "an apply");
+    if (!median)
+        return 1;
+    std::printf("apply_profile_ms: %lld\n", static_cast<long long>(median->ms));
+    std::printf("apply_profile_floor_ms: %ld\n", median->floor.ms);
+    std::printf("apply_profile_frames: %d\n", median->floor.frames);
     return 0;
 }
