@@ -417,11 +417,9 @@ void tst_MainWindowProfiles::winMacFnLayersAndPages()
     MainWindowTestKit kit;
     MainWindow *window = kit.start();
     QVERIFY(kit.waitForReadOut());
-    auto *fnBar = window->findChild<QWidget *>(QStringLiteral("fnWidget"));
-    const QList<QToolButton *> modes =
-        fnBar->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly);
-    QToolButton *win = modes.value(0);
-    QToolButton *mac = modes.value(1);
+    QWidget *fnBar = kit.fnBar();
+    QToolButton *win = kit.modeButton(false);
+    QToolButton *mac = kit.modeButton(true);
     QList<QToolButton *> fn = fnBar->findChildren<QToolButton *>(QStringLiteral("fnMenuBtn"));
     QCOMPARE(fn.size(), 4);
     auto *stack = window->findChild<QStackedWidget *>(QStringLiteral("keyboardStack"));
@@ -507,7 +505,7 @@ void tst_MainWindowProfiles::profileColumnKeepsFilesAndRows()
     name = "B";
     save->click();
     QCOMPARE(rowNames(kit), (QStringList{"a", "b", "B"}));
-    for (const QString &bad : {"../up", "x/y", ".hidden"}) {
+    for (const char *bad : {"../up", "x/y", ".hidden"}) {
         name = bad;
         save->click();
     }
