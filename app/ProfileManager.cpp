@@ -112,23 +112,23 @@ void ProfileManager::SelectCurrentProfile(int nTargetId)
 
     const QJsonValue performance = profile.value(kKeyPerformance);
     if (performance.isObject()) {
-        reportProgress(QStringLiteral("正在下发RGB和性能参数，请稍等..."), 15);
+        reportProgress(tr("正在下发RGB和性能参数，请稍等..."), 15);
         emit sigUIProfileSensitivity(performance.toObject().toVariantHash());
     }
 
     const QJsonValue custom = profile.value(kKeyCustom);
     if (custom.isObject()) {
-        reportProgress(QStringLiteral("正在下发按键模式数据，请稍等..."), 30);
+        reportProgress(tr("正在下发按键模式数据，请稍等..."), 30);
         emit sigUIProfileLayoutKey(custom.toObject().toVariantHash());
     }
 
     const QJsonValue touch = profile.value(kKeyTouchDB);
     if (touch.isObject()) {
-        reportProgress(QStringLiteral("正在下发自定义按键数据，请稍等..."), 60);
+        reportProgress(tr("正在下发自定义按键数据，请稍等..."), 60);
         emit sigUIProfileLayoutDB(touch.toObject().toVariantHash());
     }
 
-    reportProgress(QStringLiteral("正在下发高级键参数，请稍等..."), 80);
+    reportProgress(tr("正在下发高级键参数，请稍等..."), 80);
     const QJsonValue advanced = profile.value(kAdvancedKey);
     if (advanced.isObject())
         emit sigUIProfileAdvancedKey(advanced.toObject().toVariantHash());

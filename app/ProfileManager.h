@@ -48,6 +48,9 @@ public:
 
     // The popup that SelectCurrentProfile advances; may be null.
     void setProgress(ProfileProgress *progress);
+    // Puts a step of applying a profile on that popup; the keyboard view's
+    // handlers of the sections report through it too.
+    void reportProgress(const QString &text, int value);
 
     int currentId() const;
     QJsonObject currentProfile() const;
@@ -102,7 +105,6 @@ private:
     bool readFromFolder(const QString &fileName, QJsonObject &profile) const;
     int adopt(const QString &fileName, QJsonObject profile);
     int idForPath(const QString &path) const;
-    void reportProgress(const QString &text, int value);
     void setSingleValue(const QString &sectionName, const QString &key, const QVariant &value,
                         const QString &boolKey);
     // Runs edit on the section unless the section holds null.

@@ -10,14 +10,11 @@
 //                        computed as readout_floor_ms is (ReadOutFloor.h)
 //   connect_frames       frames sent to the keyboard in that run
 
+#include "MainWindowBench.h"
 #include "MainWindowTestKit.h"
-#include "ReadOutFloor.h"
-#include "SimulatorFirst.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -26,25 +23,14 @@ namespace {
 constexpr int kLatencyMs = 1;
 constexpr int kRuns = 3;
 
-void quiet(QtMsgType type, const QMessageLogContext &, const QString &text)
-{
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-}
-
-struct Run {
-    qint64 ms = -1;
-    ReadOutFloor floor;
-};
-
-Run replugOnce(MainWindowTestKit &kit)
+TimedRun replugOnce(MainWindowTestKit &kit)
 {
     kit.unplug();
     SimKbdControl::clearLog();
     QElapsedTimer timer;
     timer.start();
     kit.plug();
-    Run run;
+    TimedRun run;
     if (kit.waitForReadOut() && !kit.readOutFailed())
         run.ms = timer.elapsed();
     run.floor = readOutFloorFromLog(kLatencyMs);
@@ -55,17 +41,11 @@ Run replugOnce(MainWindowTestKit &kit)
 
 int main(int argc, char **argv)
 {
-    runWithSimulatorFirst(argv);
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (!SimKbdControl::available()) {
-        std::fprintf(stderr, "bench_connect: the simulated keyboard did not load\n");
+    const auto app = startBenchApplication(argc, argv, "bench_connect");
+    if (!app)
         return 1;
-    }
-    qInstallMessageHandler(quiet);
 
-    std::vector<Run> runs;
+    std::vector<TimedRun> runs;
     {
         MainWindowTestKit kit;
         SimKbdControl::setModel(0);
@@ -78,16 +58,11 @@ int main(int argc, char **argv)
             runs.push_back(replugOnce(kit));
     }
     KeyboardAction::instance()->stopWorker();
-    for (const Run &run : runs) {
-        if (run.ms < 0) {
-            std::fprintf(stderr, "bench_connect: a read-out did not finish\n");
-            return 1;
-        }
-    }
-    std::sort(runs.begin(), runs.end(), [](const Run &a, const Run &b) { return a.ms < b.ms; });
-    const Run &median = runs[runs.size() / 2];
-    std::printf("connect_to_shown_ms: %lld\n", static_cast<long long>(median.ms));
-    std::printf("connect_floor_ms: %ld\n", median.floor.ms);
-    std::printf("connect_frames: %d\n", median.floor.frames);
+    const TimedRun *median = medianRun(runs, "bench_connect", "a read-out");
+    if (!median)
+        return 1;
+    std::printf("connect_to_shown_ms: %lld\n", static_cast<long long>(median->ms));
+    std::printf("connect_floor_ms: %ld\n", median->floor.ms);
+    std::printf("connect_frames: %d\n", median->floor.frames);
     return 0;
 }

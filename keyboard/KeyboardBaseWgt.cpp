@@ -126,9 +126,9 @@ void KeyboardBaseWgt::initConnect()
     m_connected = true;
     SignalObject *hub = m_links.hub;
     KeyboardAction *worker = m_links.worker;
+    ProfileManager *profiles = m_links.profiles;
     using V = KeyboardBaseWgt;
-    // The connection plan, in order. The profile's sections join it where
-    // marked once they are built.
+    // The connection plan, in order.
     m_connections
         << connect(hub, &SignalObject::sigKeyOptional, this, &V::setKeyOptional)
         << connect(hub, &SignalObject::sigModifyChoosedKeyTouch, this, &V::onModifyChoosedKeyTouch)
@@ -149,24 +149,28 @@ void KeyboardBaseWgt::initConnect()
         << connect(hub, &SignalObject::sigResetCustomKeyType, this, &V::onResetCustomKeyType);
     for (KeyboardBtn *key : qAsConst(m_keys))
         connectKey(key);
-    m_connections << connect(hub, &SignalObject::sigBindFinished, this, &V::onBindFinished)
-                  << connect(hub, &SignalObject::sigDeleteKeyBind, this, &V::onDeleteKeyBind,
-                             Qt::DirectConnection)
-                  << connect(worker, &KeyboardAction::sigKB2LayoutDB, this, &V::onKB2LayoutDB)
-                  << connect(worker, &KeyboardAction::sigKB2LayoutDis, this, &V::onKB2LayoutDis)
-                  << connect(worker, &KeyboardAction::sigKB2LayoutKey, this, &V::onKB2LayoutKey)
-                  << connect(worker, &KeyboardAction::sigKB2AdvancedKey, this, &V::onKB2AdvancedKey)
-                  << connect(worker, &KeyboardAction::sigUpdateAdjustingData, this, &V::onUpdateAdjustingData)
-                  << connect(worker, &KeyboardAction::sigUpdateMMData, this, &V::onUpdateMMData)
-                  // The profile's sections join here.
-                  << connect(hub, &SignalObject::sigKeyBoardUpdate, this, &V::onKeyBoardUpdate)
-                  << connect(hub, &SignalObject::sigShowFnKeyColor, this, &V::onShowFnKeyColor)
-                  << connect(hub, &SignalObject::sigShowKRGBColor, this, &V::onShowKRGBColor)
-                  << connect(hub, &SignalObject::sigChangeRGB, this, &V::onChangeRGB)
-                  << connect(m_keyGroup, &QButtonGroup::idClicked, this, &V::onKeyBtnClicked)
-                  << connect(worker, &KeyboardAction::sigKB2OriginalKeyValueMap, this,
-                             &V::onKB2OriginalKeyValueMap)
-                  << connect(worker, &KeyboardAction::sigKB2UpdateKRGBInfo, this, &V::onKB2UpdateKRGBInfo);
+    m_connections
+        << connect(hub, &SignalObject::sigBindFinished, this, &V::onBindFinished)
+        << connect(hub, &SignalObject::sigDeleteKeyBind, this, &V::onDeleteKeyBind, Qt::DirectConnection)
+        << connect(worker, &KeyboardAction::sigKB2LayoutDB, this, &V::onKB2LayoutDB)
+        << connect(worker, &KeyboardAction::sigKB2LayoutDis, this, &V::onKB2LayoutDis)
+        << connect(worker, &KeyboardAction::sigKB2LayoutKey, this, &V::onKB2LayoutKey)
+        << connect(worker, &KeyboardAction::sigKB2AdvancedKey, this, &V::onKB2AdvancedKey)
+        << connect(worker, &KeyboardAction::sigUpdateAdjustingData, this, &V::onUpdateAdjustingData)
+        << connect(worker, &KeyboardAction::sigUpdateMMData, this, &V::onUpdateMMData)
+        << connect(profiles, &ProfileManager::sigUIProfileLayoutKey, this, &V::onUIProfileLayoutKey)
+        << connect(profiles, &ProfileManager::sigUIProfileLayoutDB, this, &V::onUIProfileLayoutDB)
+        << connect(profiles, &ProfileManager::sigUIProfileAdvancedKey, this, &V::onUIProfileAdvancedKey)
+        << connect(profiles, &ProfileManager::sigUIProfileClearAdvancedKey, this,
+                   &V::onUIProfileClearAdvancedKey)
+        << connect(profiles, &ProfileManager::sigUIProfileKeyColorClear, this, &V::onUIProfileKeyColorClear)
+        << connect(hub, &SignalObject::sigKeyBoardUpdate, this, &V::onKeyBoardUpdate)
+        << connect(hub, &SignalObject::sigShowFnKeyColor, this, &V::onShowFnKeyColor)
+        << connect(hub, &SignalObject::sigShowKRGBColor, this, &V::onShowKRGBColor)
+        << connect(hub, &SignalObject::sigChangeRGB, this, &V::onChangeRGB)
+        << connect(m_keyGroup, &QButtonGroup::idClicked, this, &V::onKeyBtnClicked)
+        << connect(worker, &KeyboardAction::sigKB2OriginalKeyValueMap, this, &V::onKB2OriginalKeyValueMap)
+        << connect(worker, &KeyboardAction::sigKB2UpdateKRGBInfo, this, &V::onKB2UpdateKRGBInfo);
 }
 
 // A key's drops are sent by its view; keys built while the view is

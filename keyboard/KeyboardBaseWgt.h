@@ -8,11 +8,13 @@
 #include <QList>
 #include <QMap>
 #include <QMetaObject>
+#include <QVariantHash>
 #include <QVector>
 
 class AdvanceTypeChooseWindow;
 class KeyboardBtn;
 class KeyTouchWrites;
+class ProfileBinding;
 class QButtonGroup;
 class QGridLayout;
 class QHBoxLayout;
@@ -106,6 +108,15 @@ public slots:
     void onBindFinished(const KeyInfo &info);
     void onDeleteKeyBind(const KeyInfo &info);
 
+    // The sections of a profile being applied (KeyboardBaseWgtProfile.cpp):
+    // shown on the keys and sent; nothing is written into the profile.
+    void onUIProfileLayoutKey(const QVariantHash &section);
+    void onUIProfileLayoutDB(const QVariantHash &section);
+    void onUIProfileAdvancedKey(const QVariantHash &section);
+    void onUIProfileClearAdvancedKey();
+    // The pages back in line with the page shown, after a profile.
+    void onUIProfileKeyColorClear();
+
 protected:
     // Builds the keys of a picture, arranges them on the view and builds the
     // key hash. Called once, by a layout class's constructor.
@@ -145,6 +156,16 @@ private:
     // view is shown.
     void reportTouchDisSetKeys();
     void handOver(const KeyTouchWrites &writes);
+    // Clears the bindings shown on this view's keys; the bindings as they
+    // were, by key id. The advanced-key page drops each key's row.
+    QMap<int, KeyInfo> clearShownBindings();
+    // Removes these bindings from the keyboard; the keys keep their own
+    // travel and rapid trigger.
+    void dropKeyboardBindings(const QList<KeyInfo> &bindings);
+    // Why a profile's binding of this key was not sent, for the user.
+    QString refusalText(const KeyInfo &key, const ProfileBinding &binding);
+    // One warning for the section; not waited for.
+    void tellRefusedBindings(const QStringList &lines);
     template<typename Change>
     void changeCheckedKeys(Change change);
     void paintFaces(const QColor &color);

@@ -15,8 +15,11 @@
 #include "KeyTouchWrites.h"
 #include "KeyboardBtn.h"
 #include "KeyboardLog.h"
+#include "MacroFile.h"
 #include "SoftwareConfig.h"
 #include "TravelUnits.h"
+
+#include <QJsonObject>
 
 #include <algorithm>
 
@@ -40,6 +43,24 @@ bool cellValue(const QList<QList<T>> &matrix, int row, int column, T &value)
 
 // A travel or distance read back, in mm, within the keyboard's own range.
 double shownTravel(int um) { return umToMm(clampToTravelRange(um)); }
+
+// What the keyboard cannot tell and the current profile knows: the name of
+// the macro a key plays. The keyboard holds only its steps, and the model
+// names it after its place ("Macro0"), which is no file; writing that over
+// the profile's name would lose the macro the next time it is applied.
+template<typename Record>
+void keepProfileDetails(Record &, const QJsonObject &)
+{
+}
+
+void keepProfileDetails(MACROInfo &macro, const QJsonObject &advanced)
+{
+    const QJsonObject entry = advanced.value(QString::number(macro.key)).toObject();
+    const QString name = entry.value(QStringLiteral("macroName")).toString();
+    if (entry.value(QStringLiteral("bindItem")).toString() == QLatin1String("MACRO")
+        && MacroFile::isValidName(name))
+        macro.macroName = name;
+}
 
 } // namespace
 
@@ -162,16 +183,20 @@ bool KeyboardBaseWgt::announceBindings(const QVariant &data, Record KeyInfo::*fi
     if (data.userType() != qMetaTypeId<Map>())
         return false;
     const Map bindings = data.value<Map>();
+    const QJsonObject advanced =
+        m_links.profiles->currentProfile().value(QStringLiteral("AdvancedKey")).toObject();
     // The keys show the binding once the advanced-key page has taken it and
     // answers with sigBindFinished.
     for (KeyboardBtn *key : qAsConst(m_keys)) {
         const auto found = bindings.constFind(key->firstType());
         if (found == bindings.cend())
             continue;
+        auto record = found.value();
+        keepProfileDetails(record, advanced);
         KeyInfo copy = key->getKeyInfo();
-        copy.*field = found.value();
+        copy.*field = record;
         emit m_links.hub->sigDeviceAdvanceBind(copy, type);
-        m_links.profiles->UpdateBoardAdvancedKey(QVariant::fromValue(found.value()));
+        m_links.profiles->UpdateBoardAdvancedKey(QVariant::fromValue(record));
     }
     return true;
 }

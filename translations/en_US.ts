@@ -642,6 +642,46 @@
         <source>高级键最多绑定100个</source>
         <translation>At most 100 advanced keys can be bound.</translation>
     </message>
+    <message>
+        <source>正在下发按键模式数据，请稍等...</source>
+        <translation>Sending key assignments...</translation>
+    </message>
+    <message>
+        <source>正在下发高级键数据，请稍等...</source>
+        <translation>Sending advanced keys...</translation>
+    </message>
+    <message>
+        <source>%1：键盘最多保存%2个宏</source>
+        <translation>%1: the keyboard holds %2 macros at most</translation>
+    </message>
+    <message>
+        <source>配置下发完成！</source>
+        <translation>Profile sent!</translation>
+    </message>
+    <message>
+        <source>数据解析异常!</source>
+        <translation>The data could not be read!</translation>
+    </message>
+    <message>
+        <source>宏名称“%1”不是有效的文件名</source>
+        <translation>The macro name "%1" is not a valid file name</translation>
+    </message>
+    <message>
+        <source>宏“%1”：</source>
+        <translation>Macro "%1": </translation>
+    </message>
+    <message>
+        <source>宏“%1”没有可下发的步骤</source>
+        <translation>Macro "%1" has no step that can be sent</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>以下高级键未下发，配置的其余部分已下发：</source>
+        <translation>These advanced keys were not sent; the rest of the profile was:</translation>
+    </message>
 </context>
 <context>
     <name>KeyboardBtn</name>
@@ -947,6 +987,82 @@
         <source>键盘拒绝了该操作。</source>
         <translation>The keyboard refused the request.</translation>
     </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>正在初始化设备配置中，请稍后在操作...</source>
+        <translation>The keyboard is still being read. Please try again in a moment...</translation>
+    </message>
+    <message>
+        <source>键盘未连接，无法应用配置。</source>
+        <translation>No keyboard is connected; the profile cannot be applied.</translation>
+    </message>
+    <message>
+        <source>应用配置</source>
+        <translation>Apply profile</translation>
+    </message>
+    <message>
+        <source>是否应用该配置到键盘？</source>
+        <translation>Apply this profile to the keyboard?</translation>
+    </message>
+    <message>
+        <source>开始下发配置，请稍等...</source>
+        <translation>Sending the profile...</translation>
+    </message>
+    <message>
+        <source>该配置没有可下发的内容。</source>
+        <translation>Nothing to send in this profile.</translation>
+    </message>
+    <message>
+        <source>配置名称无效：名称不能为空，不能以点开头，也不能含有 / \ : * ? &quot; &lt; &gt; | 等字符</source>
+        <translation>Invalid profile name: it must not be empty, start with a dot or contain / \ : * ? &quot; &lt; &gt; |</translation>
+    </message>
+    <message>
+        <source>覆盖已有配置</source>
+        <translation>Overwrite profile</translation>
+    </message>
+    <message>
+        <source>配置</source>
+        <translation>The profile </translation>
+    </message>
+    <message>
+        <source>已存在，是否覆盖该配置？</source>
+        <translation> exists already. Overwrite it?</translation>
+    </message>
+    <message>
+        <source>当前没有可保存的配置。</source>
+        <translation>There is no profile to save yet.</translation>
+    </message>
+    <message>
+        <source>配置保存失败。</source>
+        <translation>The profile could not be saved.</translation>
+    </message>
+    <message>
+        <source>选择键盘配置文件</source>
+        <translation>Choose a keyboard profile file</translation>
+    </message>
+    <message>
+        <source>请选择扩展名为 .kb 的配置文件。</source>
+        <translation>Please choose a profile file ending in .kb.</translation>
+    </message>
+    <message>
+        <source>无法导入该配置文件。</source>
+        <translation>This profile file cannot be imported.</translation>
+    </message>
+    <message>
+        <source>是否从Mac模式切换到Win模式？</source>
+        <translation>Switch from Mac mode to Win mode?</translation>
+    </message>
+    <message>
+        <source>是否从Win模式切换到Mac模式？</source>
+        <translation>Switch from Win mode to Mac mode?</translation>
+    </message>
+    <message>
+        <source>切换模式</source>
+        <translation>Switch mode</translation>
+    </message>
 </context>
 <context>
     <name>PerformancePageWgt</name>
@@ -1060,6 +1176,25 @@
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileManager</name>
+    <message>
+        <source>正在下发RGB和性能参数，请稍等...</source>
+        <translation>Sending lighting and performance...</translation>
+    </message>
+    <message>
+        <source>正在下发按键模式数据，请稍等...</source>
+        <translation>Sending key assignments...</translation>
+    </message>
+    <message>
+        <source>正在下发自定义按键数据，请稍等...</source>
+        <translation>Sending custom keys...</translation>
+    </message>
+    <message>
+        <source>正在下发高级键参数，请稍等...</source>
+        <translation>Sending advanced-key settings...</translation>
     </message>
 </context>
 <context>

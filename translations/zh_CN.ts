@@ -642,6 +642,46 @@
         <source>高级键最多绑定100个</source>
         <translation>高级键最多绑定100个</translation>
     </message>
+    <message>
+        <source>正在下发按键模式数据，请稍等...</source>
+        <translation>正在下发按键模式数据，请稍等...</translation>
+    </message>
+    <message>
+        <source>正在下发高级键数据，请稍等...</source>
+        <translation>正在下发高级键数据，请稍等...</translation>
+    </message>
+    <message>
+        <source>%1：键盘最多保存%2个宏</source>
+        <translation>%1：键盘最多保存%2个宏</translation>
+    </message>
+    <message>
+        <source>配置下发完成！</source>
+        <translation>配置下发完成！</translation>
+    </message>
+    <message>
+        <source>数据解析异常!</source>
+        <translation>数据解析异常!</translation>
+    </message>
+    <message>
+        <source>宏名称“%1”不是有效的文件名</source>
+        <translation>宏名称“%1”不是有效的文件名</translation>
+    </message>
+    <message>
+        <source>宏“%1”：</source>
+        <translation>宏“%1”：</translation>
+    </message>
+    <message>
+        <source>宏“%1”没有可下发的步骤</source>
+        <translation>宏“%1”没有可下发的步骤</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1：%2</translation>
+    </message>
+    <message>
+        <source>以下高级键未下发，配置的其余部分已下发：</source>
+        <translation>以下高级键未下发，配置的其余部分已下发：</translation>
+    </message>
 </context>
 <context>
     <name>KeyboardBtn</name>
@@ -947,6 +987,82 @@
         <source>键盘拒绝了该操作。</source>
         <translation>键盘拒绝了该操作。</translation>
     </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>正在初始化设备配置中，请稍后在操作...</source>
+        <translation>正在初始化设备配置中，请稍后在操作...</translation>
+    </message>
+    <message>
+        <source>键盘未连接，无法应用配置。</source>
+        <translation>键盘未连接，无法应用配置。</translation>
+    </message>
+    <message>
+        <source>应用配置</source>
+        <translation>应用配置</translation>
+    </message>
+    <message>
+        <source>是否应用该配置到键盘？</source>
+        <translation>是否应用该配置到键盘？</translation>
+    </message>
+    <message>
+        <source>开始下发配置，请稍等...</source>
+        <translation>开始下发配置，请稍等...</translation>
+    </message>
+    <message>
+        <source>该配置没有可下发的内容。</source>
+        <translation>该配置没有可下发的内容。</translation>
+    </message>
+    <message>
+        <source>配置名称无效：名称不能为空，不能以点开头，也不能含有 / \ : * ? &quot; &lt; &gt; | 等字符</source>
+        <translation>配置名称无效：名称不能为空，不能以点开头，也不能含有 / \ : * ? &quot; &lt; &gt; | 等字符</translation>
+    </message>
+    <message>
+        <source>覆盖已有配置</source>
+        <translation>覆盖已有配置</translation>
+    </message>
+    <message>
+        <source>配置</source>
+        <translation>配置</translation>
+    </message>
+    <message>
+        <source>已存在，是否覆盖该配置？</source>
+        <translation>已存在，是否覆盖该配置？</translation>
+    </message>
+    <message>
+        <source>当前没有可保存的配置。</source>
+        <translation>当前没有可保存的配置。</translation>
+    </message>
+    <message>
+        <source>配置保存失败。</source>
+        <translation>配置保存失败。</translation>
+    </message>
+    <message>
+        <source>选择键盘配置文件</source>
+        <translation>选择键盘配置文件</translation>
+    </message>
+    <message>
+        <source>请选择扩展名为 .kb 的配置文件。</source>
+        <translation>请选择扩展名为 .kb 的配置文件。</translation>
+    </message>
+    <message>
+        <source>无法导入该配置文件。</source>
+        <translation>无法导入该配置文件。</translation>
+    </message>
+    <message>
+        <source>是否从Mac模式切换到Win模式？</source>
+        <translation>是否从Mac模式切换到Win模式？</translation>
+    </message>
+    <message>
+        <source>是否从Win模式切换到Mac模式？</source>
+        <translation>是否从Win模式切换到Mac模式？</translation>
+    </message>
+    <message>
+        <source>切换模式</source>
+        <translation>切换模式</translation>
+    </message>
 </context>
 <context>
     <name>PerformancePageWgt</name>
@@ -1060,6 +1176,25 @@
     <message>
         <source>取消</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileManager</name>
+    <message>
+        <source>正在下发RGB和性能参数，请稍等...</source>
+        <translation>正在下发RGB和性能参数，请稍等...</translation>
+    </message>
+    <message>
+        <source>正在下发按键模式数据，请稍等...</source>
+        <translation>正在下发按键模式数据，请稍等...</translation>
+    </message>
+    <message>
+        <source>正在下发自定义按键数据，请稍等...</source>
+        <translation>正在下发自定义按键数据，请稍等...</translation>
+    </message>
+    <message>
+        <source>正在下发高级键参数，请稍等...</source>
+        <translation>正在下发高级键参数，请稍等...</translation>
     </message>
 </context>
 <context>

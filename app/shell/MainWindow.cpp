@@ -13,6 +13,7 @@
 #include "OnlineUpdate.h"
 #include "ProfileManager.h"
 #include "ScrollLabel.h"
+#include "SendDataProgress.h"
 #include "SignalObject.h"
 #include "SystemConfig.h"
 #include "ToastTypes.h"
@@ -157,6 +158,7 @@ MainWindow::MainWindow(QWidget *parent, KeyboardAction *worker, ProfileManager *
 
     initUI();
     initConnect();
+    initActions();
     m_profiles->SelectCurrentProfile(0);
     loadProfileList();
     registerHidDevice();
@@ -170,7 +172,13 @@ MainWindow::MainWindow(QWidget *parent, KeyboardAction *worker, ProfileManager *
     writeSetting(kVersionKey, softwareVersion());
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The progress popup is shared and outlives the window it is shown over.
+    SendDataProgress *popup = SendDataProgress::instance();
+    if (popup->parent() == this)
+        popup->setParent(nullptr);
+}
 
 QString MainWindow::softwareName() { return QStringLiteral("Tandry"); }
 
@@ -484,8 +492,6 @@ void MainWindow::changeEvent(QEvent *event)
 }
 
 // --- profile ------------------------------------------------------------------
-
-void MainWindow::changeProfileSlot(int id) { m_profiles->SelectCurrentProfile(id); }
 
 void MainWindow::saveCurrentProfile()
 {

@@ -57,8 +57,17 @@ public:
                         OnlineUpdate *online = nullptr);
     ~MainWindow() override;
 
-    // Replaces the message boxes (tests answer for the user).
+    // Asks for a file to open: (parent, caption, start folder, filter) ->
+    // the chosen path, empty when cancelled.
+    using OpenFileDialog =
+        std::function<QString(QWidget *, const QString &, const QString &, const QString &)>;
+    // Asks for a profile name -> the name, empty when cancelled.
+    using NameDialog = std::function<QString(QWidget *)>;
+
+    // Replace the message boxes and the dialogs (tests answer for the user).
     void setMessageBox(MessageBox box);
+    void setOpenFileDialog(OpenFileDialog dialog);
+    void setNameDialog(NameDialog dialog);
 
     static QString softwareName();
     static QString softwareVersion();
@@ -116,12 +125,25 @@ private slots:
     void onRequestFailed(int requestType, int command, int failure);
     void onNewFirmware();
 
+    // The profile column, the Win/Mac buttons, the Fn layers, the settings
+    // button and the factory reset.
+    void applyProfile(int id, const QString &name);
+    void saveProfile();
+    void importProfile();
+    void switchToWin(bool checked);
+    void switchToMac(bool checked);
+    void selectFnLayer(int layer);
+    void onKeyConfigPage(int page);
+    void openSettingWindow();
+    void factoryReset();
+
 private:
     void initUI();
     void initLeftWidget();
     void initKeyboardWidget();
     void initMenuWidget();
     void initConnect();
+    void initActions();
     void loadProfileList();
     void registerHidDevice();
     void retranslateUi();
@@ -149,6 +171,13 @@ private:
     // A failure the user would not see otherwise; one such toast at a time
     // unless `replace` puts this one in place of the one shown.
     void showFailureToast(const QString &text, bool replace = false);
+    // True (and the user told) while a read-out's sweep runs.
+    bool refuseWhileInitializing();
+    void showSendProgress();
+    QString askProfileName();
+    QString askProfileFile();
+    void showSystemMode(bool win);
+    void switchSystemMode(bool checked, bool win);
     QMessageBox::StandardButton ask(const QString &title, const QString &text,
                                     QMessageBox::StandardButtons buttons,
                                     QMessageBox::StandardButton defaultButton);
@@ -162,6 +191,8 @@ private:
     OnlineUpdate *m_online;
     KeyboardViewFactory m_views;
     MessageBox m_messageBox;
+    OpenFileDialog m_openFileDialog;
+    NameDialog m_nameDialog;
 
     QWidget *m_leftWgt = nullptr;
     QLabel *m_logoLabel = nullptr;

@@ -59,10 +59,19 @@ void SendDataProgress::setValue(int value)
         if (isVisible())
             armSendTimeout();
     }
+    // Painted with the next update, not at once: a profile is applied on
+    // this thread in one go, and an immediate repaint would render the
+    // popup's shadow and the keyboard under it again at every step.
+    m_bar->setUpdatesEnabled(false);
     m_bar->setValue(value);
+    m_bar->setUpdatesEnabled(true);
 }
 
 void SendDataProgress::setText(const QString &text) { m_label->setText(text); }
+
+int SendDataProgress::value() const { return m_bar->value(); }
+
+QString SendDataProgress::text() const { return m_label->text(); }
 
 void SendDataProgress::closeProgress()
 {

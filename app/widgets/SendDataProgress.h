@@ -21,6 +21,8 @@ public:
 
     void setValue(int value) override;
     void setText(const QString &text) override;
+    int value() const;
+    QString text() const;
 
 public slots:
     void closeProgress();

@@ -48,6 +48,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 
 #include <memory>
 
@@ -170,6 +171,12 @@ public:
     }
     KeyboardBaseWgt *view(int layer) const { return views().value(layer); }
     KeyConfigWgt *pages() const { return m_window->findChild<KeyConfigWgt *>(); }
+    // The bar under the keyboard: the Win and Mac buttons, then Fn0-Fn3.
+    QWidget *fnBar() const { return m_window->findChild<QWidget *>(QStringLiteral("fnWidget")); }
+    QToolButton *modeButton(bool mac) const
+    {
+        return fnBar()->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly).value(mac ? 1 : 0);
+    }
     DeviceWatcher *watcher() const { return m_window->findChild<DeviceWatcher *>(); }
     ProfileManager *profiles() const { return m_profiles.get(); }
     SignalObject *hub() const { return m_hub.get(); }

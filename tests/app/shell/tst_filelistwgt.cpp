@@ -2,6 +2,7 @@
 #include "FileListWgt.h"
 #include "ProfileFile.h"
 #include "ProfileManager.h"
+#include "RowMenu.h"
 #include "SignalObject.h"
 
 #include <QApplication>
@@ -23,26 +24,6 @@ QByteArray bytesOf(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Picks a menu entry once the row's menu runs.
-void chooseFromMenu(FileItemWgt *row, const QString &entry)
-{
-    bool chosen = false;
-    QTimer::singleShot(0, [&] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        for (QAction *action : menu->actions()) {
-            if (action->text() == entry) {
-                action->trigger();
-                chosen = true;
-            }
-        }
-        menu->close();
-    });
-    row->findChild<QToolButton *>("profileMenuBtn")->click();
-    QVERIFY2(chosen, qPrintable(entry));
 }
 
 } // namespace
@@ -144,7 +125,7 @@ void tst_FileListWgt::rowIdsComeFromTheManager()
     QCOMPARE(rowIds(), (QList<int>{1, 2, 3, 5}));
 
     QPointer<FileItemWgt> rowB = m_list->rowWidget(1);
-    chooseFromMenu(rowB, "删除");
+    QVERIFY(chooseFromMenu(rowB, "删除"));
     QCOMPARE(rowIds(), (QList<int>{1, 3, 5}));
     QCOMPARE(rowNames(), (QStringList{"a", "c", "d"}));
     QCOMPARE(deleted.count(), 1);
@@ -236,7 +217,7 @@ void tst_FileListWgt::renameFromMenuEndsOnFocusLoss()
     saveAndList("a");
     QSignalSpy renamed(m_list.get(), &FileListWgt::sigMenuItemRename);
     FileItemWgt *row = m_list->rowWidget(0);
-    chooseFromMenu(row, "重命名");
+    QVERIFY(chooseFromMenu(row, "重命名"));
     QVERIFY(!row->isReadOnly());
     row->setText("home");
     QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
@@ -283,18 +264,18 @@ void tst_FileListWgt::exportGoesThroughTheDialog()
     FileItemWgt *row = m_list->rowWidget(0);
 
     // Cancelled: nothing written.
-    chooseFromMenu(row, "导出");
+    QVERIFY(chooseFromMenu(row, "导出"));
     QCOMPARE(asked, (QStringList{"选择要保存的文件", m_profiles->ExportProposal(1), "config files(*.kb)"}));
     QVERIFY(asked.at(1).endsWith("/a.kb"));
     QCOMPARE(shared.count(), 0);
 
     answer = m_dir->filePath("out/missing/a.kb");
-    chooseFromMenu(row, "导出");
+    QVERIFY(chooseFromMenu(row, "导出"));
     QCOMPARE(shared.count(), 0);
     QCOMPARE(toasts.count(), 1);
 
     answer = m_dir->filePath("shared.kb");
-    chooseFromMenu(row, "导出");
+    QVERIFY(chooseFromMenu(row, "导出"));
     QCOMPARE(shared.count(), 1);
     QCOMPARE(shared.at(0).at(0).toInt(), 1);
     QJsonObject written;

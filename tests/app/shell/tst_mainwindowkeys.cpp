@@ -325,8 +325,7 @@ void tst_MainWindowKeys::travelRemapAndColourReadBack()
     // K becomes Mute on the layer.
     STEP(choosePage(kit, "自定义键", 2));
     if (layer != 0) {
-        if (!fnBarShown(kit))
-            QSKIP("the main window offers no Fn layers on the custom-key page yet");
+        QVERIFY2(fnBarShown(kit), "the custom-key page offers no Fn layers");
         STEP(selectLayer(kit, layer));
     }
     STEP(pick(kit, layer, "K", "Mute"));
@@ -391,8 +390,7 @@ void tst_MainWindowKeys::remapByClickAndDrag()
     STEP(startShown(kit, 0));
     STEP(choosePage(kit, "自定义键", 2));
     if (layer != 0) {
-        if (!fnBarShown(kit))
-            QSKIP("the main window offers no Fn layers on the custom-key page yet");
+        QVERIFY2(fnBarShown(kit), "the custom-key page offers no Fn layers");
         STEP(selectLayer(kit, layer));
     }
     applyFaults(faults);
@@ -457,8 +455,7 @@ void tst_MainWindowKeys::factoryResetRestoresTheShownLayer()
     MainWindowTestKit kit;
     STEP(startShown(kit, 0));
     STEP(choosePage(kit, "自定义键", 2));
-    if (!fnBarShown(kit))
-        QSKIP("the main window offers no Fn layers on the custom-key page yet");
+    QVERIFY2(fnBarShown(kit), "the custom-key page offers no Fn layers");
     STEP(selectLayer(kit, 0));
     STEP(pick(kit, 0, "A", "B"));
     STEP(selectLayer(kit, layer));

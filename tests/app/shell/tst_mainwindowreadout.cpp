@@ -626,13 +626,10 @@ void tst_MainWindowReadOut::keyboardModesSetTheButtons()
         kb2_build_sys(frame, KB2ItemSwitchMac);
         QVERIFY(kit.writer().send(frame));
     }
-    MainWindow *window = kit.start();
+    kit.start();
     QVERIFY(kit.waitForReadOut());
-    auto *fnBar = window->findChild<QWidget *>(QStringLiteral("fnWidget"));
-    const QList<QToolButton *> modes =
-        fnBar->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly);
-    QToolButton *win = modes.value(0);
-    QToolButton *macBtn = modes.value(1);
+    QToolButton *win = kit.modeButton(false);
+    QToolButton *macBtn = kit.modeButton(true);
     // The mode the keyboard is in is checked; the other one, which the
     // keyboard reports as not active, is hidden.
     QCOMPARE(win->isChecked(), !mac);

@@ -1,0 +1,190 @@
+// Profiles applied through the main window, against the simulated keyboard
+// (run the gallery with LD_LIBRARY_PATH=<build>/simkbd, else these scenes
+// are skipped): a profile with remaps, travel and advanced keys applied and
+// shown, the progress popup part-way, the warning after a profile whose
+// macro file is missing, the questions and toasts of the profile column.
+// In Chinese and in English.
+
+#include "Gallery.h"
+
+#include "FileItemWgt.h"
+#include "FileListWgt.h"
+#include "MainWindowTestKit.h"
+#include "ProfileFile.h"
+#include "ProgramStart.h"
+#include "SendDataProgress.h"
+#include "SystemConfig.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QToolButton>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kQ = 34;
+constexpr int kW = 35;
+constexpr int kE = 36;
+constexpr int kA = 51;
+constexpr int kS = 52;
+constexpr int kD = 53;
+constexpr int kMute = 117;
+
+void prepareFolder(const QString &language)
+{
+    QDir().mkpath(QStringLiteral("images"));
+    QFile::copy(QStringLiteral(TANDRY_PROGRAM_DIR "/images/logo.png"), QStringLiteral("images/logo.png"));
+    SystemConfig config;
+    config.setValue(QStringLiteral("Kestrov/language"),
+                    language == QLatin1String("en") ? QStringLiteral("English") : QStringLiteral("Chinese"));
+}
+
+QString id(int key) { return QString::number(key); }
+
+// Q and W muted, W a travel of its own, S rapid trigger, E a toggle, A and
+// D a SOCD pair, Q a macro named `macro`.
+QJsonObject gameProfile(const QString &macro)
+{
+    const QJsonObject touch{{id(kW), QJsonObject{{"work-mode", 1}, {"keyTouchDis", 1200}}},
+                            {id(kS), QJsonObject{{"work-mode", 2},
+                                                 {"keyTouchDis", 800},
+                                                 {"quickTouchPressDis", 150},
+                                                 {"quickTouchUpDis", 250}}}};
+    const QJsonObject advanced{
+        {id(kE), QJsonObject{{"bindItem", "TGL"}, {"switchType", kMute}, {"delay", 200}}},
+        {id(kA), QJsonObject{{"bindItem", "SOCD"}, {"switchType", kD}}},
+        {id(kD), QJsonObject{{"bindItem", "SOCD"}, {"switchType", kA}}},
+        {id(kQ), QJsonObject{{"bindItem", "MACRO"}, {"macroName", macro}}}};
+    return {{"KeyboardRGB", QJsonObject{{"rgb-mode", 6}, {"rgb-luminance", 3}}},
+            {"KeyCustom", QJsonObject{{"fn0-layout", QJsonObject{{id(kW), kMute}}}}},
+            {"KeyTouchDB", touch},
+            {"AdvancedKey", advanced}};
+}
+
+bool storeProfiles(const QString &folder)
+{
+    QDir(folder).mkpath(QStringLiteral("LocalProfile"));
+    QDir(folder).mkpath(QStringLiteral("Macro"));
+    QFile macro(folder + QStringLiteral("/Macro/burst.csv"));
+    QString error;
+    return macro.open(QIODevice::WriteOnly)
+           && macro.write("Key,Key UP/DOWN,Delay(ms)\r\nA,DOWN,10\r\nA,UP,10\r\n") > 0
+           && ProfileFile::write(folder + QStringLiteral("/LocalProfile/game.kb"), gameProfile("burst"),
+                                 error)
+           && ProfileFile::write(folder + QStringLiteral("/LocalProfile/no macro file.kb"),
+                                 gameProfile("gone"), error);
+}
+
+void clickRow(MainWindow *window, int row)
+{
+    // The press selects the row, the release applies its profile.
+    window->findChild<FileListWgt *>()->setCurrentRow(row);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(window->findChild<FileListWgt *>()->rowWidget(row), &release);
+}
+
+QString translated(const char *text) { return QCoreApplication::translate("MainWindow", text); }
+
+// The window's own questions are information boxes; shown here as the
+// window would show them.
+void saveQuestion(MainWindow *window, const QString &title, const QString &text,
+                  QMessageBox::StandardButtons buttons, const QString &name)
+{
+    QMessageBox box(QMessageBox::Information, title, text, buttons, window);
+    gallery::save(&box, name);
+}
+
+void profiles(const QString &language)
+{
+    MainWindowTestKit kit;
+    prepareFolder(language);
+    if (!storeProfiles(kit.folder())) {
+        std::fprintf(stderr, "gallery: the profiles were not stored\n");
+        return;
+    }
+    MainWindow *window = kit.start();
+    window->show();
+    if (!kit.waitForReadOut()) {
+        std::fprintf(stderr, "gallery: the simulated keyboard was not read out\n");
+        return;
+    }
+    gallery::setLanguage(language);
+    const QString suffix = QLatin1Char('_') + language;
+    kit.answer(QMessageBox::Yes);
+
+    // Applied: the custom-key page shows the remap, the view the rest.
+    clickRow(window, 0);
+    gallery::settle(500);
+    window->findChildren<QToolButton *>(QStringLiteral("menuBtn")).value(2)->click();
+    gallery::save(window, QStringLiteral("profiles_applied") + suffix);
+
+    // The popup part-way, as the keyboard view leaves it between sections.
+    SendDataProgress *popup = SendDataProgress::instance();
+    popup->show();
+    popup->setText(QCoreApplication::translate("KeyboardBaseWgt", "正在下发高级键数据，请稍等..."));
+    popup->setValue(90);
+    gallery::save(window, QStringLiteral("profiles_progress") + suffix);
+    popup->setValue(100);
+    gallery::settle(500);
+
+    // A profile whose macro file is gone: the rest applied, then told.
+    clickRow(window, 1);
+    gallery::settle(500);
+    for (QMessageBox *box : window->findChildren<QMessageBox *>(QStringLiteral("profileBindingsRefused"))) {
+        gallery::save(box, QStringLiteral("profiles_macro_missing") + suffix);
+        box->close();
+        box->deleteLater();
+    }
+
+    saveQuestion(window, translated("提示"), translated("键盘未连接，无法应用配置。"), QMessageBox::Ok,
+                 QStringLiteral("profiles_no_keyboard") + suffix);
+    saveQuestion(window, translated("覆盖已有配置"),
+                 translated("配置") + QStringLiteral("game") + translated("已存在，是否覆盖该配置？"),
+                 QMessageBox::Yes | QMessageBox::No, QStringLiteral("profiles_overwrite") + suffix);
+
+    // The toasts of a refused name and a refused import.
+    window->setNameDialog([](QWidget *) { return QStringLiteral("../game"); });
+    window->setOpenFileDialog([&kit](QWidget *, const QString &, const QString &, const QString &) {
+        return kit.folder() + "/x.txt";
+    });
+    for (QToolButton *button : window->findChildren<QToolButton *>()) {
+        if (button->toolTip() == translated("保存配置文件")
+            || button->toolTip() == QStringLiteral("保存配置文件"))
+            button->click();
+    }
+    gallery::settle(600);
+    gallery::save(window, QStringLiteral("profiles_bad_name") + suffix);
+    gallery::settle(3500);
+    for (QToolButton *button : window->findChildren<QToolButton *>()) {
+        if (button->toolTip() == translated("导入外部配置文件")
+            || button->toolTip() == QStringLiteral("导入外部配置文件"))
+            button->click();
+    }
+    gallery::settle(600);
+    gallery::save(window, QStringLiteral("profiles_not_kb") + suffix);
+    window->close();
+}
+
+void galleryProfiles()
+{
+    if (!SimKbdControl::available()) {
+        std::fprintf(stderr, "gallery: profile scenes skipped (no simulated keyboard on LD_LIBRARY_PATH)\n");
+        return;
+    }
+    const QFont oldFont = QApplication::font();
+    ProgramStart::installFont();
+    for (const QString &language : {QStringLiteral("zh"), QStringLiteral("en")})
+        profiles(language);
+    gallery::setLanguage(QString());
+    QFont::removeSubstitutions(QStringLiteral("HarmonyOS Sans SC Light"));
+    QFont::removeSubstitutions(QStringLiteral("Microsoft Yahei"));
+    QApplication::setFont(oldFont);
+}
+
+} // namespace
+
+static const gallery::Scene s_scene("profiles", galleryProfiles);
