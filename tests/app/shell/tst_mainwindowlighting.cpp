@@ -1,0 +1,159 @@
+// The lighting page in the real main window against the simulated keyboard:
+// a profile chosen in the window gives the keyboard its lighting; after the
+// user changed the lighting on the page and another profile was chosen,
+// choosing the first again gives the keyboard back the lighting it had, and
+// a fresh read-out shows that lighting on the page. Also when the keyboard
+// answers late or loses a lighting reply.
+
+#include "LightingTestKit.h"
+#include "MainWindowTestKit.h"
+#include "PagesTestSteps.h"
+#include "ProfileFile.h"
+
+#include <QSignalSpy>
+
+using namespace lighting;
+
+namespace {
+
+// The keyboard's lighting as the simulated keyboard holds it.
+QString keyboardLighting()
+{
+    return QStringLiteral("flags %1 mode %2 brightness %3 speed %4 sleep %5")
+        .arg(SimKbdControl::value("bitmap"), 2, 16, QLatin1Char('0'))
+        .arg(SimKbdControl::value("rgb_mode"))
+        .arg(SimKbdControl::value("grayscale"))
+        .arg(SimKbdControl::value("rgb_speed"))
+        .arg(SimKbdControl::value("rgb_sleep"));
+}
+
+// The same, as the lighting page shows it.
+QString shownLighting(QWidget *page)
+{
+    return QStringLiteral("mode %1 effect %2 brightness %3 speed %4 sleep %5 %6")
+        .arg(checkedMode(page))
+        .arg(checkedIndex(effectButtons(page)))
+        .arg(brightnessSlider(page)->value())
+        .arg(speedSlider(page)->value())
+        .arg(sleepBox(page)->currentText())
+        .arg(directionSwitch(page)->isToggled() ? "forward" : "backward");
+}
+
+bool writeProfile(const QString &name, const QVariantHash &rgb)
+{
+    QJsonObject profile = ProfileManager::CreateDefaultProfile();
+    profile.insert(QStringLiteral("KeyboardRGB"), QJsonObject::fromVariantHash(rgb));
+    QString error;
+    QDir().mkpath(QStringLiteral("LocalProfile"));
+    return ProfileFile::write(QStringLiteral("LocalProfile/") + name + QStringLiteral(".kb"), profile, error);
+}
+
+QVariantHash rgb(int mode, int brightness, int speed, int sleep, bool forward)
+{
+    return {{QStringLiteral("rgb-mode"), mode},
+            {QStringLiteral("rgb-luminance"), brightness},
+            {QStringLiteral("rgb-speed"), speed},
+            {QStringLiteral("rgb-sleep"), sleep},
+            {QStringLiteral("rgb-direction"), forward}};
+}
+
+} // namespace
+
+class tst_MainWindowLighting : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(SimKbdControl::available(), "needs the simulated keyboard (LD_LIBRARY_PATH)");
+        initKeyNameMap();
+    }
+    void profileRestoresTheLighting_data();
+    void profileRestoresTheLighting();
+};
+
+void tst_MainWindowLighting::profileRestoresTheLighting_data()
+{
+    QTest::addColumn<int>("latencyMs");
+    QTest::addColumn<bool>("replyLost");
+    QTest::newRow("prompt") << 0 << false;
+    QTest::newRow("replies 10 ms late") << 10 << false;
+    QTest::newRow("a lighting reply lost") << 0 << true;
+}
+
+void tst_MainWindowLighting::profileRestoresTheLighting()
+{
+    QFETCH(int, latencyMs);
+    QFETCH(bool, replyLost);
+    MainWindowTestKit kit;
+    // A: effect 7 (mode byte 8), dim, fast, 10 minutes, forward.
+    // B: static (mode byte 0), bright, slow, never asleep, backward.
+    QVERIFY(writeProfile(QStringLiteral("A"), rgb(9, 1, 4, 10, true)));
+    QVERIFY(writeProfile(QStringLiteral("B"), rgb(1, 4, 0, 0, false)));
+    MainWindow *window = startShown(kit);
+    QVERIFY(window);
+    QVERIFY(!kit.readOutFailed());
+    const int a = kit.profiles()->ProfileIdForFile(QStringLiteral("A.kb"));
+    const int b = kit.profiles()->ProfileIdForFile(QStringLiteral("B.kb"));
+    QVERIFY(a > 0 && b > 0);
+    auto *page = kit.pages()->findChild<ColorConfigWgt *>();
+    QVERIFY(page);
+    choosePage(kit, KeyConfigWgt::LightingPage);
+    SimKbdControl::setLatency(latencyMs);
+    QSignalSpy failures(kit.worker(), &KeyboardAction::sigKB2RequestFailed);
+
+    emit window->changeProfile(a);
+    QTRY_COMPARE_WITH_TIMEOUT(SimKbdControl::value("rgb_mode"), 8, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(shownLighting(page),
+                              QStringLiteral("mode 2 effect 7 brightness 1 speed 4 "
+                                             "sleep 10 min forward"),
+                              kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(SimKbdControl::value("grayscale"), 1, kWaitMs);
+    const QString lightingOfA = keyboardLighting();
+    const QString pageOfA = shownLighting(page);
+
+    // The user changes every part of it on the page.
+    if (replyLost)
+        SimKbdControl::addFault(KB2CmdLighting, SimKbdControl::NoReply, 0, 1);
+    QTest::mouseClick(effectButtons(page).at(11), Qt::LeftButton);
+    releaseSliderAt(brightnessSlider(page), 3);
+    releaseSliderAt(speedSlider(page), 1);
+    clickSwitch(directionSwitch(page));
+    sleepBox(page)->setCurrentIndex(2);
+    emit sleepBox(page)->activated(2);
+    QTRY_COMPARE_WITH_TIMEOUT(shownLighting(page),
+                              QStringLiteral("mode 2 effect 11 brightness 3 speed 1 "
+                                             "sleep 3 min backward"),
+                              kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(SimKbdControl::value("rgb_sleep") == 3 && SimKbdControl::value("rgb_mode") == 12,
+                             kWaitMs);
+    QVERIFY(keyboardLighting() != lightingOfA);
+    if (replyLost) {
+        QTRY_VERIFY_WITH_TIMEOUT(!failures.isEmpty(), kWaitMs);
+        QCOMPARE(failures.first().at(1).toInt(), int(KB2CmdLighting));
+        QTRY_VERIFY_WITH_TIMEOUT(kit.toasts().contains(QStringLiteral("键盘没有应答。")), kWaitMs);
+    }
+
+    emit window->changeProfile(b);
+    QTRY_VERIFY_WITH_TIMEOUT(SimKbdControl::value("rgb_mode") == 0 && SimKbdControl::value("grayscale") == 4,
+                             kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(checkedMode(page), 1, kWaitMs);
+
+    emit window->changeProfile(a);
+    QTRY_COMPARE_WITH_TIMEOUT(keyboardLighting(), lightingOfA, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(shownLighting(page), pageOfA, kWaitMs);
+    QVERIFY(requestsDone(kit));
+    QCOMPARE(failures.size(), replyLost ? 1 : 0);
+
+    // Read back from the keyboard itself.
+    SimKbdControl::setLatency(0);
+    kit.replug();
+    QVERIFY(kit.waitForReadOut());
+    QVERIFY(!kit.readOutFailed());
+    QCOMPARE(shownLighting(page), pageOfA);
+    QCOMPARE(keyboardLighting(), lightingOfA);
+}
+
+QTEST_MAIN(tst_MainWindowLighting)
+#include "tst_mainwindowlighting.moc"
