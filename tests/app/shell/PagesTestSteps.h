@@ -4,8 +4,10 @@
 
 #include "KeyConfigWgt.h"
 #include "MainWindowTestKit.h"
+#include "NamedChild.h"
 #include "SoftwareConfig.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -13,17 +15,6 @@
 
 // Generous: a loaded sanitizer run is many times slower than the wire.
 constexpr int kWaitMs = MainWindowTestKit::kReadOutTimeoutMs;
-
-// A widget reached by its object name. A missing one ends the program:
-// every check after it would fail for that reason alone.
-template<typename T>
-T *namedChild(const QObject *parent, const char *name)
-{
-    T *found = parent->findChild<T *>(QLatin1String(name));
-    if (!found)
-        qFatal("no child %s", name);
-    return found;
-}
 
 // The window, shown as the user sees it, once the read-out that its start
 // began is over. The program's settings start as in a fresh process: the
@@ -67,4 +58,50 @@ inline bool requestsDone(const MainWindowTestKit &kit)
                            [](const QList<QVariant> &f) { return f.at(0).toInt() == KB2ReqQueryName; });
     };
     return QTest::qWaitFor([&] { return !named.isEmpty() || nameFailed(); }, kWaitMs) && !named.isEmpty();
+}
+
+// The texts of every toast shown while it lives, however short the toast's
+// own life on a slow machine.
+class ToastLog : public QObject
+{
+public:
+    ToastLog() { qApp->installEventFilter(this); }
+    QStringList texts() const { return m_texts; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<ToastTip *>(watched)) {
+            for (const QLabel *label : watched->findChildren<QLabel *>()) {
+                if (!label->text().isEmpty())
+                    m_texts << label->text();
+            }
+        }
+        return false;
+    }
+
+private:
+    QStringList m_texts;
+};
+
+const QString kNoAnswerToast = QStringLiteral("键盘没有应答。");
+
+// Once every request is done: the reply to `lostCommand` (-1: none) was
+// lost, reported once and told once; nothing else failed.
+inline void verifyOnlyLossTold(const MainWindowTestKit &kit, const QSignalSpy &failures,
+                               const ToastLog &toasts, int lostCommand)
+{
+    QVERIFY(requestsDone(kit));
+    QCOMPARE(failures.size(), lostCommand < 0 ? 0 : 1);
+    if (lostCommand >= 0)
+        QCOMPARE(failures.first().at(1).toInt(), lostCommand);
+    QCOMPARE(toasts.texts().count(kNoAnswerToast), lostCommand < 0 ? 0 : 1);
+}
+
+// Replies at once again, out and in: what the keyboard holds, read afresh.
+inline bool readOutAgain(MainWindowTestKit &kit)
+{
+    SimKbdControl::setLatency(0);
+    kit.replug();
+    return kit.waitForReadOut() && !kit.readOutFailed();
 }

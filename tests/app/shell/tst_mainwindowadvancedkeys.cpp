@@ -31,38 +31,9 @@ constexpr int kK = 58;
 constexpr int kL = 59;
 constexpr int kZ = 64;
 
-// Positions in the type chooser.
-enum Choice {
-    ChooseDKS,
-    ChooseMPT,
-    ChooseMT,
-    ChooseTGL,
-    ChooseEND,
-    ChooseSOCD,
-    ChooseMACRO
-};
-
 // The low nibble of a key's mode on the keyboard for each kind.
 const QMap<int, int> kKeyModes{{BindDKS, 1}, {BindMPT, 2},   {BindMT, 3},   {BindTGL, 4},
                                {BindEND, 5}, {BindMACRO, 6}, {BindSOCD, 8}, {BindRS, 9}};
-
-int partnerOf(const KeyInfo &info)
-{
-    if (info.bindType == BindSOCD)
-        return info.socdInfo.switchType;
-    if (info.bindType == BindRS)
-        return info.rsInfo.switchType;
-    return KeyNone;
-}
-
-// "A 7>D": a key, its binding and a pair's partner.
-QString describe(const KeyInfo &info)
-{
-    QString text = getKeyName(info.firstType) + QLatin1Char(' ') + QString::number(info.bindType);
-    if (partnerOf(info) != KeyNone)
-        text += QLatin1Char('>') + getKeyName(partnerOf(info));
-    return text;
-}
 
 QString keyModeOnKeyboard(int keyType)
 {
@@ -217,6 +188,7 @@ void tst_MainWindowAdvancedKeys::eightKindsSurviveAReadOut()
 
     SimKbdControl::setLatency(latencyMs);
     QSignalSpy failures(kit.worker(), &KeyboardAction::sigKB2RequestFailed);
+    ToastLog toasts;
     const QList<QPair<int, Choice>> bindings{
         {kW, ChooseDKS}, {kQ, ChooseMPT}, {kE, ChooseMT}, {kR, ChooseTGL}};
     for (const auto &binding : bindings)
@@ -249,20 +221,10 @@ void tst_MainWindowAdvancedKeys::eightKindsSurviveAReadOut()
     const QStringList eight{"A 7>D", "D 7>A", "E 2", "J 8>L", "L 8>J", "Q 1", "R 3", "S 4", "W 0", "Z 5"};
     QCOMPARE(rows(), eight);
     QCOMPARE(boundKeys(), eight);
-    QVERIFY(requestsDone(kit));
-    if (lostReply >= 0) {
-        QCOMPARE(failures.size(), 1);
-        QCOMPARE(failures.first().at(1).toInt(), lostReply);
-        QTRY_VERIFY_WITH_TIMEOUT(kit.toasts().contains(QStringLiteral("键盘没有应答。")), kWaitMs);
-    } else {
-        QCOMPARE(failures.size(), 0);
-    }
+    verifyOnlyLossTold(kit, failures, toasts, lostReply);
 
     // What the keyboard holds, read out afresh.
-    SimKbdControl::setLatency(0);
-    kit.replug();
-    QVERIFY(kit.waitForReadOut());
-    QVERIFY(!kit.readOutFailed());
+    QVERIFY(readOutAgain(kit));
     QCOMPARE(rows(), eight);
     QCOMPARE(boundKeys(), eight);
     QStringList modes;

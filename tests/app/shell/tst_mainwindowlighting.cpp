@@ -76,16 +76,16 @@ private slots:
 void tst_MainWindowLighting::profileRestoresTheLighting_data()
 {
     QTest::addColumn<int>("latencyMs");
-    QTest::addColumn<bool>("replyLost");
-    QTest::newRow("prompt") << 0 << false;
-    QTest::newRow("replies 10 ms late") << 10 << false;
-    QTest::newRow("a lighting reply lost") << 0 << true;
+    QTest::addColumn<int>("lostReply"); // command whose next reply is lost; -1 none
+    QTest::newRow("prompt") << 0 << -1;
+    QTest::newRow("replies 10 ms late") << 10 << -1;
+    QTest::newRow("a lighting reply lost") << 0 << int(KB2CmdLighting);
 }
 
 void tst_MainWindowLighting::profileRestoresTheLighting()
 {
     QFETCH(int, latencyMs);
-    QFETCH(bool, replyLost);
+    QFETCH(int, lostReply);
     MainWindowTestKit kit;
     // A: effect 7 (mode byte 8), dim, fast, 10 minutes, forward.
     // B: static (mode byte 0), bright, slow, never asleep, backward.
@@ -102,6 +102,7 @@ void tst_MainWindowLighting::profileRestoresTheLighting()
     choosePage(kit, KeyConfigWgt::LightingPage);
     SimKbdControl::setLatency(latencyMs);
     QSignalSpy failures(kit.worker(), &KeyboardAction::sigKB2RequestFailed);
+    ToastLog toasts;
 
     emit window->changeProfile(a);
     QTRY_COMPARE_WITH_TIMEOUT(SimKbdControl::value("rgb_mode"), 8, kWaitMs);
@@ -114,8 +115,8 @@ void tst_MainWindowLighting::profileRestoresTheLighting()
     const QString pageOfA = shownLighting(page);
 
     // The user changes every part of it on the page.
-    if (replyLost)
-        SimKbdControl::addFault(KB2CmdLighting, SimKbdControl::NoReply, 0, 1);
+    if (lostReply >= 0)
+        SimKbdControl::addFault(lostReply, SimKbdControl::NoReply, 0, 1);
     QTest::mouseClick(effectButtons(page).at(11), Qt::LeftButton);
     releaseSliderAt(brightnessSlider(page), 3);
     releaseSliderAt(speedSlider(page), 1);
@@ -129,11 +130,6 @@ void tst_MainWindowLighting::profileRestoresTheLighting()
     QTRY_VERIFY_WITH_TIMEOUT(SimKbdControl::value("rgb_sleep") == 3 && SimKbdControl::value("rgb_mode") == 12,
                              kWaitMs);
     QVERIFY(keyboardLighting() != lightingOfA);
-    if (replyLost) {
-        QTRY_VERIFY_WITH_TIMEOUT(!failures.isEmpty(), kWaitMs);
-        QCOMPARE(failures.first().at(1).toInt(), int(KB2CmdLighting));
-        QTRY_VERIFY_WITH_TIMEOUT(kit.toasts().contains(QStringLiteral("键盘没有应答。")), kWaitMs);
-    }
 
     emit window->changeProfile(b);
     QTRY_VERIFY_WITH_TIMEOUT(SimKbdControl::value("rgb_mode") == 0 && SimKbdControl::value("grayscale") == 4,
@@ -143,14 +139,10 @@ void tst_MainWindowLighting::profileRestoresTheLighting()
     emit window->changeProfile(a);
     QTRY_COMPARE_WITH_TIMEOUT(keyboardLighting(), lightingOfA, kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(shownLighting(page), pageOfA, kWaitMs);
-    QVERIFY(requestsDone(kit));
-    QCOMPARE(failures.size(), replyLost ? 1 : 0);
+    verifyOnlyLossTold(kit, failures, toasts, lostReply);
 
     // Read back from the keyboard itself.
-    SimKbdControl::setLatency(0);
-    kit.replug();
-    QVERIFY(kit.waitForReadOut());
-    QVERIFY(!kit.readOutFailed());
+    QVERIFY(readOutAgain(kit));
     QCOMPARE(shownLighting(page), pageOfA);
     QCOMPARE(keyboardLighting(), lightingOfA);
 }

@@ -113,6 +113,7 @@ void tst_MainWindowPerformance::settingsReachTheKeyboardAndComeBack()
 
     SimKbdControl::setLatency(latencyMs);
     QSignalSpy failures(kit.worker(), &KeyboardAction::sigKB2RequestFailed);
+    ToastLog toasts;
     if (lostReply >= 0)
         SimKbdControl::addFault(lostReply, SimKbdControl::NoReply, 0, 1);
 
@@ -150,20 +151,10 @@ void tst_MainWindowPerformance::settingsReachTheKeyboardAndComeBack()
     QVERIFY(SoftwareConfig::instance()->getSuperLightSpeed());
 
     // A lost reply is told; what the keyboard did stays done.
-    QVERIFY(requestsDone(kit));
-    if (lostReply >= 0) {
-        QCOMPARE(failures.size(), 1);
-        QCOMPARE(failures.first().at(1).toInt(), lostReply);
-        QTRY_VERIFY_WITH_TIMEOUT(kit.toasts().contains(QStringLiteral("键盘没有应答。")), kWaitMs);
-    } else {
-        QCOMPARE(failures.size(), 0);
-    }
+    verifyOnlyLossTold(kit, failures, toasts, lostReply);
 
     // Whatever was shown before, a fresh read-out shows the keyboard.
-    SimKbdControl::setLatency(0);
-    kit.replug();
-    QVERIFY(kit.waitForReadOut());
-    QVERIFY(!kit.readOutFailed());
+    QVERIFY(readOutAgain(kit));
     QCOMPARE(edit("globalEdit")->text(), QStringLiteral("1.37"));
     QCOMPARE(namedChild<QSlider>(page, "pressDeadZoneSlider")->value(), 20);
     QCOMPARE(namedChild<QSlider>(page, "releaseDeadZoneSlider")->value(), 35);
