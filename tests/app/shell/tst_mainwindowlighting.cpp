@@ -16,16 +16,19 @@ using namespace lighting;
 
 namespace {
 
-// The keyboard's lighting as the simulated keyboard holds it.
+// The keyboard's lighting as the simulated keyboard holds it, its flag
+// byte (lit, direction, super-response) last.
 QString keyboardLighting()
 {
-    return QStringLiteral("flags %1 mode %2 brightness %3 speed %4 sleep %5")
-        .arg(SimKbdControl::value("bitmap"), 2, 16, QLatin1Char('0'))
+    return QStringLiteral("mode %1 brightness %2 speed %3 sleep %4 flags %5")
         .arg(SimKbdControl::value("rgb_mode"))
         .arg(SimKbdControl::value("grayscale"))
         .arg(SimKbdControl::value("rgb_speed"))
-        .arg(SimKbdControl::value("rgb_sleep"));
+        .arg(SimKbdControl::value("rgb_sleep"))
+        .arg(SimKbdControl::value("bitmap"), 2, 16, QLatin1Char('0'));
 }
+
+QString keyboardLightingButFlags() { return keyboardLighting().section(QStringLiteral(" flags"), 0, 0); }
 
 // The same, as the lighting page shows it.
 QString shownLighting(QWidget *page)
@@ -105,12 +108,12 @@ void tst_MainWindowLighting::profileRestoresTheLighting()
     ToastLog toasts;
 
     emit window->changeProfile(a);
-    QTRY_COMPARE_WITH_TIMEOUT(SimKbdControl::value("rgb_mode"), 8, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(keyboardLightingButFlags(),
+                              QStringLiteral("mode 8 brightness 1 speed 4 sleep 10"), kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(shownLighting(page),
                               QStringLiteral("mode 2 effect 7 brightness 1 speed 4 "
                                              "sleep 10 min forward"),
                               kWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(SimKbdControl::value("grayscale"), 1, kWaitMs);
     const QString lightingOfA = keyboardLighting();
     const QString pageOfA = shownLighting(page);
 
@@ -127,13 +130,13 @@ void tst_MainWindowLighting::profileRestoresTheLighting()
                               QStringLiteral("mode 2 effect 11 brightness 3 speed 1 "
                                              "sleep 3 min backward"),
                               kWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(SimKbdControl::value("rgb_sleep") == 3 && SimKbdControl::value("rgb_mode") == 12,
-                             kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(keyboardLightingButFlags(),
+                              QStringLiteral("mode 12 brightness 3 speed 1 sleep 3"), kWaitMs);
     QVERIFY(keyboardLighting() != lightingOfA);
 
     emit window->changeProfile(b);
-    QTRY_VERIFY_WITH_TIMEOUT(SimKbdControl::value("rgb_mode") == 0 && SimKbdControl::value("grayscale") == 4,
-                             kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(keyboardLightingButFlags(),
+                              QStringLiteral("mode 0 brightness 4 speed 0 sleep 0"), kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(checkedMode(page), 1, kWaitMs);
 
     emit window->changeProfile(a);
