@@ -8,6 +8,35 @@
 
 #include <QListWidget>
 
+// Positions in the type chooser.
+enum Choice {
+    ChooseDKS,
+    ChooseMPT,
+    ChooseMT,
+    ChooseTGL,
+    ChooseEND,
+    ChooseSOCD,
+    ChooseMACRO
+};
+
+inline int partnerOf(const KeyInfo &info)
+{
+    if (info.bindType == BindSOCD)
+        return info.socdInfo.switchType;
+    if (info.bindType == BindRS)
+        return info.rsInfo.switchType;
+    return KeyNone;
+}
+
+// "A 7>D": a key, its binding and a pair's partner.
+inline QString describe(const KeyInfo &info)
+{
+    QString text = getKeyName(info.firstType) + QLatin1Char(' ') + QString::number(info.bindType);
+    if (partnerOf(info) != KeyNone)
+        text += QLatin1Char('>') + getKeyName(partnerOf(info));
+    return text;
+}
+
 // Fills what OK needs in a set window the advanced-key page opened (the
 // partner of END, SOCD and RS when one is given; the macro of that name in
 // the MACRO window's list) and clicks OK.

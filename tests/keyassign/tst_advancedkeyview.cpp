@@ -32,35 +32,6 @@ constexpr int kR = 37;
 constexpr int kF = 54;
 constexpr int kZ = 64;
 
-// Positions in the type chooser.
-enum Choice {
-    ChooseDKS,
-    ChooseMPT,
-    ChooseMT,
-    ChooseTGL,
-    ChooseEND,
-    ChooseSOCD,
-    ChooseMACRO
-};
-
-int partnerOf(const KeyInfo &info)
-{
-    if (info.bindType == BindSOCD)
-        return info.socdInfo.switchType;
-    if (info.bindType == BindRS)
-        return info.rsInfo.switchType;
-    return KeyNone;
-}
-
-// "A SOCD>D": a key, its binding and a pair's partner.
-QString describe(const KeyInfo &info)
-{
-    QString text = getKeyName(info.firstType) + QLatin1Char(' ') + QString::number(info.bindType);
-    if (partnerOf(info) != KeyNone)
-        text += QLatin1Char('>') + getKeyName(partnerOf(info));
-    return text;
-}
-
 } // namespace
 
 class tst_AdvancedKeyView : public QObject

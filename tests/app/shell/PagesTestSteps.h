@@ -1,0 +1,107 @@
+#pragma once
+
+// Steps the page tests take in the real main window, as a user would.
+
+#include "KeyConfigWgt.h"
+#include "MainWindowTestKit.h"
+#include "NamedChild.h"
+#include "SoftwareConfig.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+
+// Generous: a loaded sanitizer run is many times slower than the wire.
+constexpr int kWaitMs = MainWindowTestKit::kReadOutTimeoutMs;
+
+// The window, shown as the user sees it, once the read-out that its start
+// began is over. The program's settings start as in a fresh process: the
+// settings object outlives the kit.
+inline MainWindow *startShown(MainWindowTestKit &kit)
+{
+    SoftwareConfig::instance()->setSuperLightSpeed(false);
+    SoftwareConfig::instance()->setKeyOptional(true);
+    MainWindow *window = kit.start();
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window) || !kit.waitForReadOut())
+        return nullptr;
+    return window;
+}
+
+// A click on the page's entry in the window's page menu.
+inline void choosePage(const MainWindowTestKit &kit, KeyConfigWgt::Page page)
+{
+    const QList<QToolButton *> menu = kit.window()->findChildren<QToolButton *>(QStringLiteral("menuBtn"));
+    QTest::mouseClick(menu.value(page), Qt::LeftButton);
+}
+
+inline void typeAndReturn(QLineEdit *edit, const QString &text)
+{
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+// Waits until the keyboard has answered (or failed) every request queued so
+// far: the worker takes requests in turn, so once a name query queued now is
+// answered, all before it are done.
+inline bool requestsDone(const MainWindowTestKit &kit)
+{
+    QSignalSpy named(kit.worker(), &KeyboardAction::sigKB2KeyboardName);
+    QSignalSpy failed(kit.worker(), &KeyboardAction::sigKB2RequestFailed);
+    kit.worker()->queryKeyboardName();
+    const auto nameFailed = [&failed] {
+        return std::any_of(failed.cbegin(), failed.cend(),
+                           [](const QList<QVariant> &f) { return f.at(0).toInt() == KB2ReqQueryName; });
+    };
+    return QTest::qWaitFor([&] { return !named.isEmpty() || nameFailed(); }, kWaitMs) && !named.isEmpty();
+}
+
+// The texts of every toast shown while it lives, however short the toast's
+// own life on a slow machine.
+class ToastLog : public QObject
+{
+public:
+    ToastLog() { qApp->installEventFilter(this); }
+    QStringList texts() const { return m_texts; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<ToastTip *>(watched)) {
+            for (const QLabel *label : watched->findChildren<QLabel *>()) {
+                if (!label->text().isEmpty())
+                    m_texts << label->text();
+            }
+        }
+        return false;
+    }
+
+private:
+    QStringList m_texts;
+};
+
+const QString kNoAnswerToast = QStringLiteral("键盘没有应答。");
+
+// Once every request is done: the reply to `lostCommand` (-1: none) was
+// lost, reported once and told once; nothing else failed.
+inline void verifyOnlyLossTold(const MainWindowTestKit &kit, const QSignalSpy &failures,
+                               const ToastLog &toasts, int lostCommand)
+{
+    QVERIFY(requestsDone(kit));
+    QCOMPARE(failures.size(), lostCommand < 0 ? 0 : 1);
+    if (lostCommand >= 0)
+        QCOMPARE(failures.first().at(1).toInt(), lostCommand);
+    QCOMPARE(toasts.texts().count(kNoAnswerToast), lostCommand < 0 ? 0 : 1);
+}
+
+// Replies at once again, out and in: what the keyboard holds, read afresh.
+inline bool readOutAgain(MainWindowTestKit &kit)
+{
+    SimKbdControl::setLatency(0);
+    kit.replug();
+    return kit.waitForReadOut() && !kit.readOutFailed();
+}

@@ -1,0 +1,184 @@
+// The performance page in the real main window against the simulated
+// keyboard: global travel, per-key travel and rapid trigger on W A S D, dead
+// zones and super-response set by the user reach the keyboard, and a fresh
+// read-out shows all of them again, also when the keyboard answers late or
+// loses a reply.
+
+#include "MainWindowTestKit.h"
+#include "PagesTestSteps.h"
+#include "PerformancePageWgt.h"
+#include "SoftwareConfig.h"
+#include "SwitchControl.h"
+#include "TravelUnits.h"
+
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+constexpr int kW = 35;
+constexpr int kA = 51;
+constexpr int kS = 52;
+constexpr int kD = 53;
+const QList<int> kWasd{kW, kA, kS, kD};
+
+constexpr int kRapidTriggerFlag = 0x20;
+constexpr int kOwnTravelFlag = 0x10;
+constexpr int kSuperResponseBit = 0x10;
+
+// What a key of the simulated keyboard holds: travel, work mode (rapid
+// trigger includes a travel of its own), press and release distances.
+QString keyState(int keyType)
+{
+    const uint8_t index = SimKeyboardWriter::indexOf(keyType);
+    const int mode = SimKbdControl::keyParam(index, KB2ParamKeyMode);
+    return QStringLiteral("%1 %2 %3/%4")
+        .arg(SimKbdControl::keyParam(index, KB2ParamTravel))
+        .arg(mode & kRapidTriggerFlag ? "rapid"
+             : mode & kOwnTravelFlag  ? "own"
+                                      : "-")
+        .arg(SimKbdControl::keyParam(index, 20))
+        .arg(SimKbdControl::keyParam(index, 21));
+}
+
+// The same, as the layer-0 view shows it after a read-out.
+QString shownKeyState(const MainWindowTestKit &kit, int keyType)
+{
+    const KeyInfo info = kit.view(0)->keyButton(keyType)->getKeyInfo();
+    return QStringLiteral("%1 %2 %3/%4")
+        .arg(mmToUm(info.keyTouchDis))
+        .arg(info.isQuickTouch    ? "rapid"
+             : info.isTouchDisSet ? "own"
+                                  : "-")
+        .arg(mmToUm(info.quickTouchPressDis))
+        .arg(mmToUm(info.quickTouchUpDis));
+}
+
+bool keysHold(const QString &state)
+{
+    for (const int key : kWasd) {
+        if (keyState(key) != state)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class tst_MainWindowPerformance : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(SimKbdControl::available(), "needs the simulated keyboard (LD_LIBRARY_PATH)");
+        initKeyNameMap();
+    }
+    void settingsReachTheKeyboardAndComeBack_data();
+    void settingsReachTheKeyboardAndComeBack();
+};
+
+void tst_MainWindowPerformance::settingsReachTheKeyboardAndComeBack_data()
+{
+    QTest::addColumn<int>("latencyMs");
+    QTest::addColumn<int>("lostReply"); // command whose next reply is lost; -1 none
+    QTest::newRow("prompt") << 0 << -1;
+    QTest::newRow("replies 10 ms late") << 10 << -1;
+    QTest::newRow("a sensitivity reply lost") << 0 << 0x29;
+    QTest::newRow("a per-key reply lost") << 0 << 0x23;
+}
+
+void tst_MainWindowPerformance::settingsReachTheKeyboardAndComeBack()
+{
+    QFETCH(int, latencyMs);
+    QFETCH(int, lostReply);
+    MainWindowTestKit kit;
+    QVERIFY(startShown(kit));
+    QVERIFY(!kit.readOutFailed());
+    auto *page = kit.pages()->findChild<PerformancePageWgt *>();
+    QVERIFY(page);
+    const auto edit = [page](const char *name) { return namedChild<QLineEdit>(page, name); };
+    const auto toggle = [page](const char *name) { return namedChild<SwitchControl>(page, name); };
+
+    // What the simulated keyboard holds when it starts.
+    QCOMPARE(edit("globalEdit")->text(), QStringLiteral("2.00"));
+    QCOMPARE(edit("pressDeadZoneEdit")->text(), QStringLiteral("0.10"));
+    QCOMPARE(edit("releaseDeadZoneEdit")->text(), QStringLiteral("0.10"));
+    QVERIFY(!toggle("superSwitch")->isToggled());
+
+    SimKbdControl::setLatency(latencyMs);
+    QSignalSpy failures(kit.worker(), &KeyboardAction::sigKB2RequestFailed);
+    ToastLog toasts;
+    if (lostReply >= 0)
+        SimKbdControl::addFault(lostReply, SimKbdControl::NoReply, 0, 1);
+
+    choosePage(kit, KeyConfigWgt::PerformancePage);
+    QVERIFY(page->isVisible());
+    typeAndReturn(edit("globalEdit"), QStringLiteral("1.37"));
+    QTRY_COMPARE_WITH_TIMEOUT(SimKbdControl::value("gdBi"), 1370, kWaitMs);
+
+    // W A S D checked on the view, then their travel and rapid trigger.
+    QList<QToolButton *> column = page->findChildren<QToolButton *>(QStringLiteral("SelectAllBtn"));
+    QCOMPARE(column.size(), 4);
+    QTest::mouseClick(column.at(0), Qt::LeftButton);
+    for (const int key : kWasd)
+        QVERIFY2(kit.view(0)->keyButton(key)->isKeyChecked(), qPrintable(getKeyName(key)));
+    typeAndReturn(edit("singleEdit"), QStringLiteral("0.85"));
+    QTRY_VERIFY2_WITH_TIMEOUT(keysHold(QStringLiteral("850 own 300/300")), qPrintable(keyState(kW)), kWaitMs);
+    QVERIFY(!toggle("quickTouchSwitch")->isToggled());
+    QTest::mouseClick(toggle("quickTouchSwitch"), Qt::LeftButton);
+    QTRY_VERIFY2_WITH_TIMEOUT(keysHold(QStringLiteral("850 rapid 300/300")), qPrintable(keyState(kW)),
+                              kWaitMs);
+    typeAndReturn(edit("pressEdit"), QStringLiteral("0.25"));
+    typeAndReturn(edit("releaseEdit"), QStringLiteral("0.40"));
+    QTRY_VERIFY2_WITH_TIMEOUT(keysHold(QStringLiteral("850 rapid 250/400")), qPrintable(keyState(kW)),
+                              kWaitMs);
+
+    // The advanced sub-page: dead zones and super-response.
+    QList<QToolButton *> menu = page->findChildren<QToolButton *>(QStringLiteral("PerformancePageMenuBtn"));
+    QTest::mouseClick(menu.at(PerformancePageWgt::AdvancedPage), Qt::LeftButton);
+    QTest::mouseClick(toggle("triggerOptSwitch"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(SimKbdControl::value("dt_dB"), 200, kWaitMs);
+    typeAndReturn(edit("releaseDeadZoneEdit"), QStringLiteral("0.35"));
+    QTRY_COMPARE_WITH_TIMEOUT(SimKbdControl::value("dt_RdB"), 350, kWaitMs);
+    QTest::mouseClick(toggle("superSwitch"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(SimKbdControl::value("bitmap") & kSuperResponseBit, kWaitMs);
+    QVERIFY(SoftwareConfig::instance()->getSuperLightSpeed());
+
+    // A lost reply is told; what the keyboard did stays done.
+    verifyOnlyLossTold(kit, failures, toasts, lostReply);
+
+    // Whatever was shown before, a fresh read-out shows the keyboard.
+    QVERIFY(readOutAgain(kit));
+    QCOMPARE(edit("globalEdit")->text(), QStringLiteral("1.37"));
+    QCOMPARE(namedChild<QSlider>(page, "pressDeadZoneSlider")->value(), 20);
+    QCOMPARE(namedChild<QSlider>(page, "releaseDeadZoneSlider")->value(), 35);
+    QCOMPARE(edit("releaseDeadZoneEdit")->text(), QStringLiteral("0.35"));
+    QVERIFY(toggle("superSwitch")->isToggled());
+    for (const int key : kWasd)
+        QCOMPARE(shownKeyState(kit, key), QStringLiteral("850 rapid 250/400"));
+    QCOMPARE(shownKeyState(kit, 37), QStringLiteral("1370 - 300/300")); // R: the global travel
+
+    const QJsonObject profile = kit.profiles()->currentProfile();
+    const QJsonObject performance = profile.value(QStringLiteral("KeyPerformance")).toObject();
+    QCOMPARE(performance.value(QStringLiteral("global-key-touch")).toInt(), 1370);
+    QCOMPARE(performance.value(QStringLiteral("deadSpacePress")).toInt(), 200);
+    QCOMPARE(performance.value(QStringLiteral("deadSpaceRelease")).toInt(), 350);
+    QCOMPARE(performance.value(QStringLiteral("super-light-speed")).toBool(), true);
+    const QJsonObject touch = profile.value(QStringLiteral("KeyTouchDB")).toObject();
+    for (const int key : kWasd) {
+        const QJsonObject entry = touch.value(QString::number(key)).toObject();
+        QCOMPARE(entry.value(QStringLiteral("keyTouchDis")).toInt(), 850);
+        QCOMPARE(entry.value(QStringLiteral("quickTouchPressDis")).toInt(), 250);
+        QCOMPARE(entry.value(QStringLiteral("quickTouchUpDis")).toInt(), 400);
+        QCOMPARE(entry.value(QStringLiteral("work-mode")).toInt(), 2);
+    }
+}
+
+QTEST_MAIN(tst_MainWindowPerformance)
+#include "tst_mainwindowperformance.moc"
