@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 #include <QMetaType>
+#include <QScopeGuard>
+#include <algorithm>
 
 #include <chrono>
 #include <future>
@@ -628,6 +630,8 @@ void KeyboardAction::requeueFront(std::deque<std::unique_ptr<STU_BoardQueueItem>
 
 void KeyboardAction::exchangeRequests(std::deque<std::unique_ptr<STU_BoardQueueItem>> &batch)
 {
+    m_batchInFlight = &batch;
+    const auto done = qScopeGuard([this] { m_batchInFlight = nullptr; });
     while (!batch.empty() && m_running) {
         // A close or reconnect asked for meanwhile comes first.
         runJobs();
@@ -658,6 +662,22 @@ void KeyboardAction::exchangeRequests(std::deque<std::unique_ptr<STU_BoardQueueI
         if (written < 1)
             reportFailure(item->request.type, frame.command(), WriteFailed);
     }
+}
+
+bool KeyboardAction::newerWriteWaiting(int requestType) const
+{
+    const auto isWrite = [requestType](const STU_BoardQueueItem *item) {
+        return item && item->request.type == requestType && item->request.writeFlag == 1;
+    };
+    if (m_batchInFlight) {
+        for (const auto &item : *m_batchInFlight) {
+            if (isWrite(item.get()))
+                return true;
+        }
+    }
+    std::lock_guard lock(m_queueMutex);
+    return std::any_of(m_requestQueue.begin(), m_requestQueue.end(),
+                       [&](const QueueEntry &entry) { return isWrite(entry.item.get()); });
 }
 
 void KeyboardAction::readReply(KB2ReportBuffer &buffer, int deadlineMs, uint8_t requestCommand)

@@ -262,6 +262,10 @@ private:
     void exchangeRequests(std::deque<std::unique_ptr<STU_BoardQueueItem>> &batch);
     void requeueFront(std::deque<std::unique_ptr<STU_BoardQueueItem>> &batch);
     void dropRequests(std::deque<std::unique_ptr<STU_BoardQueueItem>> &batch);
+    // Whether a write of this record type waits behind the exchange in
+    // progress: a reply to an older write must not overwrite what the
+    // newer one is about to set.
+    bool newerWriteWaiting(int requestType) const;
     // Reads and decodes the reply to `item`, which was just written.
     int commitKeyboardReslove(const STU_BoardQueueItem &item);
     // Reads until the reply to `requestCommand` has arrived whole, then takes
@@ -318,6 +322,7 @@ private:
     KB2Timings m_timings;
 
     // Worker thread only.
+    const std::deque<std::unique_ptr<STU_BoardQueueItem>> *m_batchInFlight = nullptr;
     QMap<int, QColor> m_keyColorMap;
     bool m_streamFailureReported = false;
     std::chrono::steady_clock::time_point m_lastStreamPass;

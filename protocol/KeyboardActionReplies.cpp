@@ -161,6 +161,10 @@ void KeyboardAction::decodeLighting(const KB2Frame &r)
             "rgb_speed:%d rgb_sleep:%3d rgb_color:%d",
             kDecoder, 1928, r.command(), rec.background, rec.bitmap, rec.grayscale, rec.rgb_mode,
             rec.rgb_speed, rec.rgb_sleep, rec.rgb_color);
+    if (newerWriteWaiting(KB2ReqLighting)) {
+        qCDebug(lcKB2Frames) << "lighting reply passed over: a newer lighting write follows";
+        return;
+    }
     const QVariant record = QVariant::fromValue(rec);
     storeBoardRecord(record);
     emit sigKB2ColorLights(record);
@@ -303,6 +307,10 @@ void KeyboardAction::decodeSensitivity(const KB2Frame &r)
             "dt_dB:%2d dt_RdB:%2d db1:%2d db2:%2d db3:%2d",
             kDecoder, 1900, 0, r.command(), 0x58, 0x58, 0x58, 0x58, 0x58, 0x58, rec.ticks, rec.gdBi,
             rec.dt_dB, rec.dt_RdB, rec.db1, rec.db2, rec.db3);
+    if (newerWriteWaiting(KB2ReqSensitivity)) {
+        qCDebug(lcKB2Frames) << "sensitivity reply passed over: a newer sensitivity write follows";
+        return;
+    }
     const QVariant record = QVariant::fromValue(rec);
     storeBoardRecord(record);
     emit sigKB2Sensitivity(record);

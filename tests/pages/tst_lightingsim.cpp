@@ -23,10 +23,15 @@ STU_BoardFromPRGB readLighting(SignalRecorder &recorder)
     return recorder.last(QStringLiteral("ColorLights")).at(0).value<STU_BoardFromPRGB>();
 }
 
-// Waits until every lighting write so far has been answered.
-bool settled(SignalRecorder &recorder, int writes)
+// Waits until every request queued so far has been answered: the worker
+// takes them in turn, so a name query queued now comes back last. (An echo
+// overtaken by a newer lighting write is not reported, so echoes can't be
+// counted.)
+bool settled(SignalRecorder &recorder)
 {
-    return recorder.waitFor(QStringLiteral("ColorLights"), writes);
+    const int before = recorder.count(QStringLiteral("KeyboardName"));
+    KeyboardAction::instance()->queryKeyboardName();
+    return recorder.waitFor(QStringLiteral("KeyboardName"), before + 1);
 }
 
 } // namespace
@@ -75,22 +80,19 @@ private slots:
         QCOMPARE(saved.value(QStringLiteral("rgb-mode")).toInt(), 4);
 
         // The user changes the lighting; each write is answered.
-        int writes = recorder.count(QStringLiteral("ColorLights"));
         effectButtons(&page).at(11)->click();
         releaseSliderAt(brightnessSlider(&page), 0);
         releaseSliderAt(speedSlider(&page), 4);
         clickSwitch(directionSwitch(&page));
         sleepBox(&page)->setCurrentIndex(5);
         emit sleepBox(&page)->activated(5);
-        writes += 5;
-        QVERIFY(settled(recorder, writes));
+        QVERIFY(settled(recorder));
         const STU_BoardFromPRGB changed = readLighting(recorder);
-        ++writes;
         QCOMPARE(int(changed.rgb_mode), 12);
         QCOMPARE(int(changed.rgb_sleep), 15);
 
         emit profiles.sigUIProfileColorLights(saved);
-        QVERIFY(settled(recorder, ++writes));
+        QVERIFY(settled(recorder));
 
         const STU_BoardFromPRGB now = readLighting(recorder);
         QCOMPARE(now.bitmap & 0x03, original.bitmap & 0x03);

@@ -71,6 +71,7 @@ private slots:
     void rapidTriggerLeftAfterATravelEdit();
     void rapidTriggerLeftByTheNextSelection_data();
     void rapidTriggerLeftByTheNextSelection();
+    void lateLightingEchoKeepsTheNewerChange();
 
 private:
     KeyboardAction *m_worker = nullptr;
@@ -298,6 +299,33 @@ void TestKeyboardActionLatency::rapidTriggerLeftByTheNextSelection()
     QVERIFY(m_recorder->waitFor("SYSModeInfo", 2));
     QCOMPARE(SimKbdControl::keyParam(keyA, KB2ParamKeyMode), 0);
     QCOMPARE(SimKbdControl::keyParam(keyS, KB2ParamKeyMode), int(kKB2KeyModeRapidTrigger));
+}
+
+// The user picks effect 7, then effect 11, then a speed, while each echo
+// comes 10 ms late: the echo of the first pick must not put effect 7 back
+// into the record the speed change is built from.
+void TestKeyboardActionLatency::lateLightingEchoKeepsTheNewerChange()
+{
+    SimKbdControl::setLatency(10);
+    const auto modes = [this] {
+        QList<int> out;
+        for (const SignalRecord &r : m_recorder->records()) {
+            if (r.name == "ColorLights")
+                out << r.args.value(0).value<STU_BoardFromPRGB>().rgb_mode;
+        }
+        return out;
+    };
+    m_recorder->clear();
+    m_worker->setRgbMode(7);
+    m_worker->setRgbMode(11);
+    QVERIFY(m_recorder->waitFor("ColorLights"));
+    const int speed = int(SimKbdControl::value("rgb_speed")) == 1 ? 3 : 1;
+    m_worker->setRgbSpeed(speed);
+    QVERIFY(kit::waitUntil([&] { return SimKbdControl::value("rgb_speed") == speed; }, 30000));
+    QVERIFY(m_recorder->waitFor("ColorLights", 2, 30000));
+    QCOMPARE(SimKbdControl::value("rgb_mode"), 11LL);
+    QCOMPARE(modes(), (QList<int>{11, 11}));
+    QCOMPARE(m_worker->boardRecord(KB2ReqLighting).value<STU_BoardFromPRGB>().rgb_mode, 11);
 }
 
 QTEST_GUILESS_MAIN(TestKeyboardActionLatency)

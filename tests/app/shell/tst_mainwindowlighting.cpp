@@ -99,10 +99,6 @@ void tst_MainWindowLighting::profileRestoresTheLighting()
 {
     QFETCH(int, latencyMs);
     QFETCH(int, lostReply);
-    if (latencyMs > 0)
-        QSKIP("Fails now and then: a late reply to an earlier lighting write overwrites the data model's "
-              "lighting record, so the next change is sent with the old mode (the keyboard keeps effect 7 "
-              "while the page shows effect 11). Left for the protocol layer's owner.");
     MainWindowTestKit kit;
     // A: effect 7 (mode byte 8), dim, fast, 10 minutes, forward.
     // B: static (mode byte 0), bright, slow, never asleep, backward.
