@@ -1,5 +1,7 @@
 #include "GlobalState.h"
 
+#include "ThreadCheck.h"
+
 int g_currentLayer = 0;
 int g_currentKeyboardModel = 0;
 bool g_bindItemListFull = false;
@@ -16,25 +18,39 @@ int s_keyConfigPage = 0;
 int s_lightingMode = 0;
 int s_performancePage = 0;
 
+template<typename T>
+T guiRead(const T &value, const char *where)
+{
+    assertGuiThread(where);
+    return value;
+}
+
+template<typename T>
+void guiWrite(T &value, const T &newValue, const char *where)
+{
+    assertGuiThread(where);
+    value = newValue;
+}
+
 } // namespace
 
-bool getAdjustingState() { return s_adjustingState; }
-void setAdjustingState(bool running) { s_adjustingState = running; }
+bool getAdjustingState() { return guiRead(s_adjustingState, Q_FUNC_INFO); }
+void setAdjustingState(bool running) { guiWrite(s_adjustingState, running, Q_FUNC_INFO); }
 
-bool getKRGBMode() { return s_kRGBMode; }
-void setKRGBMode(bool on) { s_kRGBMode = on; }
+bool getKRGBMode() { return guiRead(s_kRGBMode, Q_FUNC_INFO); }
+void setKRGBMode(bool on) { guiWrite(s_kRGBMode, on, Q_FUNC_INFO); }
 
-QColor getCurrentColor() { return s_currentColor; }
-void setCurrentColor(const QColor &color) { s_currentColor = color; }
+QColor getCurrentColor() { return guiRead(s_currentColor, Q_FUNC_INFO); }
+void setCurrentColor(const QColor &color) { guiWrite(s_currentColor, color, Q_FUNC_INFO); }
 
-int getKeyConfigPage() { return s_keyConfigPage; }
-void setKeyConfigPage(int page) { s_keyConfigPage = page; }
+int getKeyConfigPage() { return guiRead(s_keyConfigPage, Q_FUNC_INFO); }
+void setKeyConfigPage(int page) { guiWrite(s_keyConfigPage, page, Q_FUNC_INFO); }
 
-int getLightingMode() { return s_lightingMode; }
-void setLightingMode(int mode) { s_lightingMode = mode; }
+int getLightingMode() { return guiRead(s_lightingMode, Q_FUNC_INFO); }
+void setLightingMode(int mode) { guiWrite(s_lightingMode, mode, Q_FUNC_INFO); }
 
-int getPerformancePage() { return s_performancePage; }
-void setPerformancePage(int page) { s_performancePage = page; }
+int getPerformancePage() { return guiRead(s_performancePage, Q_FUNC_INFO); }
+void setPerformancePage(int page) { guiWrite(s_performancePage, page, Q_FUNC_INFO); }
 
 QFont createYaheiFont(int pixelSize)
 {
@@ -46,6 +62,7 @@ QFont createYaheiFont(int pixelSize)
 
 void resetGlobalStateForTests()
 {
+    assertGuiThread(Q_FUNC_INFO);
     resetSessionStateForTests();
     g_currentLayer = 0;
     g_currentKeyboardModel = 0;

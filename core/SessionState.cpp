@@ -1,5 +1,7 @@
 #include "SessionState.h"
 
+#include "ThreadCheck.h"
+
 #include <atomic>
 #include <cstring>
 
@@ -37,30 +39,68 @@ void setGlobalTouchDis(double mm) { s_globalTouchDis.store(mm, std::memory_order
 double getQuickTouchPressDis() { return kQuickTouchDefault; }
 double getQuickTouchUpDis() { return kQuickTouchDefault; }
 
-double getTouchDisPrecision() { return s_touchDisPrecision; }
-void setTouchDisPrecision(double mm) { s_touchDisPrecision = mm; }
+double getTouchDisPrecision()
+{
+    assertGuiThread(Q_FUNC_INFO);
+    return s_touchDisPrecision;
+}
+
+void setTouchDisPrecision(double mm)
+{
+    assertGuiThread(Q_FUNC_INFO);
+    s_touchDisPrecision = mm;
+}
 
 quint8 getRateOfReturnIndex() { return s_rateOfReturnIndex.load(std::memory_order_relaxed); }
 void setRateOfReturnIndex(quint8 index) { s_rateOfReturnIndex.store(index, std::memory_order_relaxed); }
 
-int getTouchDisStepCount() { return s_touchDisStepCount; }
-void setTouchDisStepCount(int count) { s_touchDisStepCount = count; }
+int getTouchDisStepCount()
+{
+    assertGuiThread(Q_FUNC_INFO);
+    return s_touchDisStepCount;
+}
 
-double getMaxTouchDis() { return s_maxTouchDis; }
-void setMaxTouchDis(double mm) { s_maxTouchDis = mm; }
+void setTouchDisStepCount(int count)
+{
+    assertGuiThread(Q_FUNC_INFO);
+    s_touchDisStepCount = count;
+}
 
-double getMinTouchDis() { return s_minTouchDis; }
-void setMinTouchDis(double mm) { s_minTouchDis = mm; }
+double getMaxTouchDis()
+{
+    assertGuiThread(Q_FUNC_INFO);
+    return s_maxTouchDis;
+}
+
+void setMaxTouchDis(double mm)
+{
+    assertGuiThread(Q_FUNC_INFO);
+    s_maxTouchDis = mm;
+}
+
+double getMinTouchDis()
+{
+    assertGuiThread(Q_FUNC_INFO);
+    return s_minTouchDis;
+}
+
+void setMinTouchDis(double mm)
+{
+    assertGuiThread(Q_FUNC_INFO);
+    s_minTouchDis = mm;
+}
 
 const quint8 *getSessionId() { return s_sessionId; }
 void setSessionId(const quint8 *bytes)
 {
+    assertGuiThread(Q_FUNC_INFO);
     if (bytes)
         std::memcpy(s_sessionId, bytes, SessionIdSize);
 }
 
 void resetSessionStateForTests()
 {
+    assertGuiThread(Q_FUNC_INFO);
     setTouchDisDecimals(kDefaultDecimals);
     setGlobalTouchDis(kDefaultGlobalTouchDis);
     s_touchDisPrecision = kDefaultPrecision;
