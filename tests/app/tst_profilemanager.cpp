@@ -276,8 +276,7 @@ void tst_ProfileManager::fullProfileSurvivesTheFile()
     dks.touchDis = {0.5, 1.25, 3.3, 3.8};
     dks.bindKey = {4, -1, 6, -1};
     dks.triggerValue = QStringList{"1000000", "0110000", "0000000", "1111111"};
-    MTInfo mt;
-    mt.key = 31;
+    const MTInfo mt{31, 63, 52, 350};
     TGLInfo tgl{32, 5, 300};
     MPTInfo mpt{33, {7, 8, -1}, {800, 1600, 3200}};
     ENDInfo end{36, 9};
@@ -295,6 +294,11 @@ void tst_ProfileManager::fullProfileSurvivesTheFile()
 
     const QJsonObject current = m.currentProfile();
     QCOMPARE(current.value("AdvancedKey").toObject().size(), 8);
+    // Every field in its own key.
+    QCOMPARE(current.value("KeyTouchDB").toObject().value("34").toObject(),
+             parse(R"({"work-mode":2,"keyTouchDis":1200,"quickTouchPressDis":250,"quickTouchUpDis":400})"));
+    QCOMPARE(current.value("AdvancedKey").toObject().value("31").toObject(),
+             parse(R"({"bindItem":"MT","pressType":63,"clickType":52,"delay":350})"));
     QVERIFY(m.SaveCurrentProfile());
 
     const QByteArray onDisk = bytesOf(folder() + "full.kb");
@@ -364,13 +368,13 @@ void tst_ProfileManager::sectionUpdates_data()
         own.workMode = KeyTouchEntry::OwnTravel;
         own.travel = 800;
         own.pressDistance = 300;
-        own.releaseDistance = 300;
+        own.releaseDistance = 450;
         m.UpdateKeyTouchDB({{35, own}});
     };
     QTest::newRow("travel entry added beside others")
         << parse(R"({"KeyTouchDB":{"34":{"work-mode":2}}})") << Edit(touchEntry)
         << parse(
-               R"({"KeyTouchDB":{"34":{"work-mode":2},"35":{"work-mode":1,"keyTouchDis":800,"quickTouchPressDis":300,"quickTouchUpDis":300}}})");
+               R"({"KeyTouchDB":{"34":{"work-mode":2},"35":{"work-mode":1,"keyTouchDis":800,"quickTouchPressDis":300,"quickTouchUpDis":450}}})");
     QTest::newRow("travel entry leaves null section")
         << parse(R"({"KeyTouchDB":null})") << Edit(touchEntry) << parse(R"({"KeyTouchDB":null})");
     QTest::newRow("no travel entries, no section")
@@ -432,6 +436,8 @@ void tst_ProfileManager::advancedKeyEntries_data()
                R"({"bindItem":"TDKS","bindKey":[4,-1],"triggerValue":["1000000","0000001"],"touchDis":[0.5,3.8]})");
     QTest::newRow("MT defaults") << QVariant::fromValue(mt)
                                  << with(R"({"bindItem":"MT","pressType":-1,"clickType":-1,"delay":200})");
+    QTest::newRow("MT") << QVariant::fromValue(MTInfo{50, 63, 52, 350})
+                        << with(R"({"bindItem":"MT","pressType":63,"clickType":52,"delay":350})");
     QTest::newRow("TGL") << QVariant::fromValue(TGLInfo{50, 30, 200})
                          << with(R"({"bindItem":"TGL","switchType":30,"delay":200})");
     QTest::newRow("MPT") << QVariant::fromValue(MPTInfo{50, {7, 8, -1}, {800, 1600, 3200}})
