@@ -1,5 +1,6 @@
 #include "BindInfo.h"
 #include "KB2Records.h"
+#include "OffThreadCall.h"
 #include "ProfileFile.h"
 #include "ProfileManager.h"
 #include "ProfileProgress.h"
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -48,6 +50,14 @@ QByteArray bytesOf(const QString &path)
 
 QJsonObject parse(const char *json) { return QJsonDocument::fromJson(json).object(); }
 
+QStringList g_debugLines;
+
+void collectDebugLines(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtDebugMsg)
+        g_debugLines << QStringLiteral("%1: %2").arg(QLatin1String(context.category), message);
+}
+
 } // namespace
 
 class tst_ProfileManager : public QObject
@@ -85,6 +95,10 @@ private slots:
 
     void saveAsAndExport();
     void failedWritesAreReported();
+
+    void guiThreadOnly_data();
+    void guiThreadOnly();
+    void perBindingLineOffByDefault();
 
 private:
     QString folder() const { return ProfileManager::profileFolder(); }
@@ -743,6 +757,46 @@ void tst_ProfileManager::failedWritesAreReported()
     QVERIFY(!m_manager->SaveCurrentProfileAs("b.kb"));
     QVERIFY(!m_manager->ShareProfile(id, m_dir->filePath("LocalProfile/c.kb")));
     QCOMPARE(m_manager->RenameProfile(id, "d"), ProfileManager::RenameResult::WriteFailed);
+}
+
+// --- threads and logging ---------------------------------------------------------
+
+void tst_ProfileManager::guiThreadOnly_data()
+{
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<Edit>("call");
+    QTest::newRow("select") << "SelectCurrentProfile"
+                            << Edit([](ProfileManager &m) { m.SelectCurrentProfile(0); });
+    QTest::newRow("section update") << "UpdateKeyCustomKey"
+                                    << Edit([](ProfileManager &m) { m.UpdateKeyCustomKey(0, 34, 51); });
+    QTest::newRow("file") << "SaveCurrentProfile" << Edit([](ProfileManager &m) { m.SaveCurrentProfile(); });
+    QTest::newRow("read") << "currentProfile" << Edit([](ProfileManager &m) { m.currentProfile(); });
+}
+
+void tst_ProfileManager::guiThreadOnly()
+{
+    QFETCH(QString, member);
+    QFETCH(Edit, call);
+    ProfileManager &manager = *m_manager;
+    expectWrongThreadReport("ProfileManager::" + member, [&] { call(manager); });
+}
+
+void tst_ProfileManager::perBindingLineOffByDefault()
+{
+    m_manager->SelectCurrentProfile(importNew("p.kb", parse(R"({"AdvancedKey":{}})")));
+    const auto bindingLines = [this] {
+        g_debugLines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(collectDebugLines);
+        m_manager->UpdateBoardAdvancedKey(QVariant::fromValue(ENDInfo{50, 9}));
+        qInstallMessageHandler(previous);
+        return g_debugLines.filter("UpdateBoardAdvancedKey");
+    };
+    QCOMPARE(bindingLines(), QStringList());
+
+    QLoggingCategory::setFilterRules(QStringLiteral("tandry.app.keys.debug=true"));
+    const QStringList lines = bindingLines();
+    QLoggingCategory::setFilterRules(QString());
+    QCOMPARE(lines, QStringList{"tandry.app.keys: UpdateBoardAdvancedKey"});
 }
 
 QTEST_GUILESS_MAIN(tst_ProfileManager)
