@@ -18,39 +18,25 @@ int s_keyConfigPage = 0;
 int s_lightingMode = 0;
 int s_performancePage = 0;
 
-template<typename T>
-T guiRead(const T &value, const char *where)
-{
-    assertGuiThread(where);
-    return value;
-}
-
-template<typename T>
-void guiWrite(T &value, const T &newValue, const char *where)
-{
-    assertGuiThread(where);
-    value = newValue;
-}
-
 } // namespace
 
-bool getAdjustingState() { return guiRead(s_adjustingState, Q_FUNC_INFO); }
-void setAdjustingState(bool running) { guiWrite(s_adjustingState, running, Q_FUNC_INFO); }
+bool getAdjustingState() { return guiValue(s_adjustingState, Q_FUNC_INFO); }
+void setAdjustingState(bool running) { setGuiValue(s_adjustingState, running, Q_FUNC_INFO); }
 
-bool getKRGBMode() { return guiRead(s_kRGBMode, Q_FUNC_INFO); }
-void setKRGBMode(bool on) { guiWrite(s_kRGBMode, on, Q_FUNC_INFO); }
+bool getKRGBMode() { return guiValue(s_kRGBMode, Q_FUNC_INFO); }
+void setKRGBMode(bool on) { setGuiValue(s_kRGBMode, on, Q_FUNC_INFO); }
 
-QColor getCurrentColor() { return guiRead(s_currentColor, Q_FUNC_INFO); }
-void setCurrentColor(const QColor &color) { guiWrite(s_currentColor, color, Q_FUNC_INFO); }
+QColor getCurrentColor() { return guiValue(s_currentColor, Q_FUNC_INFO); }
+void setCurrentColor(const QColor &color) { setGuiValue(s_currentColor, color, Q_FUNC_INFO); }
 
-int getKeyConfigPage() { return guiRead(s_keyConfigPage, Q_FUNC_INFO); }
-void setKeyConfigPage(int page) { guiWrite(s_keyConfigPage, page, Q_FUNC_INFO); }
+int getKeyConfigPage() { return guiValue(s_keyConfigPage, Q_FUNC_INFO); }
+void setKeyConfigPage(int page) { setGuiValue(s_keyConfigPage, page, Q_FUNC_INFO); }
 
-int getLightingMode() { return guiRead(s_lightingMode, Q_FUNC_INFO); }
-void setLightingMode(int mode) { guiWrite(s_lightingMode, mode, Q_FUNC_INFO); }
+int getLightingMode() { return guiValue(s_lightingMode, Q_FUNC_INFO); }
+void setLightingMode(int mode) { setGuiValue(s_lightingMode, mode, Q_FUNC_INFO); }
 
-int getPerformancePage() { return guiRead(s_performancePage, Q_FUNC_INFO); }
-void setPerformancePage(int page) { guiWrite(s_performancePage, page, Q_FUNC_INFO); }
+int getPerformancePage() { return guiValue(s_performancePage, Q_FUNC_INFO); }
+void setPerformancePage(int page) { setGuiValue(s_performancePage, page, Q_FUNC_INFO); }
 
 QFont createYaheiFont(int pixelSize)
 {

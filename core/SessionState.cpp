@@ -39,56 +39,20 @@ void setGlobalTouchDis(double mm) { s_globalTouchDis.store(mm, std::memory_order
 double getQuickTouchPressDis() { return kQuickTouchDefault; }
 double getQuickTouchUpDis() { return kQuickTouchDefault; }
 
-double getTouchDisPrecision()
-{
-    assertGuiThread(Q_FUNC_INFO);
-    return s_touchDisPrecision;
-}
-
-void setTouchDisPrecision(double mm)
-{
-    assertGuiThread(Q_FUNC_INFO);
-    s_touchDisPrecision = mm;
-}
+double getTouchDisPrecision() { return guiValue(s_touchDisPrecision, Q_FUNC_INFO); }
+void setTouchDisPrecision(double mm) { setGuiValue(s_touchDisPrecision, mm, Q_FUNC_INFO); }
 
 quint8 getRateOfReturnIndex() { return s_rateOfReturnIndex.load(std::memory_order_relaxed); }
 void setRateOfReturnIndex(quint8 index) { s_rateOfReturnIndex.store(index, std::memory_order_relaxed); }
 
-int getTouchDisStepCount()
-{
-    assertGuiThread(Q_FUNC_INFO);
-    return s_touchDisStepCount;
-}
+int getTouchDisStepCount() { return guiValue(s_touchDisStepCount, Q_FUNC_INFO); }
+void setTouchDisStepCount(int count) { setGuiValue(s_touchDisStepCount, count, Q_FUNC_INFO); }
 
-void setTouchDisStepCount(int count)
-{
-    assertGuiThread(Q_FUNC_INFO);
-    s_touchDisStepCount = count;
-}
+double getMaxTouchDis() { return guiValue(s_maxTouchDis, Q_FUNC_INFO); }
+void setMaxTouchDis(double mm) { setGuiValue(s_maxTouchDis, mm, Q_FUNC_INFO); }
 
-double getMaxTouchDis()
-{
-    assertGuiThread(Q_FUNC_INFO);
-    return s_maxTouchDis;
-}
-
-void setMaxTouchDis(double mm)
-{
-    assertGuiThread(Q_FUNC_INFO);
-    s_maxTouchDis = mm;
-}
-
-double getMinTouchDis()
-{
-    assertGuiThread(Q_FUNC_INFO);
-    return s_minTouchDis;
-}
-
-void setMinTouchDis(double mm)
-{
-    assertGuiThread(Q_FUNC_INFO);
-    s_minTouchDis = mm;
-}
+double getMinTouchDis() { return guiValue(s_minTouchDis, Q_FUNC_INFO); }
+void setMinTouchDis(double mm) { setGuiValue(s_minTouchDis, mm, Q_FUNC_INFO); }
 
 const quint8 *getSessionId() { return s_sessionId; }
 void setSessionId(const quint8 *bytes)

@@ -17,49 +17,22 @@ SoftwareConfig *SoftwareConfig::instance()
     return config;
 }
 
-int SoftwareConfig::getSoftwareMode() const
-{
-    assertGuiThread(Q_FUNC_INFO);
-    return softwareMode;
-}
+int SoftwareConfig::getSoftwareMode() const { return guiValue(softwareMode, Q_FUNC_INFO); }
 
 int SoftwareConfig::getRgbMode() const { return rgbMode.load(); }
 void SoftwareConfig::setRgbMode(int mode) { rgbMode.store(mode); }
 
-bool SoftwareConfig::getSuperLightSpeed() const
-{
-    assertGuiThread(Q_FUNC_INFO);
-    return superLightSpeed;
-}
+bool SoftwareConfig::getSuperLightSpeed() const { return guiValue(superLightSpeed, Q_FUNC_INFO); }
+void SoftwareConfig::setSuperLightSpeed(bool on) { setGuiValue(superLightSpeed, on, Q_FUNC_INFO); }
 
-void SoftwareConfig::setSuperLightSpeed(bool on)
-{
-    assertGuiThread(Q_FUNC_INFO);
-    superLightSpeed = on;
-}
+bool SoftwareConfig::getKeyOptional() const { return guiValue(keyOptional, Q_FUNC_INFO); }
+void SoftwareConfig::setKeyOptional(bool on) { setGuiValue(keyOptional, on, Q_FUNC_INFO); }
 
-bool SoftwareConfig::getKeyOptional() const
-{
-    assertGuiThread(Q_FUNC_INFO);
-    return keyOptional;
-}
-
-void SoftwareConfig::setKeyOptional(bool on)
-{
-    assertGuiThread(Q_FUNC_INFO);
-    keyOptional = on;
-}
-
-QMap<int, QColor> SoftwareConfig::getKeyColorCache() const
-{
-    assertGuiThread(Q_FUNC_INFO);
-    return keyColorCache;
-}
+QMap<int, QColor> SoftwareConfig::getKeyColorCache() const { return guiValue(keyColorCache, Q_FUNC_INFO); }
 
 void SoftwareConfig::setKeyColorCache(const QMap<int, QColor> &colors)
 {
-    assertGuiThread(Q_FUNC_INFO);
-    keyColorCache = colors;
+    setGuiValue(keyColorCache, colors, Q_FUNC_INFO);
 }
 
 void SoftwareConfig::clearKeyMatrix()

@@ -15,3 +15,18 @@ bool isGuiThread();
 bool assertGuiThread(const char *where);
 // For entry points of a thread of our own, such as a worker's run loop.
 bool assertOnThread(const QThread *expected, const char *where);
+
+// Accessors of a GUI-only value.
+template<typename T>
+T guiValue(const T &value, const char *where)
+{
+    assertGuiThread(where);
+    return value;
+}
+
+template<typename T>
+void setGuiValue(T &value, const T &newValue, const char *where)
+{
+    assertGuiThread(where);
+    value = newValue;
+}
