@@ -162,6 +162,7 @@ void ProfileManager::SelectCurrentProfile(int nTargetId)
 
 void ProfileManager::reportProgress(const QString &text, int value)
 {
+    assertGuiThread(Q_FUNC_INFO);
     if (!m_progress)
         return;
     m_progress->setText(text);
