@@ -1,5 +1,7 @@
 #include "GlobalState.h"
 
+#include "ThreadCheck.h"
+
 int g_currentLayer = 0;
 int g_currentKeyboardModel = 0;
 bool g_bindItemListFull = false;
@@ -18,23 +20,23 @@ int s_performancePage = 0;
 
 } // namespace
 
-bool getAdjustingState() { return s_adjustingState; }
-void setAdjustingState(bool running) { s_adjustingState = running; }
+bool getAdjustingState() { return guiValue(s_adjustingState, Q_FUNC_INFO); }
+void setAdjustingState(bool running) { setGuiValue(s_adjustingState, running, Q_FUNC_INFO); }
 
-bool getKRGBMode() { return s_kRGBMode; }
-void setKRGBMode(bool on) { s_kRGBMode = on; }
+bool getKRGBMode() { return guiValue(s_kRGBMode, Q_FUNC_INFO); }
+void setKRGBMode(bool on) { setGuiValue(s_kRGBMode, on, Q_FUNC_INFO); }
 
-QColor getCurrentColor() { return s_currentColor; }
-void setCurrentColor(const QColor &color) { s_currentColor = color; }
+QColor getCurrentColor() { return guiValue(s_currentColor, Q_FUNC_INFO); }
+void setCurrentColor(const QColor &color) { setGuiValue(s_currentColor, color, Q_FUNC_INFO); }
 
-int getKeyConfigPage() { return s_keyConfigPage; }
-void setKeyConfigPage(int page) { s_keyConfigPage = page; }
+int getKeyConfigPage() { return guiValue(s_keyConfigPage, Q_FUNC_INFO); }
+void setKeyConfigPage(int page) { setGuiValue(s_keyConfigPage, page, Q_FUNC_INFO); }
 
-int getLightingMode() { return s_lightingMode; }
-void setLightingMode(int mode) { s_lightingMode = mode; }
+int getLightingMode() { return guiValue(s_lightingMode, Q_FUNC_INFO); }
+void setLightingMode(int mode) { setGuiValue(s_lightingMode, mode, Q_FUNC_INFO); }
 
-int getPerformancePage() { return s_performancePage; }
-void setPerformancePage(int page) { s_performancePage = page; }
+int getPerformancePage() { return guiValue(s_performancePage, Q_FUNC_INFO); }
+void setPerformancePage(int page) { setGuiValue(s_performancePage, page, Q_FUNC_INFO); }
 
 QFont createYaheiFont(int pixelSize)
 {
@@ -46,6 +48,7 @@ QFont createYaheiFont(int pixelSize)
 
 void resetGlobalStateForTests()
 {
+    assertGuiThread(Q_FUNC_INFO);
     resetSessionStateForTests();
     g_currentLayer = 0;
     g_currentKeyboardModel = 0;

@@ -11,7 +11,7 @@
 // Process-wide values shared by the window, the pages and the keyboard view,
 // on top of the session values the device link uses (SessionState.h).
 // Nothing is signalled on change: readers fetch a value when they need it.
-// Everything declared here is GUI-thread only.
+// Everything declared here is GUI-thread only; the accessors assert so.
 
 bool getAdjustingState();
 void setAdjustingState(bool running);

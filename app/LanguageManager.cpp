@@ -1,9 +1,10 @@
 #include "LanguageManager.h"
 
+#include "AppLog.h"
 #include "SystemConfig.h"
+#include "ThreadCheck.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QTranslator>
 
 namespace {
@@ -19,6 +20,7 @@ LanguageManager::LanguageManager(QObject *parent)
 
 LanguageManager *LanguageManager::instance()
 {
+    assertGuiThread(Q_FUNC_INFO);
     static LanguageManager *const manager = new LanguageManager;
     return manager;
 }
@@ -27,18 +29,15 @@ QString LanguageManager::currentLanguage() const { return SystemConfig().value(k
 
 void LanguageManager::loadLanguage()
 {
+    assertGuiThread(Q_FUNC_INFO);
     const QString language = currentLanguage();
 
     QString folder = QCoreApplication::applicationDirPath() + QLatin1Char('/') + langDir;
-    qDebug() << "加载语言路径：" << folder;
+    qCDebug(lcApp) << "加载语言路径：" << folder;
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
 
-    if (translator) {
-        QCoreApplication::removeTranslator(translator);
-        translator->deleteLater();
-        translator = nullptr;
-    }
+    dropTranslator();
 
     QString file;
     if (language == kChinese)
@@ -47,21 +46,22 @@ void LanguageManager::loadLanguage()
         file = QStringLiteral("en_US.qm");
 
     translator = new QTranslator(this);
-    qDebug() << "加载语言路径2：" << folder + file;
+    qCDebug(lcApp) << "加载语言路径2：" << folder + file;
     if (!file.isEmpty() && translator->load(folder + file))
         QCoreApplication::installTranslator(translator);
     else
-        qWarning() << "language" << language << "not loaded from" << folder + file;
+        qCWarning(lcApp) << "language" << language << "not loaded from" << folder + file;
 }
 
 void LanguageManager::setLanguage(const QString &language)
 {
+    assertGuiThread(Q_FUNC_INFO);
     {
         SystemConfig config;
         config.setValue(kLanguageKey, language);
         config.sync();
         if (config.status() != QSettings::NoError)
-            qWarning() << "could not write the language to" << config.fileName();
+            qCWarning(lcApp) << "could not write the language to" << config.fileName();
     }
     loadLanguage();
     emit languageChanged(language);
@@ -70,4 +70,23 @@ void LanguageManager::setLanguage(const QString &language)
 void LanguageManager::applyStoredLanguage()
 {
     setLanguage(currentLanguage() == kChinese ? kChinese : kEnglish);
+}
+
+void LanguageManager::resetForTests()
+{
+    assertGuiThread(Q_FUNC_INFO);
+    if (translator)
+        QCoreApplication::removeTranslator(translator);
+    translator = nullptr;
+    // The installed one and those still waiting for their deferred delete.
+    qDeleteAll(findChildren<QTranslator *>());
+}
+
+void LanguageManager::dropTranslator()
+{
+    if (!translator)
+        return;
+    QCoreApplication::removeTranslator(translator);
+    translator->deleteLater();
+    translator = nullptr;
 }

@@ -7,7 +7,8 @@
 class QTranslator;
 
 // Loads the interface translation named by "Kestrov/language" from the
-// "lang" folder beside the program and installs it. GUI thread only.
+// "lang" folder beside the program and installs it. GUI thread only: the
+// members that touch the translator assert so.
 class LanguageManager : public QObject
 {
     Q_OBJECT
@@ -22,11 +23,16 @@ public:
     // Start-up: a stored "Chinese" stays, anything else becomes "English".
     void applyStoredLanguage();
 
+    // Removes and frees every translator of the manager, so that the next
+    // test starts in the source texts.
+    void resetForTests();
+
 signals:
     void languageChanged(const QString &lang);
 
 private:
     explicit LanguageManager(QObject *parent = nullptr);
+    void dropTranslator();
 
     QString langDir = QStringLiteral("lang");
     QStringList languageList;

@@ -1,14 +1,15 @@
 #include "ProfileManager.h"
 
 #include "AdvancedKeyEntry.h"
+#include "AppLog.h"
 #include "PlainFileName.h"
 #include "ProfileFile.h"
 #include "ProfileProgress.h"
 
 #include "KB2Records.h"
+#include "ThreadCheck.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -34,7 +35,7 @@ bool writeProfile(const QString &path, const QJsonObject &profile)
     QString error;
     if (ProfileFile::write(path, profile, error))
         return true;
-    qWarning() << "配置文件写入失败：" << path << error;
+    qCWarning(lcApp) << "配置文件写入失败：" << path << error;
     return false;
 }
 
@@ -42,6 +43,7 @@ bool writeProfile(const QString &path, const QJsonObject &profile)
 
 ProfileManager *ProfileManager::instance()
 {
+    assertGuiThread(Q_FUNC_INFO);
     static ProfileManager *manager = new ProfileManager;
     return manager;
 }
@@ -63,22 +65,40 @@ QJsonObject ProfileManager::CreateDefaultProfile()
     return {{kKeyboardRGB, rgb}};
 }
 
-void ProfileManager::setProgress(ProfileProgress *progress) { m_progress = progress; }
+void ProfileManager::setProgress(ProfileProgress *progress)
+{
+    assertGuiThread(Q_FUNC_INFO);
+    m_progress = progress;
+}
 
-int ProfileManager::currentId() const { return m_currentId; }
+int ProfileManager::currentId() const
+{
+    assertGuiThread(Q_FUNC_INFO);
+    return m_currentId;
+}
 
 QJsonObject ProfileManager::currentProfile() const
 {
+    assertGuiThread(Q_FUNC_INFO);
     QMutexLocker locker(&m_mutex);
     return m_currentProfile;
 }
 
-QJsonObject ProfileManager::profile(int id) const { return m_profilesList.value(id); }
+QJsonObject ProfileManager::profile(int id) const
+{
+    assertGuiThread(Q_FUNC_INFO);
+    return m_profilesList.value(id);
+}
 
-QString ProfileManager::profilePath(int id) const { return m_profilePaths.value(id); }
+QString ProfileManager::profilePath(int id) const
+{
+    assertGuiThread(Q_FUNC_INFO);
+    return m_profilePaths.value(id);
+}
 
 QList<int> ProfileManager::profileIds() const
 {
+    assertGuiThread(Q_FUNC_INFO);
     QList<int> ids = m_profilesList.keys();
     std::sort(ids.begin(), ids.end());
     return ids;
@@ -86,6 +106,7 @@ QList<int> ProfileManager::profileIds() const
 
 int ProfileManager::ProfileIdForFile(const QString &fileName) const
 {
+    assertGuiThread(Q_FUNC_INFO);
     return idForPath(profileFolder() + fileName);
 }
 
@@ -93,7 +114,8 @@ int ProfileManager::ProfileIdForFile(const QString &fileName) const
 
 void ProfileManager::SelectCurrentProfile(int nTargetId)
 {
-    qDebug() << "切换配置内容：" << nTargetId;
+    assertGuiThread(Q_FUNC_INFO);
+    qCDebug(lcApp) << "切换配置内容：" << nTargetId;
     QJsonObject profile;
     {
         QMutexLocker locker(&m_mutex);
@@ -140,6 +162,7 @@ void ProfileManager::SelectCurrentProfile(int nTargetId)
 
 void ProfileManager::reportProgress(const QString &text, int value)
 {
+    assertGuiThread(Q_FUNC_INFO);
     if (!m_progress)
         return;
     m_progress->setText(text);
@@ -172,13 +195,13 @@ int ProfileManager::idForPath(const QString &path) const
 bool ProfileManager::readFromFolder(const QString &fileName, QJsonObject &profile) const
 {
     if (!PlainFileName::isValid(fileName)) {
-        qWarning() << "配置文件名无效：" << fileName;
+        qCWarning(lcApp) << "配置文件名无效：" << fileName;
         return false;
     }
     const QString path = profileFolder() + fileName;
     QString error;
     if (!ProfileFile::read(path, profile, error)) {
-        qWarning() << "配置文件无法读取：" << path << error;
+        qCWarning(lcApp) << "配置文件无法读取：" << path << error;
         return false;
     }
     return true;
@@ -189,19 +212,20 @@ int ProfileManager::adopt(const QString &fileName, QJsonObject profile)
     const QString path = profileFolder() + fileName;
     profile.insert(kProfileName, nameOfFile(fileName));
     const int id = storeNew(profile, path);
-    qDebug() << "自动导入配置文件，id：" << id;
-    qDebug() << "自动导入配置文件，ProfilePath：" << path;
-    qDebug() << "自动导入配置文件，data：" << profile;
-    qDebug() << "m_profilesList" << m_profilesList;
+    qCDebug(lcApp) << "自动导入配置文件，id：" << id;
+    qCDebug(lcApp) << "自动导入配置文件，ProfilePath：" << path;
+    qCDebug(lcApp) << "自动导入配置文件，data：" << profile;
+    qCDebug(lcApp) << "m_profilesList" << m_profilesList;
     return id;
 }
 
 bool ProfileManager::ImportProfile(const QString &fileName, int *newId)
 {
+    assertGuiThread(Q_FUNC_INFO);
     // One file, one id: a second id would let deleting one row remove the
     // file that the other still shows.
     if (const int held = ProfileIdForFile(fileName)) {
-        qWarning() << "配置文件已在列表中：" << fileName << "id" << held;
+        qCWarning(lcApp) << "配置文件已在列表中：" << fileName << "id" << held;
         return false;
     }
     QJsonObject profile;
@@ -216,14 +240,15 @@ bool ProfileManager::ImportProfile(const QString &fileName, int *newId)
 ProfileManager::ImportResult ProfileManager::ImportProfileFrom(const QString &sourcePath, bool overwrite,
                                                                int *id)
 {
+    assertGuiThread(Q_FUNC_INFO);
     const QFileInfo source(sourcePath);
     if (!source.isFile()) {
-        qWarning() << "源文件不存在：" << sourcePath;
+        qCWarning(lcApp) << "源文件不存在：" << sourcePath;
         return ImportResult::Refused;
     }
     const QString fileName = source.fileName();
     if (!PlainFileName::isValid(fileName)) {
-        qWarning() << "配置文件名无效：" << fileName;
+        qCWarning(lcApp) << "配置文件名无效：" << fileName;
         return ImportResult::Refused;
     }
     // Checked before anything is copied, so a damaged file changes nothing.
@@ -231,7 +256,7 @@ ProfileManager::ImportResult ProfileManager::ImportProfileFrom(const QString &so
     QJsonObject profile;
     QString error;
     if (!ProfileFile::readBytes(sourcePath, stored, error) || !ProfileFile::decode(stored, profile, error)) {
-        qWarning() << "配置文件无法导入：" << sourcePath << error;
+        qCWarning(lcApp) << "配置文件无法导入：" << sourcePath << error;
         return ImportResult::Refused;
     }
 
@@ -250,13 +275,13 @@ ProfileManager::ImportResult ProfileManager::ImportProfileFrom(const QString &so
         return done(ImportResult::Imported, adopt(fileName, profile));
     }
     if ((targetInfo.exists() || heldId) && !overwrite) {
-        qDebug() << "目标文件已存在：" << target;
+        qCDebug(lcApp) << "目标文件已存在：" << target;
         return ImportResult::NameTaken;
     }
 
     QDir().mkpath(profileFolder());
     if (!ProfileFile::writeBytes(target, stored, error)) {
-        qWarning() << "复制文件失败：" << target << error;
+        qCWarning(lcApp) << "复制文件失败：" << target << error;
         return ImportResult::Refused;
     }
     if (!heldId)
@@ -272,9 +297,10 @@ ProfileManager::ImportResult ProfileManager::ImportProfileFrom(const QString &so
 
 bool ProfileManager::LoadProfileInto(int id, const QString &fileName)
 {
+    assertGuiThread(Q_FUNC_INFO);
     // Only a held id: any other could later be handed out to a new profile.
     if (!m_profilesList.contains(id)) {
-        qWarning() << "LoadProfileInto: no profile with id" << id;
+        qCWarning(lcApp) << "LoadProfileInto: no profile with id" << id;
         return false;
     }
     QJsonObject profile;
@@ -286,6 +312,7 @@ bool ProfileManager::LoadProfileInto(int id, const QString &fileName)
 
 int ProfileManager::CopyProfile(int id)
 {
+    assertGuiThread(Q_FUNC_INFO);
     if (!holds(id))
         return 0;
     // The copy has no file until it is saved or renamed.
@@ -296,6 +323,7 @@ int ProfileManager::CopyProfile(int id)
 
 bool ProfileManager::DeleteProfile(int id)
 {
+    assertGuiThread(Q_FUNC_INFO);
     if (id == 0)
         return false;
     m_profilesList.remove(id);
@@ -304,7 +332,7 @@ bool ProfileManager::DeleteProfile(int id)
         return true;
     QFile file(path);
     if (!file.remove()) {
-        qWarning() << "无法删除配置文件：" << path << file.errorString();
+        qCWarning(lcApp) << "无法删除配置文件：" << path << file.errorString();
         return false;
     }
     return true;
@@ -312,10 +340,11 @@ bool ProfileManager::DeleteProfile(int id)
 
 ProfileManager::RenameResult ProfileManager::RenameProfile(int id, const QString &newName)
 {
+    assertGuiThread(Q_FUNC_INFO);
     if (!holds(id))
         return RenameResult::NoProfile;
     if (!PlainFileName::isValid(newName)) {
-        qWarning() << "配置名称无效：" << newName;
+        qCWarning(lcApp) << "配置名称无效：" << newName;
         return RenameResult::InvalidName;
     }
     // The stored path, not the name: a copy carries its source's name but
@@ -324,17 +353,17 @@ ProfileManager::RenameResult ProfileManager::RenameProfile(int id, const QString
     const QString newPath = profileFolder() + newName + kExtension;
     const bool samePath = QDir::cleanPath(oldPath) == QDir::cleanPath(newPath);
     if (!samePath && (QFileInfo::exists(newPath) || idForPath(newPath))) {
-        qWarning() << "配置名称已被占用：" << newName;
+        qCWarning(lcApp) << "配置名称已被占用：" << newName;
         return RenameResult::NameTaken;
     }
 
     if (!samePath) {
         if (oldPath.isEmpty() || !QFile::exists(oldPath)) {
-            qDebug() << "文件不存在";
+            qCDebug(lcApp) << "文件不存在";
         } else if (QFile::rename(oldPath, newPath)) {
-            qDebug() << "文件名称已成功修改为：" << newPath;
+            qCDebug(lcApp) << "文件名称已成功修改为：" << newPath;
         } else {
-            qWarning() << "无法修改文件名称" << oldPath;
+            qCWarning(lcApp) << "无法修改文件名称" << oldPath;
             return RenameResult::WriteFailed;
         }
     }
@@ -349,12 +378,14 @@ ProfileManager::RenameResult ProfileManager::RenameProfile(int id, const QString
 
 QString ProfileManager::ExportProposal(int id) const
 {
+    assertGuiThread(Q_FUNC_INFO);
     return QCoreApplication::applicationDirPath() + QLatin1Char('/')
            + m_profilesList.value(id).value(kProfileName).toString() + kExtension;
 }
 
 bool ProfileManager::ShareProfile(int id, const QString &targetPath)
 {
+    assertGuiThread(Q_FUNC_INFO);
     if (!holds(id) || targetPath.isEmpty())
         return false;
     return writeProfile(targetPath, m_profilesList.value(id));
@@ -362,6 +393,7 @@ bool ProfileManager::ShareProfile(int id, const QString &targetPath)
 
 bool ProfileManager::SaveCurrentProfile()
 {
+    assertGuiThread(Q_FUNC_INFO);
     const QString path = m_profilePaths.value(m_currentId);
     const QJsonObject current = currentProfile();
     if (path.isEmpty() || current.isEmpty())
@@ -371,13 +403,14 @@ bool ProfileManager::SaveCurrentProfile()
 
 bool ProfileManager::SaveCurrentProfileAs(const QString &fileName)
 {
+    assertGuiThread(Q_FUNC_INFO);
     if (!PlainFileName::isValid(fileName)) {
-        qWarning() << "配置文件名无效：" << fileName;
+        qCWarning(lcApp) << "配置文件名无效：" << fileName;
         return false;
     }
     const QJsonObject current = currentProfile();
     if (current.isEmpty()) {
-        qWarning() << "当前配置为空，未保存：" << fileName;
+        qCWarning(lcApp) << "当前配置为空，未保存：" << fileName;
         return false;
     }
     QDir().mkpath(profileFolder());
@@ -400,23 +433,27 @@ void ProfileManager::editSection(const QString &name, Edit edit)
 
 void ProfileManager::UpdateKeyboardRGB(const QVariantHash &section)
 {
+    assertGuiThread(Q_FUNC_INFO);
     QMutexLocker locker(&m_mutex);
     m_currentProfile.insert(kKeyboardRGB, QJsonObject::fromVariantHash(section));
 }
 
 void ProfileManager::UpdateKeyPerformance(const QVariantHash &section)
 {
+    assertGuiThread(Q_FUNC_INFO);
     QMutexLocker locker(&m_mutex);
     m_currentProfile.insert(kKeyPerformance, QJsonObject::fromVariantHash(section));
 }
 
 void ProfileManager::UpdateKeyboardRGBValue(const QString &key, const QVariant &value)
 {
+    assertGuiThread(Q_FUNC_INFO);
     setSingleValue(kKeyboardRGB, key, value, QStringLiteral("rgb-direction"));
 }
 
 void ProfileManager::UpdateKeyPerformanceValue(const QString &key, const QVariant &value)
 {
+    assertGuiThread(Q_FUNC_INFO);
     setSingleValue(kKeyPerformance, key, value, QStringLiteral("super-light-speed"));
 }
 
@@ -434,6 +471,7 @@ void ProfileManager::setSingleValue(const QString &sectionName, const QString &k
 
 void ProfileManager::UpdateKeyCustomKey(int layer, int firstType, int keyType)
 {
+    assertGuiThread(Q_FUNC_INFO);
     editSection(kKeyCustom, [&](QJsonObject &custom) {
         QJsonObject layerObject = custom.value(layerName(layer)).toObject();
         layerObject.insert(QString::number(firstType), keyType);
@@ -443,6 +481,7 @@ void ProfileManager::UpdateKeyCustomKey(int layer, int firstType, int keyType)
 
 void ProfileManager::UpdateKeyCustomLayer(int layer, const QVariantMap &layerMap)
 {
+    assertGuiThread(Q_FUNC_INFO);
     editSection(kKeyCustom, [&](QJsonObject &custom) {
         custom.insert(layerName(layer), QJsonObject::fromVariantMap(layerMap));
     });
@@ -450,6 +489,7 @@ void ProfileManager::UpdateKeyCustomLayer(int layer, const QVariantMap &layerMap
 
 void ProfileManager::UpdateKeyTouchDB(const QMap<int, KeyTouchEntry> &entries)
 {
+    assertGuiThread(Q_FUNC_INFO);
     if (entries.isEmpty())
         return;
     editSection(kKeyTouchDB, [&](QJsonObject &touch) {
@@ -466,11 +506,12 @@ void ProfileManager::UpdateKeyTouchDB(const QMap<int, KeyTouchEntry> &entries)
 
 void ProfileManager::UpdateBoardAdvancedKey(const QVariant &record)
 {
-    qDebug() << "UpdateBoardAdvancedKey";
+    assertGuiThread(Q_FUNC_INFO);
+    qCDebug(lcAppKeys) << "UpdateBoardAdvancedKey";
     int key = 0;
     QJsonObject entry;
     if (!AdvancedKeyEntry::fromRecord(record, key, entry)) {
-        qWarning() << "UpdateBoardAdvancedKey: not a binding record:" << record.typeName();
+        qCWarning(lcApp) << "UpdateBoardAdvancedKey: not a binding record:" << record.typeName();
         return;
     }
     editSection(kAdvancedKey, [&](QJsonObject &advanced) { advanced.insert(QString::number(key), entry); });
@@ -478,10 +519,11 @@ void ProfileManager::UpdateBoardAdvancedKey(const QVariant &record)
 
 void ProfileManager::RemoveBoardAdvancedKey(const QVariant &key)
 {
+    assertGuiThread(Q_FUNC_INFO);
     bool ok = false;
     const int id = key.toInt(&ok);
     if (!ok) {
-        qWarning() << "RemoveBoardAdvancedKey: not a key id:" << key;
+        qCWarning(lcApp) << "RemoveBoardAdvancedKey: not a key id:" << key;
         return;
     }
     QMutexLocker locker(&m_mutex);

@@ -17,6 +17,9 @@ struct KeyTouchEntry;
 // and the keyboard view keep up to date, and the profile files themselves.
 // Ids are handed out here alone and never reused while the program runs, so
 // a profile list row keeps naming the same profile after deletions.
+// GUI thread only: the window, the pages and the keyboard view are its
+// callers, and every member but the constructor asserts so. Tests make a
+// manager of their own rather than reset the instance.
 class ProfileManager : public QObject
 {
     Q_OBJECT

@@ -13,8 +13,11 @@
 
 // The hub through which the pages, the page container, the main window and
 // the keyboard view talk without knowing each other. Any part may emit any
-// signal on the single instance. The declaration order is part of the
-// interface: keep new signals out, or append them.
+// signal on the single instance, from the GUI thread only: connections are
+// direct, so handlers run inside the emit, and an emit from another thread
+// asserts. instance() itself may be called from any thread. The hub holds
+// no values. The declaration order is part of the interface: keep new
+// signals out, or append them.
 class SignalObject : public QObject
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "VersionCompare.h"
 
-#include <QDebug>
+#include "AppLog.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -14,7 +15,7 @@ int versionPart(const QStringList &parts, int i)
 
 bool compareVersion(const QString &a, const QString &b)
 {
-    qDebug() << "版本号比较：" << a << b;
+    qCDebug(lcApp) << "版本号比较：" << a << b;
     const QStringList partsA = a.split(QLatin1Char('.'));
     const QStringList partsB = b.split(QLatin1Char('.'));
     const int count = std::max(partsA.size(), partsB.size());

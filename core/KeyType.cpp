@@ -1,6 +1,6 @@
 #include "KeyType.h"
 
-#include <QDebug>
+#include "CoreLog.h"
 
 #include <utility>
 
@@ -81,7 +81,7 @@ void fillKeyNameMap()
 {
     for (const KeyLabel &entry : kKeyLabels)
         g_keyNameMap.insert(entry.type, QString::fromUtf8(entry.label));
-    qDebug() << g_keyNameMap;
+    qCDebug(lcCore) << g_keyNameMap;
 }
 
 // Lookups go through a const reference so that readers on other threads

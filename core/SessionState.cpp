@@ -1,5 +1,7 @@
 #include "SessionState.h"
 
+#include "ThreadCheck.h"
+
 #include <atomic>
 #include <cstring>
 
@@ -37,30 +39,32 @@ void setGlobalTouchDis(double mm) { s_globalTouchDis.store(mm, std::memory_order
 double getQuickTouchPressDis() { return kQuickTouchDefault; }
 double getQuickTouchUpDis() { return kQuickTouchDefault; }
 
-double getTouchDisPrecision() { return s_touchDisPrecision; }
-void setTouchDisPrecision(double mm) { s_touchDisPrecision = mm; }
+double getTouchDisPrecision() { return guiValue(s_touchDisPrecision, Q_FUNC_INFO); }
+void setTouchDisPrecision(double mm) { setGuiValue(s_touchDisPrecision, mm, Q_FUNC_INFO); }
 
 quint8 getRateOfReturnIndex() { return s_rateOfReturnIndex.load(std::memory_order_relaxed); }
 void setRateOfReturnIndex(quint8 index) { s_rateOfReturnIndex.store(index, std::memory_order_relaxed); }
 
-int getTouchDisStepCount() { return s_touchDisStepCount; }
-void setTouchDisStepCount(int count) { s_touchDisStepCount = count; }
+int getTouchDisStepCount() { return guiValue(s_touchDisStepCount, Q_FUNC_INFO); }
+void setTouchDisStepCount(int count) { setGuiValue(s_touchDisStepCount, count, Q_FUNC_INFO); }
 
-double getMaxTouchDis() { return s_maxTouchDis; }
-void setMaxTouchDis(double mm) { s_maxTouchDis = mm; }
+double getMaxTouchDis() { return guiValue(s_maxTouchDis, Q_FUNC_INFO); }
+void setMaxTouchDis(double mm) { setGuiValue(s_maxTouchDis, mm, Q_FUNC_INFO); }
 
-double getMinTouchDis() { return s_minTouchDis; }
-void setMinTouchDis(double mm) { s_minTouchDis = mm; }
+double getMinTouchDis() { return guiValue(s_minTouchDis, Q_FUNC_INFO); }
+void setMinTouchDis(double mm) { setGuiValue(s_minTouchDis, mm, Q_FUNC_INFO); }
 
 const quint8 *getSessionId() { return s_sessionId; }
 void setSessionId(const quint8 *bytes)
 {
+    assertGuiThread(Q_FUNC_INFO);
     if (bytes)
         std::memcpy(s_sessionId, bytes, SessionIdSize);
 }
 
 void resetSessionStateForTests()
 {
+    assertGuiThread(Q_FUNC_INFO);
     setTouchDisDecimals(kDefaultDecimals);
     setGlobalTouchDis(kDefaultGlobalTouchDis);
     s_touchDisPrecision = kDefaultPrecision;

@@ -7,7 +7,8 @@
 // connect request. Travel values are millimetres. The travel decimals and the
 // polling-rate index are written by the device worker, the global travel is
 // read by it and the session bytes are written once before it starts; the
-// rest is GUI-thread only. GlobalState.h adds the widget-side values.
+// rest (travel step, step count, limits) is GUI-thread only and asserts so.
+// GlobalState.h adds the widget-side values.
 
 int getTouchDisDecimals();
 void setTouchDisDecimals(int decimals);

@@ -1,9 +1,10 @@
 #include "SoftwareConfig.h"
 
-#include <QDebug>
-#include <mutex>
+#include "CoreLog.h"
+#include "ThreadCheck.h"
 
 #include <algorithm>
+#include <mutex>
 
 SoftwareConfig::SoftwareConfig(QObject *parent)
     : QObject(parent)
@@ -16,19 +17,23 @@ SoftwareConfig *SoftwareConfig::instance()
     return config;
 }
 
-int SoftwareConfig::getSoftwareMode() const { return softwareMode; }
+int SoftwareConfig::getSoftwareMode() const { return guiValue(softwareMode, Q_FUNC_INFO); }
 
 int SoftwareConfig::getRgbMode() const { return rgbMode.load(); }
 void SoftwareConfig::setRgbMode(int mode) { rgbMode.store(mode); }
 
-bool SoftwareConfig::getSuperLightSpeed() const { return superLightSpeed; }
-void SoftwareConfig::setSuperLightSpeed(bool on) { superLightSpeed = on; }
+bool SoftwareConfig::getSuperLightSpeed() const { return guiValue(superLightSpeed, Q_FUNC_INFO); }
+void SoftwareConfig::setSuperLightSpeed(bool on) { setGuiValue(superLightSpeed, on, Q_FUNC_INFO); }
 
-bool SoftwareConfig::getKeyOptional() const { return keyOptional; }
-void SoftwareConfig::setKeyOptional(bool on) { keyOptional = on; }
+bool SoftwareConfig::getKeyOptional() const { return guiValue(keyOptional, Q_FUNC_INFO); }
+void SoftwareConfig::setKeyOptional(bool on) { setGuiValue(keyOptional, on, Q_FUNC_INFO); }
 
-QMap<int, QColor> SoftwareConfig::getKeyColorCache() const { return keyColorCache; }
-void SoftwareConfig::setKeyColorCache(const QMap<int, QColor> &colors) { keyColorCache = colors; }
+QMap<int, QColor> SoftwareConfig::getKeyColorCache() const { return guiValue(keyColorCache, Q_FUNC_INFO); }
+
+void SoftwareConfig::setKeyColorCache(const QMap<int, QColor> &colors)
+{
+    setGuiValue(keyColorCache, colors, Q_FUNC_INFO);
+}
 
 void SoftwareConfig::clearKeyMatrix()
 {
@@ -39,7 +44,7 @@ void SoftwareConfig::clearKeyMatrix()
 void SoftwareConfig::setMatrixKey(int row, int column, int code)
 {
     if (row < 0 || row >= MatrixRows || column < 0 || column >= MatrixColumns) {
-        qWarning() << "key matrix cell out of range:" << row << column;
+        qCWarning(lcCore) << "key matrix cell out of range:" << row << column;
         return;
     }
     const quint16 value = (code >= 1 && code <= 3) ? quint16(0xF000 | code) : quint16(code);
@@ -74,4 +79,15 @@ quint16 SoftwareConfig::nextMatrixKey(int &index) const
     }
     index = MatrixCells;
     return 0;
+}
+
+void SoftwareConfig::resetForTests()
+{
+    assertGuiThread(Q_FUNC_INFO);
+    softwareMode = DefaultSoftwareMode;
+    rgbMode.store(0);
+    superLightSpeed = false;
+    keyOptional = true;
+    keyColorCache.clear();
+    clearKeyMatrix();
 }

@@ -4,14 +4,15 @@
 #include <QMap>
 #include <QObject>
 #include <QtGlobal>
-#include <mutex>
 
 #include <atomic>
+#include <mutex>
 
 // What the keyboard reported about its key matrix and lighting, plus flags
 // the pages share. The device worker writes the matrix and reads it and the
-// lighting mode byte from its thread; those are guarded. Everything else is
-// GUI-thread only.
+// lighting mode byte from its thread; those are guarded. Everything else
+// (the mode number, the super-light-speed and key-optional flags, the key
+// colours) is GUI-thread only and asserts so.
 class SoftwareConfig : public QObject
 {
     Q_OBJECT
@@ -48,13 +49,19 @@ public:
     // back; MatrixCells and 0 when there is none.
     quint16 nextMatrixKey(int &index) const;
 
+    // Every member back to its start-up value, the matrix cleared. Not while
+    // a worker runs.
+    void resetForTests();
+
 signals:
     void changeSoftwareModeSignal(int mode);
 
 private:
     explicit SoftwareConfig(QObject *parent = nullptr);
 
-    int softwareMode = 40;
+    static constexpr int DefaultSoftwareMode = 40;
+
+    int softwareMode = DefaultSoftwareMode;
     std::atomic<int> rgbMode{0};
     bool superLightSpeed = false;
     bool keyOptional = true;

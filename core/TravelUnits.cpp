@@ -1,8 +1,8 @@
 #include "TravelUnits.h"
 
+#include "CoreLog.h"
 #include "SessionState.h"
 
-#include <QDebug>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -37,7 +37,7 @@ int travelDecimalsForStep(int stepUm) { return stepUm % 10 != 0 ? 3 : 2; }
 bool applyTouchDisPrecision(int stepUm, int minUm, int maxUm)
 {
     if (stepUm <= 0 || maxUm <= minUm) {
-        qWarning() << "travel precision refused: step" << stepUm << "min" << minUm << "max" << maxUm;
+        qCWarning(lcCore) << "travel precision refused: step" << stepUm << "min" << minUm << "max" << maxUm;
         return false;
     }
     setTouchDisPrecision(umToMm(stepUm));

@@ -1,21 +1,17 @@
 #include "AdvanceTypeChooseWindow.h"
 
 #include "AdvanceTypeItemWgt.h"
+#include "KeyAssignLog.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QLoggingCategory>
 #include <QPainter>
 #include <QVBoxLayout>
 
 #include <array>
 
 namespace {
-Q_LOGGING_CATEGORY(lcChooser, "tandry.keyassign")
-// Construction chatter: seven lines for every view built.
-Q_LOGGING_CATEGORY(lcChooserBuild, "tandry.keyassign.build", QtInfoMsg)
-
 struct TypeEntry {
     const char *title;
     const char *description;
@@ -98,12 +94,12 @@ void AdvanceTypeChooseWindow::addItem(const QString &title, const QString &descr
     item->setTexts(title, description);
     const int id = btnGroup->buttons().size();
     btnGroup->addButton(item, id);
-    qCDebug(lcChooserBuild) << "增加按键" << title << description << id;
+    qCDebug(lcKeyAssign) << "增加按键" << title << description << id;
 }
 
 void AdvanceTypeChooseWindow::onTypeClicked(int id)
 {
-    qCDebug(lcChooser) << "点击高级键选项：" << id;
+    qCDebug(lcKeyAssign) << "点击高级键选项：" << id;
     const BindKeyType type = typeAt(id);
     if (type == BindNone)
         return;

@@ -15,10 +15,13 @@ struct GuardState {
     std::atomic<bool> active{false};
 };
 
+// Never destroyed: a device worker that did not stop at quit (its bounded
+// wait ran out, or nothing stopped it) may still take an access while the
+// program's statics are being torn down.
 GuardState &state()
 {
-    static GuardState s;
-    return s;
+    static GuardState *const s = new GuardState;
+    return *s;
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include "KB2Log.h"
 #include "KeyboardIds.h"
 #include "SystemConfig.h"
-#include "ThreadAffinity.h"
+#include "ThreadCheck.h"
 
 #include <QDebug>
 #include <QList>
@@ -135,7 +135,7 @@ void KB2FirmwareDevelop::setTimings(const KB2Timings &timings)
 
 void KB2FirmwareDevelop::startUpgrade(const QByteArray &image)
 {
-    kb2OnThread(thread(), "KB2FirmwareDevelop::startUpgrade");
+    assertOnThread(thread(), "KB2FirmwareDevelop::startUpgrade");
     if (image.isEmpty() || image.size() > kMaxImageSize) {
         qCWarning(lcKB2Firmware, "KB2FirmwareDevelop: refused an image of %d bytes", image.size());
         emit sigNotifyMessage(kTextImageRefused);
@@ -233,7 +233,7 @@ void KB2FirmwareDevelop::run()
 
 void KB2FirmwareDevelop::transfer()
 {
-    kb2OnThread(this, "KB2FirmwareDevelop::transfer");
+    assertOnThread(this, "KB2FirmwareDevelop::transfer");
     // Set by startUpgrade before the request; only this thread uses it now.
     if (!m_guard->settle()) {
         qCWarning(lcKB2Firmware, "KB2FirmwareDevelop: an exchange of the device link did not end in time");
@@ -254,7 +254,7 @@ void KB2FirmwareDevelop::transfer()
 
 void KB2FirmwareDevelop::upgradeFirmware()
 {
-    kb2OnThread(this, "KB2FirmwareDevelop::upgradeFirmware");
+    assertOnThread(this, "KB2FirmwareDevelop::upgradeFirmware");
     const int writeSize = get_fw_size(m_firmware);
     const uint16_t crc = fw_crc16(m_firmware);
     emit sigNotifyMessage(kTextVerify);

@@ -6,7 +6,7 @@
 #include "KeyboardIds.h"
 #include "SessionState.h"
 #include "SoftwareConfig.h"
-#include "ThreadAffinity.h"
+#include "ThreadCheck.h"
 
 #include <QCoreApplication>
 #include <QMetaType>
@@ -186,19 +186,19 @@ bool KeyboardAction::doVerify(const QByteArray &path)
 
 int KeyboardAction::connectDevice()
 {
-    kb2OnThread(thread(), "KeyboardAction::connectDevice");
+    assertOnThread(thread(), "KeyboardAction::connectDevice");
     return doConnect();
 }
 
 int KeyboardAction::reconnectDevice()
 {
-    kb2OnThread(thread(), "KeyboardAction::reconnectDevice");
+    assertOnThread(thread(), "KeyboardAction::reconnectDevice");
     return doReconnect();
 }
 
 bool KeyboardAction::verifyDevice(const QString &path)
 {
-    kb2OnThread(thread(), "KeyboardAction::verifyDevice");
+    assertOnThread(thread(), "KeyboardAction::verifyDevice");
     return doVerify(path.toUtf8());
 }
 
@@ -230,25 +230,25 @@ void KeyboardAction::runJobs()
 
 void KeyboardAction::connectDeviceAsync()
 {
-    kb2OnThread(thread(), "KeyboardAction::connectDeviceAsync");
+    assertOnThread(thread(), "KeyboardAction::connectDeviceAsync");
     queueJob([this] { emit sigDeviceConnected(doConnect()); });
 }
 
 void KeyboardAction::reconnectDeviceAsync()
 {
-    kb2OnThread(thread(), "KeyboardAction::reconnectDeviceAsync");
+    assertOnThread(thread(), "KeyboardAction::reconnectDeviceAsync");
     queueJob([this] { emit sigDeviceReconnected(doReconnect()); });
 }
 
 void KeyboardAction::verifyDeviceAsync(const QString &path)
 {
-    kb2OnThread(thread(), "KeyboardAction::verifyDeviceAsync");
+    assertOnThread(thread(), "KeyboardAction::verifyDeviceAsync");
     queueJob([this, path] { emit sigDeviceVerified(path, doVerify(path.toUtf8())); });
 }
 
 void KeyboardAction::closeDevice()
 {
-    kb2OnThread(thread(), "KeyboardAction::closeDevice");
+    assertOnThread(thread(), "KeyboardAction::closeDevice");
     std::unique_lock device(deviceLock(), std::try_to_lock);
     if (device.owns_lock() || !isRunning()) {
         if (!device.owns_lock())
@@ -318,7 +318,7 @@ void KeyboardAction::resetWorkerState()
 
 void KeyboardAction::resetForTests()
 {
-    kb2OnThread(thread(), "KeyboardAction::resetForTests");
+    assertOnThread(thread(), "KeyboardAction::resetForTests");
     if (!isRunning()) {
         resetWorkerState();
         return;
@@ -393,25 +393,25 @@ bool KeyboardAction::streamInterrupted()
 
 void KeyboardAction::startLayerSweep()
 {
-    kb2OnThread(thread(), "KeyboardAction::startLayerSweep");
+    assertOnThread(thread(), "KeyboardAction::startLayerSweep");
     queueModeChange(KB2ModeLayerSweep);
 }
 
 void KeyboardAction::startKeyTest()
 {
-    kb2OnThread(thread(), "KeyboardAction::startKeyTest");
+    assertOnThread(thread(), "KeyboardAction::startKeyTest");
     queueModeChange(KB2ModeKeyTest);
 }
 
 void KeyboardAction::stopKeyTest()
 {
-    kb2OnThread(thread(), "KeyboardAction::stopKeyTest");
+    assertOnThread(thread(), "KeyboardAction::stopKeyTest");
     queueModeChange(KB2ModeQueue);
 }
 
 void KeyboardAction::startCalibration()
 {
-    kb2OnThread(thread(), "KeyboardAction::startCalibration");
+    assertOnThread(thread(), "KeyboardAction::startCalibration");
     STU_BoardRequest request = initBoardRequest();
     request.type = KB2ReqCalibrationStart;
     pushRequest(request);
@@ -420,7 +420,7 @@ void KeyboardAction::startCalibration()
 
 void KeyboardAction::stopCalibration()
 {
-    kb2OnThread(thread(), "KeyboardAction::stopCalibration");
+    assertOnThread(thread(), "KeyboardAction::stopCalibration");
     STU_BoardRequest request = initBoardRequest();
     request.type = KB2ReqCalibrationEnd;
     pushRequest(request);
@@ -429,7 +429,7 @@ void KeyboardAction::stopCalibration()
 
 void KeyboardAction::readBoardConfig()
 {
-    kb2OnThread(thread(), "KeyboardAction::readBoardConfig");
+    assertOnThread(thread(), "KeyboardAction::readBoardConfig");
     STU_BoardRequest lighting = initBoardRequest();
     lighting.type = KB2ReqLighting;
     lighting.writeFlag = 0;
@@ -580,7 +580,7 @@ void KeyboardAction::run()
 
 void KeyboardAction::processRequests()
 {
-    kb2OnThread(this, "KeyboardAction::processRequests");
+    assertOnThread(this, "KeyboardAction::processRequests");
     std::deque<std::unique_ptr<STU_BoardQueueItem>> batch;
     {
         std::unique_lock<std::mutex> lock(m_queueMutex);
@@ -690,7 +690,7 @@ void KeyboardAction::readReply(KB2ReportBuffer &buffer, int deadlineMs, uint8_t 
 
 int KeyboardAction::commitKeyboardReslove(const STU_BoardQueueItem &item)
 {
-    kb2OnThread(this, "KeyboardAction::commitKeyboardReslove");
+    assertOnThread(this, "KeyboardAction::commitKeyboardReslove");
     const uint8_t command = item.frame.command();
     KB2ReportBuffer buffer;
     readReply(buffer, replyDeadlineFor(command, timings()), command);

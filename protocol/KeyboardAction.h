@@ -30,7 +30,7 @@
 //
 // Threads. The GUI thread (the thread that created the worker) calls the
 // connection, mode and request operations; everything else runs on the
-// worker thread, and the entry points check it (ThreadAffinity.h). The GUI
+// worker thread, and the entry points check it (ThreadCheck.h). The GUI
 // thread never waits on the keyboard: it uses the ...Async connection forms,
 // whose work runs on the worker thread and whose results come back by
 // signal; queuing never waits for an exchange; isDeviceOpen(), devicePath()

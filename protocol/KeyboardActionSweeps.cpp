@@ -8,7 +8,7 @@
 #include "KB2Log.h"
 #include "SoftwareConfig.h"
 
-#include "ThreadAffinity.h"
+#include "ThreadCheck.h"
 
 namespace {
 
@@ -135,7 +135,7 @@ void KeyboardAction::storeLayerEntry(STU_BoardFromLayout &layout, uint16_t keyVa
 
 void KeyboardAction::readBoardSweep()
 {
-    kb2OnThread(this, "KeyboardAction::readBoardSweep");
+    assertOnThread(this, "KeyboardAction::readBoardSweep");
     FirmwareTransferGuard::DeviceAccess access;
     if (!access.granted())
         return;
@@ -196,7 +196,7 @@ void KeyboardAction::readBoardSweep()
 
 void KeyboardAction::readKeyLayerSweep()
 {
-    kb2OnThread(this, "KeyboardAction::readKeyLayerSweep");
+    assertOnThread(this, "KeyboardAction::readKeyLayerSweep");
     FirmwareTransferGuard::DeviceAccess access;
     if (!access.granted())
         return;
@@ -231,7 +231,7 @@ void KeyboardAction::readKeyLayerSweep()
 
 void KeyboardAction::readKeyRgbSweep()
 {
-    kb2OnThread(this, "KeyboardAction::readKeyRgbSweep");
+    assertOnThread(this, "KeyboardAction::readKeyRgbSweep");
     FirmwareTransferGuard::DeviceAccess access;
     if (!access.granted())
         return;
@@ -276,7 +276,7 @@ void KeyboardAction::readKeyRgbSweep()
 bool KeyboardAction::streamPass(int mode, std::initializer_list<StreamStep> steps,
                                 const std::function<void(uint8_t item, const KB2Frame &reply)> &take)
 {
-    kb2OnThread(this, "KeyboardAction::streamPass");
+    assertOnThread(this, "KeyboardAction::streamPass");
     FirmwareTransferGuard::DeviceAccess access;
     if (!access.granted())
         return false;

@@ -1,6 +1,6 @@
 #include "CustomDoubleValidator.h"
 
-#include <QDebug>
+#include "WidgetsLog.h"
 
 #include <cmath>
 
@@ -32,7 +32,7 @@ QValidator::State CustomDoubleValidator::validate(QString &input, int &) const
 
 void CustomDoubleValidator::fixup(QString &input) const
 {
-    qDebug() << "fixup============input==============" << input;
+    qCDebug(lcWidgets) << "fixup============input==============" << input;
     if (input.toDouble() < bottom())
         input = QStringLiteral("%1").arg(bottom());
 }

@@ -1,8 +1,8 @@
 #include "GetKeyboardDataProgress.h"
 
 #include "PopupFrame.h"
+#include "WidgetsLog.h"
 
-#include <QDebug>
 #include <QEvent>
 #include <QLabel>
 #include <QTimer>
@@ -15,7 +15,7 @@ GetKeyboardDataProgress *GetKeyboardDataProgress::instance()
 
 GetKeyboardDataProgress::GetKeyboardDataProgress()
 {
-    qDebug() << "GetKeyboardDataProgress初始化...";
+    qCDebug(lcWidgets) << "GetKeyboardDataProgress初始化...";
     auto *frame = new PopupFrame(this);
     m_label = new QLabel(tr("键盘数据读取中"), frame);
     m_label->setAlignment(Qt::AlignCenter);

@@ -1,6 +1,7 @@
 #include "ScrollLabel.h"
 
-#include <QDebug>
+#include "WidgetsLog.h"
+
 #include <QPainter>
 #include <QTextDocument>
 #include <QTimerEvent>
@@ -79,9 +80,9 @@ void ScrollLabel::updateScroll()
         m_blankWidth = fontMetrics().horizontalAdvance(m_blank);
         stopTimer();
         m_timerId = startTimer(m_interval, Qt::CoarseTimer);
-        qDebug() << "OK!";
+        qCDebug(lcWidgets) << "OK!";
     } else {
-        qDebug() << "no OK!";
+        qCDebug(lcWidgets) << "no OK!";
         m_scroll = false;
         stopTimer();
     }

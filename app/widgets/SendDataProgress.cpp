@@ -1,8 +1,8 @@
 #include "SendDataProgress.h"
 
 #include "PopupFrame.h"
+#include "WidgetsLog.h"
 
-#include <QDebug>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
@@ -75,7 +75,7 @@ QString SendDataProgress::text() const { return m_label->text(); }
 
 void SendDataProgress::closeProgress()
 {
-    qDebug() << "关闭进度条定时器触发";
+    qCDebug(lcWidgets) << "关闭进度条定时器触发";
     close();
 }
 

@@ -1,6 +1,5 @@
 #include "LoopbackHttpServer.h"
 
-#include <QMutexLocker>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -21,33 +20,36 @@ QByteArray header(int status, const char *reason, qint64 length)
 
 LoopbackHttpServer::LoopbackHttpServer()
 {
+    std::future<quint16> port = m_listening.get_future();
     start();
-    m_listening.acquire();
+    m_port = port.get();
 }
 
 LoopbackHttpServer::~LoopbackHttpServer()
 {
     quit();
     wait();
+    // The server thread's last writes happened under the lock.
+    std::lock_guard<std::mutex> lock(m_mutex);
 }
 
 QUrl LoopbackHttpServer::baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_port)); }
 
 void LoopbackHttpServer::serve(const QString &path, const QByteArray &body, Mode mode)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_resources.insert(path, Resource{body, mode});
 }
 
 void LoopbackHttpServer::setChunkDelayMs(int ms)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_chunkDelayMs = ms;
 }
 
 QStringList LoopbackHttpServer::requests() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_requests;
 }
 
@@ -56,7 +58,6 @@ void LoopbackHttpServer::run()
     QTcpServer server;
     if (!server.listen(QHostAddress::LocalHost, 0))
         qFatal("LoopbackHttpServer: cannot listen: %s", qPrintable(server.errorString()));
-    m_port = server.serverPort();
     QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
         while (QTcpSocket *socket = server.nextPendingConnection()) {
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -73,7 +74,7 @@ void LoopbackHttpServer::run()
             });
         }
     });
-    m_listening.release();
+    m_listening.set_value(server.serverPort());
     exec();
 }
 
@@ -82,7 +83,7 @@ void LoopbackHttpServer::answer(QTcpSocket *socket, const QString &path)
     Resource resource{QByteArrayLiteral("Not Found"), Mode::NotFound};
     int delayMs = 0;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_requests << path;
         resource = m_resources.value(path, resource);
         delayMs = m_chunkDelayMs;

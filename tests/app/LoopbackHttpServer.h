@@ -2,15 +2,17 @@
 
 #include <QByteArray>
 #include <QHash>
-#include <QMutex>
-#include <QSemaphore>
 #include <QStringList>
 #include <QThread>
 #include <QUrl>
 
+#include <future>
+#include <mutex>
+
 // A small HTTP file server on 127.0.0.1 for download tests. It runs in its
 // own thread, so it answers while the thread under test blocks. Every answer
-// closes its connection. Paths it does not serve answer 404.
+// closes its connection. Paths it does not serve answer 404. Its threads meet
+// through std primitives, which the thread checker sees.
 class LoopbackHttpServer : public QThread
 {
     Q_OBJECT
@@ -46,10 +48,10 @@ private:
     };
     void answer(class QTcpSocket *socket, const QString &path);
 
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     QHash<QString, Resource> m_resources;
     QStringList m_requests;
     int m_chunkDelayMs = 40;
+    std::promise<quint16> m_listening;
     quint16 m_port = 0;
-    QSemaphore m_listening;
 };

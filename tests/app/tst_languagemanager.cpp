@@ -34,10 +34,14 @@ private:
 
 void tst_LanguageManager::init()
 {
-    // A fresh working directory, so every case starts without sysConfig.ini.
+    // A fresh working directory, so every case starts without sysConfig.ini,
+    // and no translator left by an earlier case.
     m_dir.reset(new QTemporaryDir);
     QVERIFY(m_dir->isValid());
     QVERIFY(QDir::setCurrent(m_dir->path()));
+    LanguageManager::instance()->resetForTests();
+    QCOMPARE(probe(), QString::fromUtf8(kProbe));
+    QVERIFY(LanguageManager::instance()->findChildren<QTranslator *>().isEmpty());
 }
 
 int tst_LanguageManager::removeInstalledTranslators()

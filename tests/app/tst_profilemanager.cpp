@@ -1,5 +1,6 @@
 #include "BindInfo.h"
 #include "KB2Records.h"
+#include "OffThreadCall.h"
 #include "ProfileFile.h"
 #include "ProfileManager.h"
 #include "ProfileProgress.h"
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -48,6 +50,14 @@ QByteArray bytesOf(const QString &path)
 
 QJsonObject parse(const char *json) { return QJsonDocument::fromJson(json).object(); }
 
+QStringList g_debugLines;
+
+void collectDebugLines(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtDebugMsg)
+        g_debugLines << QStringLiteral("%1: %2").arg(QLatin1String(context.category), message);
+}
+
 } // namespace
 
 class tst_ProfileManager : public QObject
@@ -85,6 +95,10 @@ private slots:
 
     void saveAsAndExport();
     void failedWritesAreReported();
+
+    void guiThreadOnly_data();
+    void guiThreadOnly();
+    void perBindingLineOffByDefault();
 
 private:
     QString folder() const { return ProfileManager::profileFolder(); }
@@ -276,8 +290,7 @@ void tst_ProfileManager::fullProfileSurvivesTheFile()
     dks.touchDis = {0.5, 1.25, 3.3, 3.8};
     dks.bindKey = {4, -1, 6, -1};
     dks.triggerValue = QStringList{"1000000", "0110000", "0000000", "1111111"};
-    MTInfo mt;
-    mt.key = 31;
+    const MTInfo mt{31, 63, 52, 350};
     TGLInfo tgl{32, 5, 300};
     MPTInfo mpt{33, {7, 8, -1}, {800, 1600, 3200}};
     ENDInfo end{36, 9};
@@ -295,6 +308,11 @@ void tst_ProfileManager::fullProfileSurvivesTheFile()
 
     const QJsonObject current = m.currentProfile();
     QCOMPARE(current.value("AdvancedKey").toObject().size(), 8);
+    // Every field in its own key.
+    QCOMPARE(current.value("KeyTouchDB").toObject().value("34").toObject(),
+             parse(R"({"work-mode":2,"keyTouchDis":1200,"quickTouchPressDis":250,"quickTouchUpDis":400})"));
+    QCOMPARE(current.value("AdvancedKey").toObject().value("31").toObject(),
+             parse(R"({"bindItem":"MT","pressType":63,"clickType":52,"delay":350})"));
     QVERIFY(m.SaveCurrentProfile());
 
     const QByteArray onDisk = bytesOf(folder() + "full.kb");
@@ -364,13 +382,13 @@ void tst_ProfileManager::sectionUpdates_data()
         own.workMode = KeyTouchEntry::OwnTravel;
         own.travel = 800;
         own.pressDistance = 300;
-        own.releaseDistance = 300;
+        own.releaseDistance = 450;
         m.UpdateKeyTouchDB({{35, own}});
     };
     QTest::newRow("travel entry added beside others")
         << parse(R"({"KeyTouchDB":{"34":{"work-mode":2}}})") << Edit(touchEntry)
         << parse(
-               R"({"KeyTouchDB":{"34":{"work-mode":2},"35":{"work-mode":1,"keyTouchDis":800,"quickTouchPressDis":300,"quickTouchUpDis":300}}})");
+               R"({"KeyTouchDB":{"34":{"work-mode":2},"35":{"work-mode":1,"keyTouchDis":800,"quickTouchPressDis":300,"quickTouchUpDis":450}}})");
     QTest::newRow("travel entry leaves null section")
         << parse(R"({"KeyTouchDB":null})") << Edit(touchEntry) << parse(R"({"KeyTouchDB":null})");
     QTest::newRow("no travel entries, no section")
@@ -432,6 +450,8 @@ void tst_ProfileManager::advancedKeyEntries_data()
                R"({"bindItem":"TDKS","bindKey":[4,-1],"triggerValue":["1000000","0000001"],"touchDis":[0.5,3.8]})");
     QTest::newRow("MT defaults") << QVariant::fromValue(mt)
                                  << with(R"({"bindItem":"MT","pressType":-1,"clickType":-1,"delay":200})");
+    QTest::newRow("MT") << QVariant::fromValue(MTInfo{50, 63, 52, 350})
+                        << with(R"({"bindItem":"MT","pressType":63,"clickType":52,"delay":350})");
     QTest::newRow("TGL") << QVariant::fromValue(TGLInfo{50, 30, 200})
                          << with(R"({"bindItem":"TGL","switchType":30,"delay":200})");
     QTest::newRow("MPT") << QVariant::fromValue(MPTInfo{50, {7, 8, -1}, {800, 1600, 3200}})
@@ -737,6 +757,46 @@ void tst_ProfileManager::failedWritesAreReported()
     QVERIFY(!m_manager->SaveCurrentProfileAs("b.kb"));
     QVERIFY(!m_manager->ShareProfile(id, m_dir->filePath("LocalProfile/c.kb")));
     QCOMPARE(m_manager->RenameProfile(id, "d"), ProfileManager::RenameResult::WriteFailed);
+}
+
+// --- threads and logging ---------------------------------------------------------
+
+void tst_ProfileManager::guiThreadOnly_data()
+{
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<Edit>("call");
+    QTest::newRow("select") << "SelectCurrentProfile"
+                            << Edit([](ProfileManager &m) { m.SelectCurrentProfile(0); });
+    QTest::newRow("section update") << "UpdateKeyCustomKey"
+                                    << Edit([](ProfileManager &m) { m.UpdateKeyCustomKey(0, 34, 51); });
+    QTest::newRow("file") << "SaveCurrentProfile" << Edit([](ProfileManager &m) { m.SaveCurrentProfile(); });
+    QTest::newRow("read") << "currentProfile" << Edit([](ProfileManager &m) { m.currentProfile(); });
+}
+
+void tst_ProfileManager::guiThreadOnly()
+{
+    QFETCH(QString, member);
+    QFETCH(Edit, call);
+    ProfileManager &manager = *m_manager;
+    expectWrongThreadReport("ProfileManager::" + member, [&] { call(manager); });
+}
+
+void tst_ProfileManager::perBindingLineOffByDefault()
+{
+    m_manager->SelectCurrentProfile(importNew("p.kb", parse(R"({"AdvancedKey":{}})")));
+    const auto bindingLines = [this] {
+        g_debugLines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(collectDebugLines);
+        m_manager->UpdateBoardAdvancedKey(QVariant::fromValue(ENDInfo{50, 9}));
+        qInstallMessageHandler(previous);
+        return g_debugLines.filter("UpdateBoardAdvancedKey");
+    };
+    QCOMPARE(bindingLines(), QStringList());
+
+    QLoggingCategory::setFilterRules(QStringLiteral("tandry.app.keys.debug=true"));
+    const QStringList lines = bindingLines();
+    QLoggingCategory::setFilterRules(QString());
+    QCOMPARE(lines, QStringList{"tandry.app.keys: UpdateBoardAdvancedKey"});
 }
 
 QTEST_GUILESS_MAIN(tst_ProfileManager)

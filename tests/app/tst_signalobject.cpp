@@ -1,5 +1,7 @@
 #include "SignalObject.h"
 
+#include "OffThreadCall.h"
+
 #include <QtTest>
 
 #include <QThread>
@@ -15,6 +17,8 @@ class tst_SignalObject : public QObject
 private slots:
     void concurrentFirstCallsShareOneObject();
     void signalsInOrder();
+    void handlersRunInsideTheEmitInOrder();
+    void emitFromAnotherThreadAsserts();
 };
 
 void tst_SignalObject::concurrentFirstCallsShareOneObject()
@@ -99,6 +103,25 @@ void tst_SignalObject::signalsInOrder()
         QCOMPARE(QString::fromLatin1(method.methodSignature()), expected.at(i));
         QCOMPARE(method.methodType(), QMetaMethod::Signal);
     }
+}
+
+void tst_SignalObject::handlersRunInsideTheEmitInOrder()
+{
+    SignalObject hub; // tests hand in a hub of their own
+    QStringList seen;
+    connect(&hub, &SignalObject::sigChangePage, this,
+            [&](int page) { seen << QStringLiteral("first %1").arg(page); });
+    connect(&hub, &SignalObject::sigChangePage, this,
+            [&](int page) { seen << QStringLiteral("second %1").arg(page); });
+    emit hub.sigChangePage(2);
+    QCOMPARE(seen, (QStringList{"first 2", "second 2"}));
+    QVERIFY(&hub != SignalObject::instance());
+}
+
+void tst_SignalObject::emitFromAnotherThreadAsserts()
+{
+    SignalObject hub;
+    expectWrongThreadReport("SignalObject: signal emitted", [&] { emit hub.sigBoardReset(); });
 }
 
 QTEST_GUILESS_MAIN(tst_SignalObject)

@@ -1,14 +1,26 @@
 #include "SoftwareConfig.h"
 
+#include "OffThreadCall.h"
+
 #include <QtTest>
+
+#include <functional>
+#include <thread>
+
+Q_DECLARE_METATYPE(std::function<void(SoftwareConfig *)>)
 
 class tst_SoftwareConfig : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void init() { m_config->clearKeyMatrix(); }
+    void init() { m_config->resetForTests(); }
     void initialFlags();
+    void flagsKeepTheirOwnValues();
+    void resetRestoresStartUp();
+    void guiOnlyMembersAssert_data();
+    void guiOnlyMembersAssert();
+    void matrixAndLightingFromAnotherThread();
     void keyPosition();
     void fnCodes_data();
     void fnCodes();
@@ -29,10 +41,80 @@ void tst_SoftwareConfig::initialFlags()
     QVERIFY(!m_config->getSuperLightSpeed());
     QVERIFY(m_config->getKeyOptional());
     QVERIFY(m_config->getKeyColorCache().isEmpty());
+}
 
+void tst_SoftwareConfig::flagsKeepTheirOwnValues()
+{
+    // Each away from its start-up value, so a setter that writes another
+    // member shows.
     const QMap<int, QColor> colors{{0, Qt::red}, {35, QColor(1, 2, 3)}};
+    m_config->setRgbMode(15);
+    m_config->setSuperLightSpeed(true);
+    m_config->setKeyOptional(false);
     m_config->setKeyColorCache(colors);
+    QCOMPARE(m_config->getRgbMode(), 15);
+    QVERIFY(m_config->getSuperLightSpeed());
+    QVERIFY(!m_config->getKeyOptional());
     QCOMPARE(m_config->getKeyColorCache(), colors);
+    QCOMPARE(m_config->getSoftwareMode(), 40);
+
+    m_config->setSuperLightSpeed(false);
+    QVERIFY(!m_config->getKeyOptional());
+    m_config->setKeyOptional(true);
+    QVERIFY(!m_config->getSuperLightSpeed());
+}
+
+void tst_SoftwareConfig::resetRestoresStartUp()
+{
+    m_config->setRgbMode(15);
+    m_config->setSuperLightSpeed(true);
+    m_config->setKeyOptional(false);
+    m_config->setKeyColorCache({{7, Qt::blue}});
+    m_config->setMatrixKey(2, 3, 0x29);
+
+    m_config->resetForTests();
+    initialFlags();
+    int index = -1;
+    QCOMPARE(int(m_config->nextMatrixKey(index)), 0);
+    QCOMPARE(index, SoftwareConfig::MatrixCells);
+}
+
+void tst_SoftwareConfig::guiOnlyMembersAssert_data()
+{
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<std::function<void(SoftwareConfig *)>>("call");
+
+    using Call = std::function<void(SoftwareConfig *)>;
+    QTest::newRow("mode") << "getSoftwareMode" << Call([](SoftwareConfig *c) { c->getSoftwareMode(); });
+    QTest::newRow("light speed") << "setSuperLightSpeed"
+                                 << Call([](SoftwareConfig *c) { c->setSuperLightSpeed(true); });
+    QTest::newRow("key optional") << "getKeyOptional" << Call([](SoftwareConfig *c) { c->getKeyOptional(); });
+    QTest::newRow("key colours") << "setKeyColorCache"
+                                 << Call([](SoftwareConfig *c) { c->setKeyColorCache({}); });
+}
+
+void tst_SoftwareConfig::guiOnlyMembersAssert()
+{
+    QFETCH(QString, member);
+    QFETCH(std::function<void(SoftwareConfig *)>, call);
+    SoftwareConfig *config = m_config;
+    expectWrongThreadReport("SoftwareConfig::" + member, [&] { call(config); });
+}
+
+void tst_SoftwareConfig::matrixAndLightingFromAnotherThread()
+{
+    // The device worker's part: a wrong-thread report would stop this test.
+    quint8 position = 0;
+    int mode = -1;
+    std::thread([&] {
+        m_config->clearKeyMatrix();
+        m_config->setMatrixKey(1, 2, 0x2C);
+        m_config->setRgbMode(16);
+        position = m_config->getKeyPosition(0x2C);
+        mode = m_config->getRgbMode();
+    }).join();
+    QCOMPARE(position, quint8((1 << 5) | 2));
+    QCOMPARE(mode, 16);
 }
 
 void tst_SoftwareConfig::keyPosition()

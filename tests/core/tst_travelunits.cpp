@@ -45,29 +45,35 @@ void tst_TravelUnits::mmToUm()
 void tst_TravelUnits::precisionReport_data()
 {
     QTest::addColumn<int>("stepUm");
+    QTest::addColumn<int>("minUm");
+    QTest::addColumn<int>("maxUm");
     QTest::addColumn<int>("steps");
     QTest::addColumn<int>("decimals");
 
-    QTest::newRow("10 um") << 10 << 391 << 2;
-    QTest::newRow("25 um, exact") << 25 << 157 << 3;
-    QTest::newRow("7 um, remainder") << 7 << 559 << 3;
-    QTest::newRow("30 um") << 30 << 131 << 2;
+    QTest::newRow("10 um") << 10 << 100 << 4000 << 391 << 2;
+    QTest::newRow("25 um, exact") << 25 << 100 << 4000 << 157 << 3;
+    QTest::newRow("7 um, remainder") << 7 << 100 << 4000 << 559 << 3;
+    QTest::newRow("30 um") << 30 << 100 << 4000 << 131 << 2;
+    // Limits away from the start-up values, so that each lands in its own.
+    QTest::newRow("20 um, 0.15..3.85") << 20 << 150 << 3850 << 186 << 2;
 }
 
 void tst_TravelUnits::precisionReport()
 {
     QFETCH(int, stepUm);
+    QFETCH(int, minUm);
+    QFETCH(int, maxUm);
     QFETCH(int, steps);
     QFETCH(int, decimals);
 
-    QVERIFY(applyTouchDisPrecision(stepUm, 100, 4000));
+    QVERIFY(applyTouchDisPrecision(stepUm, minUm, maxUm));
     QCOMPARE(getTouchDisPrecision(), stepUm / 1000.0);
-    QCOMPARE(getMinTouchDis(), 0.1);
-    QCOMPARE(getMaxTouchDis(), 4.0);
+    QCOMPARE(getMinTouchDis(), minUm / 1000.0);
+    QCOMPARE(getMaxTouchDis(), maxUm / 1000.0);
     QCOMPARE(getTouchDisStepCount(), steps);
     QCOMPARE(travelDecimalsForStep(stepUm), decimals);
-    QCOMPARE(indexToTouchDis(steps), 4.0);
-    QCOMPARE(indexToTouchDis(1), 0.1);
+    QCOMPARE(indexToTouchDis(steps), maxUm / 1000.0);
+    QCOMPARE(indexToTouchDis(1), minUm / 1000.0);
 }
 
 void tst_TravelUnits::badPrecisionReportKeepsValues()

@@ -97,7 +97,12 @@ void TestKeyboardActionQueue::connectKeepsFirstAnsweringInterface()
     QFETCH(QString, pathSuffix);
 
     m_worker->resetForTests();
-    m_worker->setTimings(kit::fastTimings());
+    // The queued read waits the real first-write delay, so the probe's record
+    // is still there to check when connectDevice returns, however loaded the
+    // machine.
+    KB2Timings timings = kit::fastTimings();
+    timings.firstWriteDelayMs = KB2Timings().firstWriteDelayMs;
+    m_worker->setTimings(timings);
     SimKbdControl::reset();
     QCOMPARE(SimKbdControl::setInterfaces(interfaces, kb2Interface), 0);
     if (!plugged)
