@@ -1,4 +1,5 @@
 #include "ProgramStart.h"
+#include "StartLog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -6,14 +7,11 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QLayout>
-#include <QLoggingCategory>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QWidget>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcStart, "tandry.start")
 
 const QString kFontFile = QStringLiteral("/res/HarmonyOS_SansSC_Light.ttf");
 const QString kAppFont = QStringLiteral("HarmonyOS Sans SC Light");

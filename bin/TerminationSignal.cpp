@@ -1,6 +1,6 @@
 #include "TerminationSignal.h"
+#include "StartLog.h"
 
-#include <QLoggingCategory>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -8,8 +8,6 @@
 #include <unistd.h>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcTermination, "tandry.start")
 
 // [0] written by the handler, [1] read on the GUI thread.
 int s_fds[2] = {-1, -1};
@@ -28,7 +26,7 @@ TerminationSignal::TerminationSignal(QObject *parent)
     : QObject(parent)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s_fds) != 0) {
-        qCWarning(lcTermination) << "no termination handling: socketpair failed";
+        qCWarning(lcStart) << "no termination handling: socketpair failed";
         return;
     }
     m_notifier = new QSocketNotifier(s_fds[1], QSocketNotifier::Read, this);
@@ -59,7 +57,7 @@ void TerminationSignal::readSignal()
 {
     unsigned char byte = 0;
     if (::read(s_fds[1], &byte, 1) == 1) {
-        qCInfo(lcTermination) << "signal" << int(byte) << "received; closing";
+        qCInfo(lcStart) << "signal" << int(byte) << "received; closing";
         emit received(byte);
     }
 }
