@@ -38,12 +38,12 @@ int number(const QString &text, int minimum, int maximum, int line)
 }
 
 // The keys a rule names, ascending; only keys the program knows.
-QList<int> keysOf(const QString &spec, const QList<int> &allKeys, int line)
+QList<int> keysOf(const QString &keyList, const QList<int> &allKeys, int line)
 {
-    if (spec == QLatin1String("*"))
+    if (keyList == QLatin1String("*"))
         return allKeys;
     QList<int> keys;
-    for (const QString &part : spec.split(QLatin1Char(','))) {
+    for (const QString &part : keyList.split(QLatin1Char(','))) {
         const QStringList bounds = part.split(QLatin1Char('-'));
         if (bounds.size() > 2)
             fail(line, QStringLiteral("bad key range \"%1\"").arg(part));

@@ -5,13 +5,10 @@
 // with its toast. In Chinese and in English.
 
 #include "Gallery.h"
+#include "GalleryProgram.h"
 
 #include "MainWindowTestKit.h"
-#include "ProgramStart.h"
-#include "SystemConfig.h"
 
-#include <QApplication>
-#include <QFont>
 #include <QToolButton>
 
 #include <cstdio>
@@ -25,15 +22,6 @@ constexpr int kA = 51;
 constexpr int kD = 53;
 constexpr int kLCtrl = 76;
 constexpr int kMute = 117;
-
-void prepareFolder(const QString &language)
-{
-    QDir().mkpath(QStringLiteral("images"));
-    QFile::copy(QStringLiteral(TANDRY_PROGRAM_DIR "/images/logo.png"), QStringLiteral("images/logo.png"));
-    SystemConfig config;
-    config.setValue(QStringLiteral("Kestrov/language"),
-                    language == QLatin1String("en") ? QStringLiteral("English") : QStringLiteral("Chinese"));
-}
 
 // W a travel of its own, A and D rapid trigger, Q held for L-Ctrl, Esc muting
 // on Fn layer 1.
@@ -56,7 +44,7 @@ bool setUpKeyboard(SimKeyboardWriter &writer)
 void readOut(const QString &language)
 {
     MainWindowTestKit kit;
-    prepareFolder(language);
+    gallery::prepareProgramFolder(language);
     SimKbdControl::plug();
     if (!setUpKeyboard(kit.writer())) {
         std::fprintf(stderr, "gallery: the simulated keyboard did not take its settings\n");
@@ -81,7 +69,7 @@ void readOut(const QString &language)
 void failedReadOut(const QString &language)
 {
     MainWindowTestKit kit;
-    prepareFolder(language);
+    gallery::prepareProgramFolder(language);
     SimKbdControl::addFault(0x23, SimKbdControl::NoReply);
     MainWindow *window = kit.start();
     // Shown first, so the toast finds the keyboard area laid out.
@@ -101,16 +89,11 @@ void galleryConnect()
         std::fprintf(stderr, "gallery: connect scenes skipped (no simulated keyboard on LD_LIBRARY_PATH)\n");
         return;
     }
-    const QFont oldFont = QApplication::font();
-    ProgramStart::installFont();
+    const gallery::ProgramLook look;
     for (const QString &language : {QStringLiteral("zh"), QStringLiteral("en")}) {
         readOut(language);
         failedReadOut(language);
     }
-    gallery::setLanguage(QString());
-    QFont::removeSubstitutions(QStringLiteral("HarmonyOS Sans SC Light"));
-    QFont::removeSubstitutions(QStringLiteral("Microsoft Yahei"));
-    QApplication::setFont(oldFont);
 }
 
 } // namespace

@@ -4,16 +4,14 @@
 // page) and the window on a smaller model.
 
 #include "Gallery.h"
+#include "GalleryProgram.h"
 
 #include "MainWindow.h"
 #include "ProfileFile.h"
 #include "ProfileManager.h"
-#include "ProgramStart.h"
 #include "SystemConfig.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QFont>
 #include <QTemporaryDir>
 
 namespace {
@@ -57,20 +55,16 @@ void galleryMainWindow()
     const QString oldCurrent = QDir::currentPath();
     QDir::setCurrent(work.path());
     // The logo is read from the working directory, beside the program.
-    QDir().mkpath(QStringLiteral("images"));
-    QFile::copy(QStringLiteral(TANDRY_PROGRAM_DIR "/images/logo.png"), QStringLiteral("images/logo.png"));
+    gallery::copyLogo();
     storeProfiles();
 
-    const QFont oldFont = QApplication::font();
-    ProgramStart::installFont();
-    for (const QString &language : {QStringLiteral("zh"), QStringLiteral("en")}) {
-        shoot(language, 0, QStringLiteral("mainwindow"));
-        shoot(language, 9, QStringLiteral("mainwindow_model9"));
+    {
+        const gallery::ProgramLook look;
+        for (const QString &language : {QStringLiteral("zh"), QStringLiteral("en")}) {
+            shoot(language, 0, QStringLiteral("mainwindow"));
+            shoot(language, 9, QStringLiteral("mainwindow_model9"));
+        }
     }
-    gallery::setLanguage(QString());
-    QFont::removeSubstitutions(QStringLiteral("HarmonyOS Sans SC Light"));
-    QFont::removeSubstitutions(QStringLiteral("Microsoft Yahei"));
-    QApplication::setFont(oldFont);
     QDir::setCurrent(oldCurrent);
 }
 

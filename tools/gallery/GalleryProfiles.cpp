@@ -6,17 +6,15 @@
 // In Chinese and in English.
 
 #include "Gallery.h"
+#include "GalleryProgram.h"
 
 #include "FileItemWgt.h"
 #include "FileListWgt.h"
 #include "MainWindowTestKit.h"
 #include "ProfileFile.h"
-#include "ProgramStart.h"
 #include "SendDataProgress.h"
-#include "SystemConfig.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QToolButton>
@@ -32,15 +30,6 @@ constexpr int kA = 51;
 constexpr int kS = 52;
 constexpr int kD = 53;
 constexpr int kMute = 117;
-
-void prepareFolder(const QString &language)
-{
-    QDir().mkpath(QStringLiteral("images"));
-    QFile::copy(QStringLiteral(TANDRY_PROGRAM_DIR "/images/logo.png"), QStringLiteral("images/logo.png"));
-    SystemConfig config;
-    config.setValue(QStringLiteral("Kestrov/language"),
-                    language == QLatin1String("en") ? QStringLiteral("English") : QStringLiteral("Chinese"));
-}
 
 QString id(int key) { return QString::number(key); }
 
@@ -101,7 +90,7 @@ void saveQuestion(MainWindow *window, const QString &title, const QString &text,
 void profiles(const QString &language)
 {
     MainWindowTestKit kit;
-    prepareFolder(language);
+    gallery::prepareProgramFolder(language);
     if (!storeProfiles(kit.folder())) {
         std::fprintf(stderr, "gallery: the profiles were not stored\n");
         return;
@@ -175,14 +164,9 @@ void galleryProfiles()
         std::fprintf(stderr, "gallery: profile scenes skipped (no simulated keyboard on LD_LIBRARY_PATH)\n");
         return;
     }
-    const QFont oldFont = QApplication::font();
-    ProgramStart::installFont();
+    const gallery::ProgramLook look;
     for (const QString &language : {QStringLiteral("zh"), QStringLiteral("en")})
         profiles(language);
-    gallery::setLanguage(QString());
-    QFont::removeSubstitutions(QStringLiteral("HarmonyOS Sans SC Light"));
-    QFont::removeSubstitutions(QStringLiteral("Microsoft Yahei"));
-    QApplication::setFont(oldFont);
 }
 
 } // namespace
