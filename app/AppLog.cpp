@@ -1,4 +1,4 @@
 #include "AppLog.h"
 
-Q_LOGGING_CATEGORY(lcApp, "tandry.app")
+Q_LOGGING_CATEGORY(lcApp, "tandry.app", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcAppKeys, "tandry.app.keys", QtInfoMsg)

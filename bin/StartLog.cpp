@@ -1,3 +1,3 @@
 #include "StartLog.h"
 
-Q_LOGGING_CATEGORY(lcStart, "tandry.start")
+Q_LOGGING_CATEGORY(lcStart, "tandry.start", QtInfoMsg)

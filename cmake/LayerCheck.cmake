@@ -1,6 +1,6 @@
 # Fails the configuration when a folder's library links a library of its own
-# folder's layer or of a layer above it, or when the lower layers pull in Qt
-# Widgets. A folder's library is the target named in TANDRY_LAYER_TARGET of
+# folder's layer or of a layer above it, or when the layers below app/ pull in
+# Qt Widgets. A folder's library is the target named in TANDRY_LAYER_TARGET of
 # that folder (set by tandry_layer_library).
 
 # Registers `target` as the library of the calling folder.
@@ -71,10 +71,36 @@ function(tandry_check_layers)
                 message(FATAL_ERROR "Layer check: ${dir}/ (${target}) links ${other}/ (${lib}), which is not below it")
             endif()
         endforeach()
-        if(dir STREQUAL "core" OR dir STREQUAL "protocol")
+        if(dir STREQUAL "core" OR dir STREQUAL "protocol" OR dir STREQUAL "online")
             if("Qt5::Widgets" IN_LIST linked)
                 message(FATAL_ERROR "Layer check: ${dir}/ (${target}) links Qt Widgets")
             endif()
         endif()
     endforeach()
+endfunction()
+
+# Fails the configuration when the library of `dir` links a library of
+# another layer than those named after it (a program that stands beside the
+# layers, such as Update, which must not pull in the device link).
+function(tandry_check_only_links dir)
+    tandry_wanted(${dir} wanted)
+    if(NOT wanted OR NOT EXISTS ${PROJECT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+        return()
+    endif()
+    get_directory_property(target DIRECTORY ${PROJECT_SOURCE_DIR}/${dir} TANDRY_LAYER_TARGET)
+    _tandry_link_closure(${target} linked)
+    foreach(other ${TANDRY_LAYER_DIRS})
+        tandry_wanted(${other} other_wanted)
+        if(other STREQUAL dir OR other IN_LIST ARGN OR NOT other_wanted
+           OR NOT EXISTS ${PROJECT_SOURCE_DIR}/${other}/CMakeLists.txt)
+            continue()
+        endif()
+        get_directory_property(other_target DIRECTORY ${PROJECT_SOURCE_DIR}/${other} TANDRY_LAYER_TARGET)
+        if(other_target AND other_target IN_LIST linked)
+            message(FATAL_ERROR "Layer check: ${dir}/ (${target}) links ${other}/ (${other_target}), which it must not use")
+        endif()
+    endforeach()
+    if(PkgConfig::HIDAPI IN_LIST linked)
+        message(FATAL_ERROR "Layer check: ${dir}/ (${target}) links the HID library")
+    endif()
 endfunction()

@@ -1,3 +1,3 @@
 #include "CoreLog.h"
 
-Q_LOGGING_CATEGORY(lcCore, "tandry.core")
+Q_LOGGING_CATEGORY(lcCore, "tandry.core", QtInfoMsg)

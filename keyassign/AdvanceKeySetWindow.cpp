@@ -114,7 +114,7 @@ void AdvanceKeySetWindow::onOkClicked()
     if (refusal.isEmpty() && m_commitCheck)
         refusal = m_commitCheck();
     if (!refusal.isEmpty()) {
-        qCInfo(lcKeyAssign) << "set window: OK refused:" << refusal;
+        qCDebug(lcKeyAssign) << "set window: OK refused:" << refusal;
         // Window-modal and owned by the window, so it goes with it.
         auto *box = new QMessageBox(QMessageBox::Information, tr("提示"), refusal, QMessageBox::Ok, this);
         box->setAttribute(Qt::WA_DeleteOnClose);

@@ -10,11 +10,11 @@ bool MacroFolder::ensure(const QString &workingDir)
     QDir dir(workingDir);
     const QString folder = QStringLiteral("Macro");
     if (QFileInfo(dir, folder).isDir()) {
-        qCInfo(lcKeyAssign) << "Macro folder already exists.";
+        qCDebug(lcKeyAssign) << "Macro folder already exists.";
         return true;
     }
     if (dir.mkdir(folder)) {
-        qCInfo(lcKeyAssign) << "Macro folder created successfully.";
+        qCDebug(lcKeyAssign) << "Macro folder created successfully.";
         return true;
     }
     qCWarning(lcKeyAssign) << "Failed to create Macro folder.";
@@ -28,7 +28,7 @@ MacroFolder::ScanResult MacroFolder::scan(const QString &folder)
     // Name order keeps the time-stamp names in the order they were made.
     const QStringList files =
         dir.entryList({QStringLiteral("*.csv")}, QDir::Files | QDir::CaseSensitive, QDir::Name);
-    qCInfo(lcKeyAssign) << "macro files:" << files;
+    qCDebug(lcKeyAssign) << "macro files:" << files;
     for (const QString &fileName : files) {
         const QString name = MacroFile::nameOfFile(fileName);
         if (!MacroFile::isValidName(name)) {

@@ -599,7 +599,7 @@ void MacroManageWindow::onMacroItemChanged(QListWidgetItem *item)
                 ? QFile::rename(oldPath, entryPath(newName))
                 : MacroFile::write(entryPath(newName), item->data(kStepsRole).value<QList<MACRO_Key>>());
         if (done) {
-            qCInfo(lcKeyAssign) << "macro renamed" << oldName << "->" << newName;
+            qCDebug(lcKeyAssign) << "macro renamed" << oldName << "->" << newName;
             item->setData(kFileNameRole, newName);
             return;
         }

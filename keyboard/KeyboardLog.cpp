@@ -1,4 +1,4 @@
 #include "KeyboardLog.h"
 
-Q_LOGGING_CATEGORY(lcKeyboard, "tandry.keyboard")
+Q_LOGGING_CATEGORY(lcKeyboard, "tandry.keyboard", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcKeyboardKeys, "tandry.keyboard.keys", QtInfoMsg)

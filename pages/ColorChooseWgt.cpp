@@ -246,7 +246,7 @@ ColorChooseWgt::Colors ColorChooseWgt::readPreset(const QString &key) const
 void ColorChooseWgt::writePreset(int index)
 {
     const Colors &preset = m_presets.at(index);
-    qCInfo(lcPages) << "保存RGB配置输出：" << KeyColorPresetFile::encode(preset);
+    qCDebug(lcPages) << "保存RGB配置输出：" << KeyColorPresetFile::encode(preset);
     if (!KeyColorPresetFile().write(KeyColorPresetFile::userKey(index), preset)) {
         emit m_hub->sigShowToastTip(ToastType::Warning, ToastPosition::Center, tr("颜色预设保存失败"), 3000);
     }
@@ -268,7 +268,7 @@ void ColorChooseWgt::onPresetClicked(int id)
 {
     if (id < 0 || id >= m_presets.size())
         return;
-    qCInfo(lcPages) << "点击颜色预设" << id;
+    qCDebug(lcPages) << "点击颜色预设" << id;
     m_currentPreset = id;
     showPresetOnKeys(m_presets.at(id));
 }
@@ -314,7 +314,7 @@ void ColorChooseWgt::onResetCurrentClicked()
 
 void ColorChooseWgt::onResetAllClicked()
 {
-    qCInfo(lcPages) << "点击重置所有预设按钮";
+    qCDebug(lcPages) << "点击重置所有预设按钮";
     resetPresets(true);
     if (getLightingMode() == kPerKeyLighting)
         emit m_hub->sigChangeRGB(m_presets.at(m_currentPreset));

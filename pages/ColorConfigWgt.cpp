@@ -428,7 +428,7 @@ void ColorConfigWgt::onStaticColorEdited(int index, int red, int green, int blue
 
 void ColorConfigWgt::onEffectClicked(int id)
 {
-    qCInfo(lcPages) << "点击切换rgb灯效按钮" << id;
+    qCDebug(lcPages) << "点击切换rgb灯效按钮" << id;
     m_device->setRgbMode(id + kFirstEffectByte);
     m_profiles->UpdateKeyboardRGBValue(QStringLiteral("rgb-mode"), id + kProfileFirstEffect);
     setLightingMode(kNoPerKeyLighting);
@@ -502,18 +502,18 @@ void ColorConfigWgt::onDirectionToggled(bool on)
 void ColorConfigWgt::updateSleepTime(int index)
 {
     const int minutes = sleepMinutesAt(index);
-    qCInfo(lcPages) << "键盘休眠时间被手动修改了" << index;
+    qCDebug(lcPages) << "键盘休眠时间被手动修改了" << index;
     bool agreed = false;
     if (!mayChangeLighting(agreed)) {
         m_sleepBox->setCurrentIndex(m_sleepIndex);
         return;
     }
     m_sleepIndex = index;
-    qCInfo(lcPages) << "键盘休眠时间改变，下发" << index << minutes;
+    qCDebug(lcPages) << "键盘休眠时间改变，下发" << index << minutes;
     m_device->setRgbSleep(minutes);
-    qCInfo(lcPages) << "键盘休眠时间改变,更新配置";
+    qCDebug(lcPages) << "键盘休眠时间改变,更新配置";
     m_profiles->UpdateKeyboardRGBValue(QStringLiteral("rgb-sleep"), minutes);
-    qCInfo(lcPages) << "键盘休眠时间改变,更新配置完成";
+    qCDebug(lcPages) << "键盘休眠时间改变,更新配置完成";
     if (agreed)
         emit m_hub->sigCloseLightSpeedMode();
 }
@@ -605,7 +605,7 @@ void ColorConfigWgt::onProfileLighting(const QVariantHash &section)
     m_directionSwitch->setToggle(m_direction);
     setDirectionShown(m_direction);
 
-    qCInfo(lcPages) << "切换配置 [rgb-mode]" << mode << "[rgb - luminance]" << brightness << "[rgb-speed]"
+    qCDebug(lcPages) << "切换配置 [rgb-mode]" << mode << "[rgb - luminance]" << brightness << "[rgb-speed]"
                     << speed << "[rgb-sleep]" << sleep << "[rgb-direction]" << m_direction;
     m_device->setBoardLighting(mode, brightness, speed, m_direction, sleep);
 }

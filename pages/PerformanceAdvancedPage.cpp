@@ -200,7 +200,7 @@ void PerformancePageWgt::submitDeadZoneEdit(const DeadZone &zone)
 
 void PerformancePageWgt::onSuperResponseToggled(bool on)
 {
-    qCInfo(lcPages) << "超光速模式开关被点击" << on;
+    qCDebug(lcPages) << "超光速模式开关被点击" << on;
     m_device->setSuperVelocity(on);
     m_profiles->UpdateKeyPerformanceValue(QStringLiteral("super-light-speed"), on);
     SoftwareConfig::instance()->setSuperLightSpeed(on);

@@ -87,7 +87,7 @@ void PerformancePageWgt::initCalibrationPage()
     m_adjustingMovieLabel->setMovie(m_adjustingMovie);
     m_adjustingMovie->start();
     m_adjustingMovie->stop();
-    qCInfo(lcPages) << "动画总帧数：" << m_adjustingMovie->frameCount();
+    qCDebug(lcPages) << "动画总帧数：" << m_adjustingMovie->frameCount();
 
     m_adjustingHint = new QLabel;
     m_adjustingHint->setObjectName(QStringLiteral("adjustingHint"));
@@ -208,7 +208,7 @@ void PerformancePageWgt::showKeyDepth(ushort um, bool reached)
 
 void PerformancePageWgt::onAdjustingClicked(bool checked)
 {
-    qCInfo(lcPages) << "点击开始校准按钮" << checked;
+    qCDebug(lcPages) << "点击开始校准按钮" << checked;
     if (checked) {
         m_isAdjusting = true;
         m_worker->startCalibration();

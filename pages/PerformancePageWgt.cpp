@@ -222,7 +222,7 @@ void PerformancePageWgt::applyPrecision(double stepMm, ushort minUm, ushort maxU
         return;
     }
     const int count = getTouchDisStepCount();
-    qCInfo(lcPages) << "行程：" << maxUm << "精度：" << stepMm << count;
+    qCDebug(lcPages) << "行程：" << maxUm << "精度：" << stepMm << count;
     m_touchPrecision = umToMm(step);
     m_minTouchDis = umToMm(minUm);
     m_pressProgressBar->setMaxTravel(maxUm);
@@ -249,14 +249,14 @@ void PerformancePageWgt::applyPrecision(double stepMm, ushort minUm, ushort maxU
     showTravel(m_singleEdit, m_singleSlider->value());
     showTravel(m_pressEdit, m_pressSlider->value());
     showTravel(m_releaseEdit, m_releaseSlider->value());
-    qCInfo(lcPages) << "单键行程显示：" << m_singleEdit->text();
+    qCDebug(lcPages) << "单键行程显示：" << m_singleEdit->text();
 }
 
 void PerformancePageWgt::applySensitivity(const QVariant &record)
 {
     if (record.userType() == qMetaTypeId<STU_BoardFromDB>()) {
         const auto db = record.value<STU_BoardFromDB>();
-        qCInfo(lcPages) << "全局触发行程：" << db.gdBi << "死区优化按下行程：" << db.dt_dB
+        qCDebug(lcPages) << "全局触发行程：" << db.gdBi << "死区优化按下行程：" << db.dt_dB
                         << "死区优化抬起行程：" << db.dt_RdB;
         m_globalSlider->setValue(travelIndexOf(db.gdBi));
         m_pressDeadZoneSlider->setValue(deadZoneIndexOf(db.dt_dB));
@@ -286,7 +286,7 @@ void PerformancePageWgt::applyProfileSensitivity(const QVariantHash &section)
                                   deadZoneUm(m_releaseDeadZoneSlider->value()), 0, kDeadZoneMaxUm);
     const QVariant superValue = section.value(QStringLiteral("super-light-speed"));
     const bool superResponse = superValue.isValid() ? superValue.toBool() : m_superSwitch->isToggled();
-    qCInfo(lcPages) << "profile performance: travel" << travel << "dead zones" << press << release
+    qCDebug(lcPages) << "profile performance: travel" << travel << "dead zones" << press << release
                     << "super response" << superResponse;
     m_device->setBoardSensitivity(quint16(travel), quint16(press), quint16(release), superResponse);
     // The mode is a bit of the lighting record, which the call above does not

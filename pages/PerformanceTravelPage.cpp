@@ -160,7 +160,7 @@ void PerformancePageWgt::connectTravelPage()
 
     connect(m_wasdBtn, &QToolButton::clicked, m_hub, &SignalObject::sigChooseASDWKey);
     connect(m_selectAllBtn, &QToolButton::clicked, this, [this] {
-        qCInfo(lcPages) << "全选按键";
+        qCDebug(lcPages) << "全选按键";
         emit m_hub->sigChooseAllKey(true);
     });
     connect(m_cancelAllBtn, &QToolButton::clicked, this, [this] { emit m_hub->sigChooseAllKey(false); });
@@ -173,7 +173,7 @@ void PerformancePageWgt::onKeyCheckChanged(int quick, int change)
         m_quickKeyCount += change;
     else
         m_normalKeyCount += change;
-    qCInfo(lcPages) << "快速触发：" << m_quickKeyCount << "非快速触发：" << m_normalKeyCount;
+    qCDebug(lcPages) << "快速触发：" << m_quickKeyCount << "非快速触发：" << m_normalKeyCount;
     updateQuickTouchSwitch();
 }
 

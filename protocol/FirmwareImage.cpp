@@ -1,8 +1,9 @@
 #include "FirmwareImage.h"
 
+#include "KB2Log.h"
+
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -20,9 +21,8 @@ int writeSizeOf(int imageSize)
 
 void printSizes(int imageSize, int writeSize)
 {
-    std::printf("[%s--%d] FW Size: %d %dKB Write Size %d %dKB\r\n", "get_fw_size", 38, imageSize,
-                imageSize / 1024, writeSize, writeSize / 1024);
-    std::fflush(stdout);
+    qCDebug(lcKB2Firmware, "[%s--%d] FW Size: %d %dKB Write Size %d %dKB", "get_fw_size", 38, imageSize,
+            imageSize / 1024, writeSize, writeSize / 1024);
 }
 
 void teaEncrypt(uint32_t &v0, uint32_t &v1, const BlWords &k)
@@ -65,8 +65,7 @@ uint16_t fw_crc16_update(uint16_t crc, const uint8_t *data, size_t length)
 uint16_t fw_crc16(const QByteArray &image)
 {
     const int writeSize = get_fw_size(image);
-    std::printf("\r\n[%s--%d] CRC fw_size:%d %dKB\r\n", "fw_crc16", 51, writeSize, writeSize / 1024);
-    std::fflush(stdout);
+    qCDebug(lcKB2Firmware, "[%s--%d] CRC fw_size:%d %dKB", "fw_crc16", 51, writeSize, writeSize / 1024);
 
     uint16_t crc = 0;
     uint8_t sector[kFwSectorSize];

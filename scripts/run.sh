@@ -63,6 +63,12 @@ if pgrep -u "$(id -u)" -x Tandry >/dev/null; then
     echo "run.sh: Tandry is already running for this user; close it first." >&2
     exit 1
 fi
+# Without a desktop session nobody set the runtime folder; Qt would fall back
+# to the same one with a warning.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    export XDG_RUNTIME_DIR="/tmp/runtime-$(id -un)"
+    mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+fi
 shot="$build/screenshot.png"
 rm -f "$shot"
 echo "No display: Tandry runs under Xvfb and its window is saved to $shot."

@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 namespace {
-Q_LOGGING_CATEGORY(lcProcess, "tandry.updater.process")
+Q_LOGGING_CATEGORY(lcProcess, "tandry.updater.process", QtInfoMsg)
 
 constexpr int kPollMs = 20;
 // A forced end is always given this long to show, even past the wait.

@@ -24,7 +24,7 @@
 #include <QVBoxLayout>
 
 namespace {
-Q_LOGGING_CATEGORY(lcUpdate, "tandry.updater")
+Q_LOGGING_CATEGORY(lcUpdate, "tandry.updater", QtInfoMsg)
 
 const QString kProgramNameKey = QStringLiteral("Kestrov/softwareName");
 const QString kVersionKey = QStringLiteral("Kestrov/softwareVersion");

@@ -255,9 +255,8 @@ void TestMacroFile::folderIsCreatedOnce()
 {
     const QString work = m_box->path("work");
     QVERIFY(QDir().mkdir(work));
-    QTest::ignoreMessage(QtInfoMsg, "Macro folder created successfully.");
     QVERIFY(MacroFolder::ensure(work));
-    QTest::ignoreMessage(QtInfoMsg, "Macro folder already exists.");
+    QVERIFY(QFileInfo(work + "/Macro").isDir());
     QVERIFY(MacroFolder::ensure(work));
 
     const QString blocked = m_box->path("blocked");

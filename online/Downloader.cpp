@@ -1,17 +1,14 @@
 #include "Downloader.h"
 
+#include "OnlineLog.h"
+
 #include <QFile>
-#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
 
 namespace {
-Q_LOGGING_CATEGORY(lcDownload, "tandry.app.download")
-// One line per received block: off unless asked for.
-Q_LOGGING_CATEGORY(lcDownloadData, "tandry.app.download.data", QtInfoMsg)
-
 constexpr int kHttpOk = 200;
 
 int digestLength(QCryptographicHash::Algorithm algorithm)
@@ -28,7 +25,7 @@ Downloader::Downloader(const QUrl &url, const QString &filePath, QObject *parent
 {
     m_file = std::make_unique<QSaveFile>(filePath);
     if (!m_file->open(QIODevice::WriteOnly)) {
-        qCWarning(lcDownload) << "cannot create" << filePath << m_file->errorString();
+        qCWarning(lcOnline) << "cannot create" << filePath << m_file->errorString();
         m_file.reset();
     }
     m_stallTimer.setSingleShot(true);
@@ -64,7 +61,7 @@ void Downloader::setTransferTimeout(int ms) { m_transferTimeoutMs = ms; }
 void Downloader::startDownload(const QUrl &url)
 {
     if (m_started) {
-        qCWarning(lcDownload) << "a downloader serves one download only";
+        qCWarning(lcOnline) << "a downloader serves one download only";
         return;
     }
     m_started = true;
@@ -90,7 +87,7 @@ void Downloader::startDownload(const QUrl &url)
 
 void Downloader::httpReadyRead()
 {
-    qCDebug(lcDownloadData) << "readyRead" << m_url.toDisplayString();
+    qCDebug(lcOnlineData) << "readyRead" << m_url.toDisplayString();
     if (!m_reply || !m_file || m_error != Error::None)
         return;
     if (m_transferTimeoutMs > 0)
@@ -118,7 +115,7 @@ QByteArray Downloader::takeContent()
         bytes = file.readAll();
     file.close();
     if (file.exists() && !file.remove())
-        qCWarning(lcDownload) << "cannot remove" << m_filePath << file.errorString();
+        qCWarning(lcOnline) << "cannot remove" << m_filePath << file.errorString();
     return bytes;
 }
 
@@ -133,18 +130,18 @@ void Downloader::downloadProgress(qlonglong bytesReceived, qlonglong bytesTotal)
 {
     const int percent = progressPercent(bytesReceived, bytesTotal);
     if (percent < 0) {
-        qCDebug(lcDownloadData) << "Download Progress: unknown";
+        qCDebug(lcOnlineData) << "Download Progress: unknown";
         return;
     }
     emit updateProgressBarValue(percent);
-    qCDebug(lcDownloadData) << "Download Progress:" << percent << "%";
+    qCDebug(lcOnlineData) << "Download Progress:" << percent << "%";
 }
 
 void Downloader::httpFinished()
 {
     if (!m_reply || m_finished)
         return;
-    qCDebug(lcDownload) << "finished" << m_url.toDisplayString();
+    qCDebug(lcOnline) << "finished" << m_url.toDisplayString();
     m_stallTimer.stop();
     httpReadyRead(); // whatever is still buffered
     checkReply();
@@ -206,10 +203,10 @@ void Downloader::finish()
             m_file->cancelWriting();
         // Nobody may mistake an earlier download for this one.
         if (QFile::exists(m_filePath) && !QFile::remove(m_filePath))
-            qCWarning(lcDownload) << "cannot remove the stale" << m_filePath;
-        qCWarning(lcDownload) << "download failed:" << m_url.toDisplayString() << m_errorString;
+            qCWarning(lcOnline) << "cannot remove the stale" << m_filePath;
+        qCWarning(lcOnline) << "download failed:" << m_url.toDisplayString() << m_errorString;
     } else {
-        qCDebug(lcDownload) << "downloaded" << m_received << "bytes into" << m_filePath;
+        qCDebug(lcOnline) << "downloaded" << m_received << "bytes into" << m_filePath;
     }
     m_file.reset();
     m_finished = true;

@@ -2,18 +2,16 @@
 
 #include "FileItemWgt.h"
 #include "ProfileManager.h"
+#include "ShellLog.h"
 #include "SignalObject.h"
 
 #include <QCursor>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QMenu>
 #include <QPointer>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcProfileList, "tandry.shell")
 
 const QString kProfileExtension = QStringLiteral(".kb");
 constexpr int kToastMs = 3000;
@@ -55,7 +53,7 @@ int FileListWgt::rowOfId(int id) const
 bool FileListWgt::addFileItem(const QString &name, bool select)
 {
     if (count() >= kMaxRows) {
-        qCWarning(lcProfileList) << "profile list full; not listed:" << name;
+        qCWarning(lcShell) << "profile list full; not listed:" << name;
         tellUser(tr("配置列表已满（最多99个），该配置已保存，但未显示在列表中"));
         return false;
     }
@@ -63,7 +61,7 @@ bool FileListWgt::addFileItem(const QString &name, bool select)
     // deletion, so positions and ids part ways.
     const int id = m_profiles->ProfileIdForFile(name + kProfileExtension);
     if (id == 0) {
-        qCWarning(lcProfileList) << "no held profile for" << name + kProfileExtension << "; not listed";
+        qCWarning(lcShell) << "no held profile for" << name + kProfileExtension << "; not listed";
         return false;
     }
     if (const int existing = rowOfId(id); existing >= 0) {

@@ -2,7 +2,7 @@
 
 // End-to-end fixture: the real MainWindow, offscreen, against the simulated
 // keyboard. Use it from a SIMKBD test that links shell and simkbd_control
-// and has tests/app/shell on its include path.
+// and has tests/shell on its include path.
 //
 //     MainWindowTestKit kit;             // fresh folder, hub, profiles; keyboard unplugged
 //     SimKbdControl::setModel(9);        // set the keyboard up (tools/simkbd/README.md),

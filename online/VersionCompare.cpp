@@ -1,6 +1,6 @@
 #include "VersionCompare.h"
 
-#include "AppLog.h"
+#include "OnlineLog.h"
 
 #include <QStringList>
 
@@ -15,7 +15,7 @@ int versionPart(const QStringList &parts, int i)
 
 bool compareVersion(const QString &a, const QString &b)
 {
-    qCDebug(lcApp) << "版本号比较：" << a << b;
+    qCDebug(lcOnline) << "版本号比较：" << a << b;
     const QStringList partsA = a.split(QLatin1Char('.'));
     const QStringList partsB = b.split(QLatin1Char('.'));
     const int count = std::max(partsA.size(), partsB.size());

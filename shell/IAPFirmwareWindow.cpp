@@ -8,6 +8,7 @@
 #include "PlainFileName.h"
 #include "ProgramFile.h"
 #include "SessionState.h"
+#include "ShellLog.h"
 #include "SignalObject.h"
 #include "SystemConfig.h"
 #include "UpdateServer.h"
@@ -27,7 +28,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
-#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QProcess>
@@ -38,7 +38,6 @@
 #include <QVBoxLayout>
 
 namespace {
-Q_LOGGING_CATEGORY(lcSettings, "tandry.shell.settings")
 
 constexpr int kWatchdogLongMs = 10000;
 constexpr int kWatchdogShortMs = 3000;
@@ -389,7 +388,7 @@ void IAPFirmwareWindow::connectActions()
     connect(m_languageGroup.get(), &QButtonGroup::idClicked, this, &IAPFirmwareWindow::switchLanguage);
 
     connect(&m_watchdog, &QTimer::timeout, this, [this] {
-        qCWarning(lcSettings) << "no firmware progress within" << m_watchdog.interval() << "ms";
+        qCWarning(lcShell) << "no firmware progress within" << m_watchdog.interval() << "ms";
         updateFailed();
         if (m_updateRunning)
             endTransfer();
@@ -482,13 +481,13 @@ void IAPFirmwareWindow::localUpdate()
     if (m_updateRunning)
         return;
     if (QFileInfo(m_chosenFile).suffix().compare(QLatin1String("bin"), Qt::CaseInsensitive) != 0) {
-        qCWarning(lcSettings) << "not a .bin file:" << m_chosenFile;
+        qCWarning(lcShell) << "not a .bin file:" << m_chosenFile;
         m_statusLabel->setText(tr("请选择 .bin 格式的固件文件。"));
         return;
     }
     QFile file(m_chosenFile);
     if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcSettings) << "cannot read" << m_chosenFile << file.errorString();
+        qCWarning(lcShell) << "cannot read" << m_chosenFile << file.errorString();
         addNote(QStringLiteral("open bin flie error!"));
         showFailure(tr("无法读取固件文件。"));
         return;
@@ -511,12 +510,12 @@ void IAPFirmwareWindow::onlineUpdate()
     const QString boardId = m_online->getBoardId();
     // Both become part of a path here and on the server.
     if (!PlainFileName::isValid(fileName) || !PlainFileName::isValid(boardId)) {
-        qCWarning(lcSettings) << "refusing the firmware file" << fileName << "of board" << boardId;
+        qCWarning(lcShell) << "refusing the firmware file" << fileName << "of board" << boardId;
         showFailure(tr("服务器提供的固件文件名无效。"));
         return;
     }
     if (!QDir().mkpath(UpdateServer::cacheFolder())) {
-        qCWarning(lcSettings) << "cannot create" << UpdateServer::cacheFolder();
+        qCWarning(lcShell) << "cannot create" << UpdateServer::cacheFolder();
         showFailure(tr("固件下载失败，请重试。"));
         return;
     }
@@ -543,14 +542,14 @@ void IAPFirmwareWindow::onImageDownloaded()
     const QByteArray image = downloader->takeContent();
     updateButtons();
     if (!downloader->succeeded()) {
-        qCWarning(lcSettings) << "firmware download failed:" << downloader->errorString();
+        qCWarning(lcShell) << "firmware download failed:" << downloader->errorString();
         showFailure(downloader->error() == Downloader::Error::DigestMismatch ? tr("固件校验失败，请重试。")
                                                                              : tr("固件下载失败，请重试。"));
         return;
     }
     // What is flashed is what was checked, whatever happened to the file meanwhile.
     if (!matchesMd5(image, m_online->getMd5())) {
-        qCWarning(lcSettings) << "the firmware read back from" << downloader->filePath()
+        qCWarning(lcShell) << "the firmware read back from" << downloader->filePath()
                               << "does not match its md5";
         showFailure(tr("固件校验失败，请重试。"));
         return;
@@ -624,7 +623,7 @@ void IAPFirmwareWindow::showProgress(int value)
 
 void IAPFirmwareWindow::onNotifyMessage(const QString &text)
 {
-    qCDebug(lcSettings) << "升级日志：" << text;
+    qCDebug(lcShell) << "升级日志：" << text;
     addNote(text);
     if (!isTransferFailure(text))
         return;
@@ -653,10 +652,10 @@ void IAPFirmwareWindow::startUpdateProgram()
     const QString folder = QDir::currentPath();
     const QString program = folder + QLatin1Char('/') + ProgramFile::fileName(kUpdateProgramName);
     if (QProcess::startDetached(program, {}, folder)) {
-        qCDebug(lcSettings) << "Successfully started" << program;
+        qCDebug(lcShell) << "Successfully started" << program;
         return;
     }
-    qCWarning(lcSettings) << "Failed to start" << program;
+    qCWarning(lcShell) << "Failed to start" << program;
     emit m_hub->sigShowToastTip(ToastType::Error, ToastPosition::Center, tr("无法启动更新程序。"), kToastMs);
 }
 

@@ -1,14 +1,13 @@
 #include "SingleInstance.h"
 
+#include "ShellLog.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QStandardPaths>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcSingleInstance, "tandry.shell.instance")
 
 const QString kLockName = QStringLiteral("Single_Kestrov_App.lock");
 
@@ -36,7 +35,7 @@ bool SingleInstance::acquire()
         return true;
     if (m_lock.error() == QLockFile::LockFailedError)
         return false;
-    qCWarning(lcSingleInstance) << "cannot make the single-instance lock; running without it:"
+    qCWarning(lcShell) << "cannot make the single-instance lock; running without it:"
                                 << m_lock.error();
     return true;
 }

@@ -1,14 +1,7 @@
 #include "DeviceWatcher.h"
 
 #include "KeyboardAction.h"
-
-#include <QLoggingCategory>
-
-namespace {
-
-Q_LOGGING_CATEGORY(lcDeviceWatcher, "tandry.shell.devices")
-
-} // namespace
+#include "ShellLog.h"
 
 DeviceWatcher::DeviceWatcher(QObject *parent, KeyboardAction *worker)
     : DeviceWatcher(
@@ -27,7 +20,7 @@ DeviceWatcher::DeviceWatcher(Enumerate enumerate, QObject *parent)
 void DeviceWatcher::start(int intervalMs)
 {
     m_known = m_enumerate();
-    qCDebug(lcDeviceWatcher) << "watching; present:" << m_known;
+    qCDebug(lcShell) << "watching; present:" << m_known;
     m_timer.start(intervalMs);
 }
 
@@ -42,14 +35,14 @@ void DeviceWatcher::poll()
     for (const QString &path : before) {
         if (!now.contains(path)) {
             m_known.removeAll(path);
-            qCDebug(lcDeviceWatcher) << "removed" << path;
+            qCDebug(lcShell) << "removed" << path;
             emit removed(path);
         }
     }
     for (const QString &path : now) {
         if (!m_known.contains(path)) {
             m_known.append(path);
-            qCDebug(lcDeviceWatcher) << "arrived" << path;
+            qCDebug(lcShell) << "arrived" << path;
             emit arrived(path);
         }
     }

@@ -4,8 +4,6 @@
 // reset confirmed there.
 
 #include "MainWindow.h"
-#include "MainWindowLog.h"
-
 #include "FileListWgt.h"
 #include "GetKeyboardDataProgress.h"
 #include "GlobalState.h"
@@ -15,6 +13,7 @@
 #include "PlainFileName.h"
 #include "ProfileManager.h"
 #include "SendDataProgress.h"
+#include "ShellLog.h"
 #include "SignalObject.h"
 #include "inputWindow.h"
 
@@ -46,14 +45,14 @@ void MainWindow::initActions()
     // The list renamed, exported or deleted through the profile manager
     // already; these only tell the log.
     connect(m_fileListWgt, &FileListWgt::sigMenuItemRename, this, [](int id, const QString &name) {
-        qCDebug(lcMainWindow) << "profile" << id << "renamed to" << name;
+        qCDebug(lcShell) << "profile" << id << "renamed to" << name;
     });
     connect(m_fileListWgt, &FileListWgt::sigMenuItemCopy, this,
             [this](int id) { m_profiles->CopyProfile(id); });
     connect(m_fileListWgt, &FileListWgt::sigMenuItemShare, this,
-            [](int id) { qCDebug(lcMainWindow) << "profile" << id << "exported"; });
+            [](int id) { qCDebug(lcShell) << "profile" << id << "exported"; });
     connect(m_fileListWgt, &FileListWgt::sigMenuItemDelete, this,
-            [](int id) { qCDebug(lcMainWindow) << "profile" << id << "deleted"; });
+            [](int id) { qCDebug(lcShell) << "profile" << id << "deleted"; });
     connect(m_saveBtn, &QToolButton::clicked, this, &MainWindow::saveProfile);
     connect(m_importBtn, &QToolButton::clicked, this, &MainWindow::importProfile);
     connect(m_hub, &SignalObject::sigBoardReset, this, &MainWindow::factoryReset);
@@ -97,7 +96,7 @@ void MainWindow::applyProfile(int id, const QString &)
             QMessageBox::Yes)
         == QMessageBox::No)
         return;
-    qCDebug(lcMainWindow) << "点击配置列表的第" << id << "个配置";
+    qCDebug(lcShell) << "点击配置列表的第" << id << "个配置";
     showSendProgress();
     emit changeProfile(id);
 }
@@ -120,7 +119,7 @@ void MainWindow::changeProfileSlot(int id)
     // apply) must not leave the popup waiting.
     SendDataProgress *popup = SendDataProgress::instance();
     if (popup->isVisible() && popup->value() != kDone) {
-        qCWarning(lcMainWindow) << "profile" << id << "had nothing to apply";
+        qCWarning(lcShell) << "profile" << id << "had nothing to apply";
         popup->setText(tr("该配置没有可下发的内容。"));
         popup->setValue(kDone);
     }
@@ -195,7 +194,7 @@ void MainWindow::importProfile()
     const QFileInfo source(path);
     if (!source.fileName().endsWith(kProfileExtension)) {
         // It would not be listed at the next start.
-        qCWarning(lcMainWindow) << "not a profile file:" << path;
+        qCWarning(lcShell) << "not a profile file:" << path;
         showToastTip(ToastType::Warning, ToastPosition::Center, tr("请选择扩展名为 .kb 的配置文件。"),
                      kToastMs);
         return;
@@ -261,7 +260,7 @@ void MainWindow::switchSystemMode(bool checked, bool win)
 
 void MainWindow::selectFnLayer(int layer)
 {
-    qCDebug(lcMainWindow) << "切换当前层级" << layer;
+    qCDebug(lcShell) << "切换当前层级" << layer;
     m_keyboardStack->setCurrentIndex(layer);
     g_currentLayer = layer;
     if (layer == 1 || layer == 3)
@@ -295,7 +294,7 @@ void MainWindow::openSettingWindow()
 
 void MainWindow::factoryReset()
 {
-    qCDebug(lcMainWindow) << "factory reset";
+    qCDebug(lcShell) << "factory reset";
     // The keyboard will no longer hold the profile: what follows (the reset
     // layer, the read-out) must not go into its file on closing.
     m_fileListWgt->setCurrentRow(-1);

@@ -1,18 +1,18 @@
 #include "OnlineUpdate.h"
 
 #include "Downloader.h"
+#include "OnlineLog.h"
 #include "PlainFileName.h"
 #include "UpdateServer.h"
 
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
 #include <QNetworkReply>
 
-namespace {
-Q_LOGGING_CATEGORY(lcOnline, "tandry.app.online")
+#include <utility>
 
+namespace {
 constexpr int kHttpOk = 200;
 } // namespace
 
@@ -50,7 +50,10 @@ void OnlineUpdate::RequestLastBinVersion()
     clearValues();
     const QString base = UpdateServer::baseAddress();
     if (base.isEmpty()) {
-        qCInfo(lcOnline) << "no update server is set (Kestrov/updateServer): no firmware check";
+        // Said once: every read-out asks again.
+        static bool told = false;
+        if (!std::exchange(told, true))
+            qCInfo(lcOnline) << "no update server is set (Kestrov/updateServer): no firmware check";
         fail(CheckState::NoServer);
         return;
     }

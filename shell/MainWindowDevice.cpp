@@ -6,8 +6,6 @@
 // connecting and answers by signal.
 
 #include "MainWindow.h"
-#include "MainWindowLog.h"
-
 #include "DeviceWatcher.h"
 #include "FileListWgt.h"
 #include "FirmwareTransferGuard.h"
@@ -17,6 +15,7 @@
 #include "KeyboardAction.h"
 #include "OnlineUpdate.h"
 #include "ProfileManager.h"
+#include "ShellLog.h"
 #include "SignalObject.h"
 #include "ToastTip.h"
 #include "VersionCompare.h"
@@ -45,7 +44,7 @@ void MainWindow::registerHidDevice()
     connect(m_deviceWatcher, &DeviceWatcher::arrived, this, &MainWindow::onDeviceArrived);
     connect(m_deviceWatcher, &DeviceWatcher::removed, this, &MainWindow::onDeviceRemoved);
     m_deviceWatcher->start();
-    qCDebug(lcMainWindow) << "HID设备注册成功";
+    qCDebug(lcShell) << "HID设备注册成功";
 
     // Queued explicitly: even a reply emitted while the constructor runs is
     // handled from the event loop.
@@ -55,7 +54,7 @@ void MainWindow::registerHidDevice()
     connect(m_worker, &KeyboardAction::sigKB2InitDevice, this, &MainWindow::onInitDevice);
     connect(m_worker, &KeyboardAction::sigKB2SYSModeInfo, this, &MainWindow::onSysModeInfo);
     connect(m_worker, &KeyboardAction::sigDeviceConnected, this, [this](int result) {
-        qCDebug(lcMainWindow) << "first connect:"
+        qCDebug(lcShell) << "first connect:"
                               << (result == 0    ? "connected"
                                   : result == -1 ? "no keyboard answered"
                                                  : "open failed");
@@ -84,7 +83,7 @@ QString MainWindow::firmwareVersionOf(const STU_BoardInfo2 &info)
 void MainWindow::onDeviceInfo(const QVariant &varData)
 {
     if (!varData.canConvert<STU_BoardInfo2>()) {
-        qCWarning(lcMainWindow) << "basic information in an unexpected form ignored:" << varData.typeName();
+        qCWarning(lcShell) << "basic information in an unexpected form ignored:" << varData.typeName();
         return;
     }
     const STU_BoardInfo2 info = varData.value<STU_BoardInfo2>();
@@ -114,7 +113,7 @@ void MainWindow::onDeviceInfo(const QVariant &varData)
     m_boardInfo = info;
     m_titleState = TitleState::Device;
     updateTitle();
-    qCDebug(lcMainWindow).noquote() << windowTitle();
+    qCDebug(lcShell).noquote() << windowTitle();
     updateKeyboardLayout(int(info.boardId));
     queueReadOut();
     requestFirmwareCheck(FirmwareCheck::ReadOut);
@@ -136,7 +135,7 @@ void MainWindow::onKeyboardName(const QString &name) { showStatus(name); }
 
 void MainWindow::onInitDevice(bool failed)
 {
-    qCDebug(lcMainWindow) << "read-out ended; failed:" << failed;
+    qCDebug(lcShell) << "read-out ended; failed:" << failed;
     const bool wasReading = m_readingOut;
     m_readingOut = false;
     updateTitle();
@@ -156,19 +155,19 @@ void MainWindow::onSysModeInfo(int mode)
     m_modeFromDevice = true;
     switch (mode) {
     case 0:
-        qCDebug(lcMainWindow) << "当前键盘是win模式";
+        qCDebug(lcShell) << "当前键盘是win模式";
         m_winBtn->setChecked(true);
         break;
     case 1:
-        qCDebug(lcMainWindow) << "当前键盘是mac模式";
+        qCDebug(lcShell) << "当前键盘是mac模式";
         m_macBtn->setChecked(true);
         break;
     case 2:
-        qCDebug(lcMainWindow) << "键盘没有win模式";
+        qCDebug(lcShell) << "键盘没有win模式";
         m_winBtn->hide();
         break;
     case 3:
-        qCDebug(lcMainWindow) << "键盘没有mac模式";
+        qCDebug(lcShell) << "键盘没有mac模式";
         m_macBtn->hide();
         break;
     default: break;
@@ -183,24 +182,24 @@ void MainWindow::onDeviceArrived(const QString &path)
     if (m_firmwareUpdating || FirmwareTransferGuard::isActive()) {
         // The transfer restarts the keyboard; reading it now would talk
         // through the transfer.
-        qCDebug(lcMainWindow) << "interface arrived during a firmware update, not read:" << path;
+        qCDebug(lcShell) << "interface arrived during a firmware update, not read:" << path;
         m_arrivalDuringUpdate = true;
         return;
     }
     // While probes of other interfaces run, the handle is theirs for a
     // moment: an open handle then says nothing about a keyboard in use.
     if (m_reconnectPending || (m_pendingVerifies == 0 && m_worker->isDeviceOpen())) {
-        qCDebug(lcMainWindow) << "interface arrived while a keyboard is in use:" << path;
+        qCDebug(lcShell) << "interface arrived while a keyboard is in use:" << path;
         return;
     }
     const QString kept = m_worker->devicePath();
-    qCDebug(lcMainWindow).noquote() << "获取设备路径sHidOld：" + kept;
+    qCDebug(lcShell).noquote() << "获取设备路径sHidOld：" + kept;
     if (kept.isEmpty()) {
-        qCDebug(lcMainWindow).noquote() << "键盘验证**************" + kept;
+        qCDebug(lcShell).noquote() << "键盘验证**************" + kept;
     } else {
-        qCDebug(lcMainWindow).noquote() << "strHidPath:" + path;
-        qCDebug(lcMainWindow).noquote() << "sHidOld:" + kept;
-        qCDebug(lcMainWindow) << "结果为0";
+        qCDebug(lcShell).noquote() << "strHidPath:" + path;
+        qCDebug(lcShell).noquote() << "sHidOld:" + kept;
+        qCDebug(lcShell) << "结果为0";
     }
     ++m_pendingVerifies;
     m_worker->verifyDeviceAsync(path);
@@ -213,7 +212,7 @@ void MainWindow::onDeviceVerified(const QString &path, bool answered)
     m_pendingVerifies = qMax(0, m_pendingVerifies - 1);
     if (!answered || m_reconnectPending || (m_pendingVerifies == 0 && m_worker->isDeviceOpen()))
         return;
-    qCDebug(lcMainWindow) << (m_worker->devicePath().isEmpty() ? "验证通过1" : "验证通过2") << path;
+    qCDebug(lcShell) << (m_worker->devicePath().isEmpty() ? "验证通过1" : "验证通过2") << path;
     m_fileListWgt->setCurrentRow(-1);
     m_profiles->SelectCurrentProfile(0);
     m_reconnectPending = true;
@@ -224,7 +223,7 @@ void MainWindow::onDeviceReconnected(int result)
 {
     m_reconnectPending = false;
     if (result != 0) {
-        qCWarning(lcMainWindow) << "the keyboard that answered could not be opened:"
+        qCWarning(lcShell) << "the keyboard that answered could not be opened:"
                                 << m_worker->devicePath();
         showFailureToast(tr("无法打开键盘。"));
     }
@@ -239,7 +238,7 @@ void MainWindow::onDeviceRemoved(const QString &path)
     m_readingOut = false;
     m_bootloader = false;
     updateTitle();
-    qCDebug(lcMainWindow) << "设备已经成功移出";
+    qCDebug(lcShell) << "设备已经成功移出";
     m_worker->closeDevice();
     emit m_hub->sigStopKeyTest();
     emit m_hub->sigStopAdjusting();
@@ -292,7 +291,7 @@ void MainWindow::onFirmwareDocument()
     case FirmwareCheck::ReadOut: onNewFirmware(); break;
     case FirmwareCheck::EndOfSweep:
         if (compareVersion(m_online->getVersion(), m_firmwareVersion))
-            qCDebug(lcMainWindow) << "键盘软件有最新版本！";
+            qCDebug(lcShell) << "键盘软件有最新版本！";
         break;
     case FirmwareCheck::None: break;
     }
@@ -302,7 +301,7 @@ void MainWindow::onNewFirmware()
 {
     if (!compareVersion(m_online->getVersion(), m_firmwareVersion))
         return;
-    qCDebug(lcMainWindow) << "键盘软件有最新版本！";
+    qCDebug(lcShell) << "键盘软件有最新版本！";
     presentSettingWindow(IAPFirmwareWindow::FromNewFirmware);
 }
 
@@ -337,7 +336,7 @@ void MainWindow::endFirmwareUpdate()
 
 void MainWindow::onRequestFailed(int requestType, int command, int failure)
 {
-    qCDebug(lcMainWindow, "request %d (command 0x%02X) failed: %d", requestType, command, failure);
+    qCDebug(lcShell, "request %d (command 0x%02X) failed: %d", requestType, command, failure);
     // The end of the read-out says so itself; a keyboard in its bootloader
     // answers none of the application's requests, and the user was told.
     if (requestType == kSweepFailure || m_bootloader)

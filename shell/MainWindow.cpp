@@ -1,6 +1,4 @@
 #include "MainWindow.h"
-#include "MainWindowLog.h"
-
 #include "DeviceWatcher.h"
 #include "FileListWgt.h"
 #include "GlobalState.h"
@@ -14,6 +12,7 @@
 #include "ProfileManager.h"
 #include "ScrollLabel.h"
 #include "SendDataProgress.h"
+#include "ShellLog.h"
 #include "SignalObject.h"
 #include "SystemConfig.h"
 #include "ToastTypes.h"
@@ -29,15 +28,12 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QRandomGenerator>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-Q_LOGGING_CATEGORY(lcMainWindow, "tandry.shell.window")
 
 namespace {
 
@@ -111,11 +107,11 @@ void ensureWorkingFolder(const QString &name)
 {
     QDir current(QDir::currentPath());
     if (current.exists(name))
-        qCDebug(lcMainWindow).noquote() << name + QStringLiteral(" folder already exists.");
+        qCDebug(lcShell).noquote() << name + QStringLiteral(" folder already exists.");
     else if (current.mkpath(name))
-        qCDebug(lcMainWindow).noquote() << name + QStringLiteral(" folder created successfully.");
+        qCDebug(lcShell).noquote() << name + QStringLiteral(" folder created successfully.");
     else
-        qCWarning(lcMainWindow).noquote()
+        qCWarning(lcShell).noquote()
             << QStringLiteral("Failed to create ") + name + QStringLiteral(" folder.");
 }
 
@@ -125,7 +121,7 @@ void writeSetting(const QString &key, const QVariant &value)
     config.setValue(key, value);
     config.sync();
     if (config.status() != QSettings::NoError)
-        qCWarning(lcMainWindow) << "could not write" << key << "to" << config.fileName();
+        qCWarning(lcShell) << "could not write" << key << "to" << config.fileName();
 }
 
 } // namespace
@@ -392,7 +388,7 @@ void MainWindow::loadProfileList()
     const QString folder = QDir::currentPath() + QStringLiteral("/LocalProfile");
     const QStringList files =
         QDir(folder).entryList({QStringLiteral("*.kb")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
-    qCDebug(lcMainWindow) << folder << "配置文件列表：" << files;
+    qCDebug(lcShell) << folder << "配置文件列表：" << files;
     for (const QString &file : files) {
         if (!m_profiles->ImportProfile(file))
             continue;
@@ -420,7 +416,7 @@ void MainWindow::showModelViews(int model)
 void MainWindow::updateKeyboardLayout(int boardId)
 {
     const int model = int(quint32(boardId) >> 24);
-    qCDebug(lcMainWindow) << "更新键位界面" << model;
+    qCDebug(lcShell) << "更新键位界面" << model;
     if (model == g_currentKeyboardModel || !KeyboardViewFactory::hasLayout(model))
         return;
     showModelViews(model);
@@ -496,7 +492,7 @@ void MainWindow::changeEvent(QEvent *event)
 void MainWindow::saveCurrentProfile()
 {
     if (!m_profiles->SaveCurrentProfile())
-        qCWarning(lcMainWindow) << "the current profile could not be saved";
+        qCWarning(lcShell) << "the current profile could not be saved";
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -1,6 +1,0 @@
-#pragma once
-
-#include <QLoggingCategory>
-
-// The main window's own lines ("tandry.shell.window").
-Q_DECLARE_LOGGING_CATEGORY(lcMainWindow)

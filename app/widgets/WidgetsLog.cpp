@@ -1,3 +1,0 @@
-#include "WidgetsLog.h"
-
-Q_LOGGING_CATEGORY(lcWidgets, "tandry.widgets")
