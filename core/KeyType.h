@@ -11,7 +11,11 @@ enum KeyType : int {
     KeyEsc = 0,
     KeyFn = 81,
     KeyKnob = 110,
+    KeyFn1 = 137, // the Fn layer keys: Fn1, Fn2, Fn3 follow one another
+    KeyFn2 = 138,
+    KeyFn3 = 139,
     KeyNothing = 148, // the "do nothing" function; shares its label with KeyNone
+    KeyReset = 152,
     KeyTypeLast = 168
 };
 

@@ -16,6 +16,7 @@
 #include "KeyTouchWrites.h"
 #include "KeyboardBtn.h"
 #include "KeyboardLog.h"
+#include "LightingModes.h"
 #include "ProfileBinding.h"
 #include "SoftwareConfig.h"
 #include "TravelUnits.h"
@@ -31,8 +32,6 @@ constexpr int kEmptySlot = 255;
 constexpr int kRecordProgress = 45;
 constexpr int kAdvancedProgress = 90;
 constexpr int kDone = 100;
-constexpr int kLightingModePerKey = 15;
-constexpr int kCalibrationSubPage = 2;
 
 // Members of a section by key id, in ascending order: the section is a
 // JSON object, whose order means nothing.
@@ -379,13 +378,13 @@ void KeyboardBaseWgt::onUIProfileKeyColorClear()
     bool show = false;
     if (page == PerformancePageId) {
         emit hub->sigKeyOptional(SoftwareConfig::instance()->getKeyOptional());
-        show = getPerformancePage() != kCalibrationSubPage;
+        show = getPerformancePage() != CalibrationSubPageId;
     } else {
         emit hub->sigKeyOptional(false);
     }
     emit hub->sigShowQuickTouchKeyBorder(show);
     if (page == LightingPageId) {
-        const bool perKey = getLightingMode() >= kLightingModePerKey;
+        const bool perKey = getLightingMode() >= LightingModes::kPerKeyShown;
         setKRGBMode(perKey);
         emit hub->sigShowKRGBColor(perKey);
     } else {

@@ -26,10 +26,6 @@
 namespace {
 
 const QColor kFaceColor(245, 247, 250);
-constexpr int kFn1 = 137;
-constexpr int kReset = 152;
-constexpr int kCalibrationSubPage = 2;
-constexpr int kTravelSubPage = 0;
 
 // The value of a cell of a matrix the keyboard sent, when it has that cell.
 template<typename T>
@@ -117,7 +113,7 @@ void KeyboardBaseWgt::onKB2LayoutDB(const QVariant &data)
         default: break;
         }
     }
-    if (getKeyConfigPage() == PerformancePageId && getPerformancePage() == kTravelSubPage)
+    if (getKeyConfigPage() == PerformancePageId && getPerformancePage() == TravelSubPageId)
         emit m_links.hub->sigShowQuickTouchKeyBorder(true);
     reportTouchDisSetKeys();
 }
@@ -232,13 +228,13 @@ void KeyboardBaseWgt::onUpdateAdjustingData(const QList<QList<quint16>> &reading
                                             const QList<QList<quint16>> &depths)
 {
     if (!isCurrentLayerView() || getKeyConfigPage() != PerformancePageId
-        || getPerformancePage() != kCalibrationSubPage)
+        || getPerformancePage() != CalibrationSubPageId)
         return;
     quint16 deepest = 0;
     for (KeyboardBtn *key : qAsConst(m_keys)) {
         key->setBgColor(kFaceColor);
         // The RESET key sits where the Fn1 key is reported.
-        const int type = key->firstType() == kReset ? kFn1 : key->firstType();
+        const int type = key->firstType() == KeyReset ? KeyFn1 : key->firstType();
         int row = 0;
         int column = 0;
         quint16 reading = 0;
@@ -260,7 +256,7 @@ void KeyboardBaseWgt::onUpdateAdjustingData(const QList<QList<quint16>> &reading
 void KeyboardBaseWgt::onUpdateMMData(const QList<QList<quint16>> &depths, const QList<QList<quint8>> &states)
 {
     if (!isCurrentLayerView() || getKeyConfigPage() != PerformancePageId
-        || getPerformancePage() != kTravelSubPage)
+        || getPerformancePage() != TravelSubPageId)
         return;
     quint16 deepest = 0;
     int deepestRow = 0;

@@ -16,7 +16,6 @@ namespace {
 
 const QString kDragFormat = QStringLiteral("widget/text");
 const QColor kFaceColor(245, 247, 250);
-constexpr int kFn1 = 137;
 constexpr int kFaceAlpha = 160;
 
 struct Badge {
@@ -143,7 +142,7 @@ bool KeyboardBtn::layerMayHold(int layer, int keyType)
 {
     if (layer < 1 || layer > 3)
         return true;
-    return keyType < kFn1 || keyType >= kFn1 + layer;
+    return keyType < KeyFn1 || keyType >= KeyFn1 + layer;
 }
 
 bool KeyboardBtn::assignKeyType(int keyType, int layer)
@@ -349,7 +348,7 @@ void KeyboardBtn::paintTravelFigures(QPainter &painter) const
 {
     const int decimals = getTouchDisDecimals();
     const int subPage = getPerformancePage();
-    m_paintedAdjusting = getAdjustingState() && subPage == 2;
+    m_paintedAdjusting = getAdjustingState() && subPage == CalibrationSubPageId;
     if (m_paintedAdjusting) {
         painter.setFont(createYaheiFont(10));
         painter.setPen(QColor(0, 139, 0));
@@ -359,7 +358,7 @@ void KeyboardBtn::paintTravelFigures(QPainter &painter) const
         painter.drawText(QPointF(3, 36), QString::number(double(mm), 'f', decimals));
         return;
     }
-    if ((subPage != 0 && subPage != 1) || (!m_keyInfo.isTouchDisSet && !m_keyInfo.isQuickTouch))
+    if ((subPage != TravelSubPageId && subPage != AdvancedSubPageId) || (!m_keyInfo.isTouchDisSet && !m_keyInfo.isQuickTouch))
         return;
     painter.setFont(createYaheiFont(10));
     painter.setPen(m_textColor);

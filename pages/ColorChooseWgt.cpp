@@ -3,6 +3,7 @@
 #include "ColorWheel.h"
 #include "GlobalState.h"
 #include "KeyboardAction.h"
+#include "LightingModes.h"
 #include "PagesLog.h"
 #include "SignalObject.h"
 #include "SoftwareConfig.h"
@@ -19,10 +20,6 @@
 #include <algorithm>
 
 namespace {
-// Mode byte of per-key colours.
-constexpr int kPerKeyMode = 21;
-// Lighting mode state value while per-key colours are shown.
-constexpr int kPerKeyLighting = 15;
 constexpr int kSwatchesPerRow = 8;
 constexpr int kEditWidth = 50;
 
@@ -257,10 +254,10 @@ void ColorChooseWgt::showPresetOnKeys(const Colors &preset)
 {
     // The cache first: the keyboard view shows it on sigShowKRGBColor.
     SoftwareConfig::instance()->setKeyColorCache(preset);
-    m_device->setRgbMode(kPerKeyMode);
+    m_device->setRgbMode(LightingModes::kPerKeyByte);
     emit m_hub->sigChangeRGB(preset);
     setKRGBMode(true);
-    setLightingMode(kPerKeyLighting);
+    setLightingMode(LightingModes::kPerKeyShown);
     emit m_hub->sigShowKRGBColor(true);
 }
 
@@ -308,7 +305,7 @@ void ColorChooseWgt::resetPresets(bool all)
 void ColorChooseWgt::onResetCurrentClicked()
 {
     resetPresets(false);
-    if (getLightingMode() == kPerKeyLighting)
+    if (getLightingMode() == LightingModes::kPerKeyShown)
         emit m_hub->sigChangeRGB(m_presets.at(m_currentPreset));
 }
 
@@ -316,6 +313,6 @@ void ColorChooseWgt::onResetAllClicked()
 {
     qCDebug(lcPages) << "点击重置所有预设按钮";
     resetPresets(true);
-    if (getLightingMode() == kPerKeyLighting)
+    if (getLightingMode() == LightingModes::kPerKeyShown)
         emit m_hub->sigChangeRGB(m_presets.at(m_currentPreset));
 }

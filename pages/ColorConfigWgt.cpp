@@ -5,6 +5,7 @@
 #include "KB2Records.h"
 #include "KeyboardAction.h"
 #include "LanguageManager.h"
+#include "LightingModes.h"
 #include "PagesLog.h"
 #include "ProfileManager.h"
 #include "SignalObject.h"
@@ -40,16 +41,13 @@ enum ModeId {
 
 constexpr int kStaticColorCount = 7;
 constexpr int kStaticButtonCount = 8;
-constexpr int kEffectCount = 20;
-// Mode bytes of the keyboard's lighting record.
-constexpr int kFirstEffectByte = 1;
-constexpr int kPerKeyByte = 21;
-// "rgb-mode" of the profile: 0 off, otherwise the mode byte + 1.
-constexpr int kProfileFirstEffect = 2;
-constexpr int kProfilePerKey = kPerKeyByte + 1;
-// Lighting mode state value: per-key colours shown, or not.
-constexpr int kPerKeyLighting = 15;
-constexpr int kNoPerKeyLighting = 0;
+using LightingModes::kEffectCount;
+using LightingModes::kFirstEffectByte;
+using LightingModes::kNoPerKeyShown;
+using LightingModes::kPerKeyByte;
+using LightingModes::kPerKeyShown;
+using LightingModes::kProfileFirstEffect;
+using LightingModes::kProfilePerKey;
 // Brightness and speed as the keyboard takes them; sleep minutes are a byte.
 constexpr int kLevelMax = 4;
 constexpr int kSleepMax = 255;
@@ -227,7 +225,7 @@ QWidget *ColorConfigWgt::createEffectPage()
         grid->addWidget(button, id / 4, id % 4);
     }
     m_effectButtons.first()->setChecked(true);
-    setLightingMode(kNoPerKeyLighting);
+    setLightingMode(kNoPerKeyShown);
     return m_effectPage;
 }
 
@@ -409,13 +407,13 @@ void ColorConfigWgt::onModeClicked(int id)
     case ModeCustom: m_device->setRgbMode(kPerKeyByte); break;
     default: return;
     }
-    setLightingMode(id == ModeCustom ? kPerKeyLighting : kNoPerKeyLighting);
+    setLightingMode(id == ModeCustom ? kPerKeyShown : kNoPerKeyShown);
 }
 
 void ColorConfigWgt::onStaticColorClicked(int id)
 {
     m_device->setRgbColor(id);
-    setLightingMode(kNoPerKeyLighting);
+    setLightingMode(kNoPerKeyShown);
 }
 
 void ColorConfigWgt::onStaticColorEdited(int index, int red, int green, int blue)
@@ -431,7 +429,7 @@ void ColorConfigWgt::onEffectClicked(int id)
     qCDebug(lcPages) << "点击切换rgb灯效按钮" << id;
     m_device->setRgbMode(id + kFirstEffectByte);
     m_profiles->UpdateKeyboardRGBValue(QStringLiteral("rgb-mode"), id + kProfileFirstEffect);
-    setLightingMode(kNoPerKeyLighting);
+    setLightingMode(kNoPerKeyShown);
     emit m_hub->sigShowKRGBColor(false);
 }
 
@@ -556,7 +554,7 @@ void ColorConfigWgt::onDeviceLighting(const QVariant &record)
         page = ModeOff;
     m_modeGroup->button(page)->setChecked(true);
     m_stack->setCurrentIndex(page);
-    setLightingMode(page == ModeCustom ? kPerKeyLighting : kNoPerKeyLighting);
+    setLightingMode(page == ModeCustom ? kPerKeyShown : kNoPerKeyShown);
 
     m_brightnessSlider->setValue(r.grayscale);
     m_brightness = r.grayscale;
@@ -587,7 +585,7 @@ void ColorConfigWgt::onProfileLighting(const QVariantHash &section)
     const int effect = mode - kProfileFirstEffect;
     if (effect >= 0 && effect < kEffectCount)
         m_effectButtons.at(effect)->setChecked(true);
-    setLightingMode(mode >= kProfilePerKey ? kPerKeyLighting : kNoPerKeyLighting);
+    setLightingMode(mode >= kProfilePerKey ? kPerKeyShown : kNoPerKeyShown);
 
     const int brightness = clampedProfileValue(section, "rgb-luminance", kLevelMax);
     m_brightnessSlider->setValue(brightness);

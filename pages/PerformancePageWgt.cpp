@@ -332,13 +332,13 @@ void PerformancePageWgt::switchSubPage(int page)
     setPerformancePage(page);
     // Keys can be checked on the keyboard only on the travel sub-page; the
     // rapid-trigger tint shows on the travel and advanced sub-pages.
-    const bool selectable = page == TravelPage;
+    const bool selectable = page == TravelSubPageId;
     SoftwareConfig::instance()->setKeyOptional(selectable);
     emit m_hub->sigKeyOptional(selectable);
-    emit m_hub->sigShowQuickTouchKeyBorder(page != CalibrationPage);
-    if (page != TravelPage)
+    emit m_hub->sigShowQuickTouchKeyBorder(page != CalibrationSubPageId);
+    if (page != TravelSubPageId)
         stopKeyTest();
-    if (page != CalibrationPage)
+    if (page != CalibrationSubPageId)
         endCalibration();
 }
 

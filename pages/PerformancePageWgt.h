@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KeyConfigPages.h"
+
 #include <QVariant>
 #include <QVariantHash>
 #include <QWidget>
@@ -52,12 +54,6 @@ class PerformancePageWgt : public QWidget
     Q_OBJECT
 
 public:
-    enum SubPage {
-        TravelPage = 0,
-        AdvancedPage = 1,
-        CalibrationPage = 2
-    };
-
     // Null arguments mean the instances; a null device means the worker's
     // own data model.
     explicit PerformancePageWgt(QWidget *parent = nullptr, KeyboardAction *worker = nullptr,

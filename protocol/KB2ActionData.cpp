@@ -2,6 +2,7 @@
 
 #include "KB2KeyTables.h"
 #include "KB2Log.h"
+#include "KeyType.h"
 #include "SessionState.h"
 #include "SoftwareConfig.h"
 #include "TravelUnits.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr int kFirstFnLayerKey = 137;
 constexpr uint8_t kFnLayerByte = 1;
 constexpr int kLayers = 4;
 // Fixed middle travel points of a DKS binding read back from the keyboard.
@@ -254,7 +254,7 @@ void KB2ActionData::addOriginalKeyRow(int row, const QList<int> &keyBytes)
     ids.reserve(keyBytes.size());
     for (int byte : keyBytes) {
         if (byte == kFnLayerByte)
-            ids.append(kFirstFnLayerKey);
+            ids.append(KeyFn1);
         else if (byte >= 0 && byte <= 0xFF)
             ids.append(keyIdOfCodeLocked(uint16_t(byte)));
         else

@@ -6,8 +6,9 @@
 #include "KB2Commands.h"
 #include "KB2KeyTables.h"
 #include "KB2Log.h"
+#include "KeyType.h"
+#include "LightingModes.h"
 #include "SoftwareConfig.h"
-
 #include "ThreadCheck.h"
 
 namespace {
@@ -17,8 +18,6 @@ constexpr int kAllLayoutRows = (1 << kKB2Rows) - 1;
 // Key layers 0-3, then the travel plane, which the layer sweep asks for
 // without storing it.
 constexpr int kLayerSweepPlanes = 5;
-constexpr int kFnKeyId = 137;
-constexpr int kRgbModeWithKeyColours = 14;
 
 constexpr uint8_t kReplyKeyParams = KB2CmdKeyParams | kKB2ReplyFlag;
 constexpr uint8_t kReplyKeyColours = KB2CmdKeyColours | kKB2ReplyFlag;
@@ -115,7 +114,7 @@ void KeyboardAction::endBoardSweep(bool failed, Failure failure, uint8_t command
         reportFailure(-KB2ModeBoardSweep, command, failure);
         return;
     }
-    const bool keyColours = SoftwareConfig::instance()->getRgbMode() >= kRgbModeWithKeyColours;
+    const bool keyColours = SoftwareConfig::instance()->getRgbMode() >= LightingModes::kFirstByteWithKeyColours;
     enterMode(keyColours ? KB2ModeRgbSweep : KB2ModeQueue);
     emit sigKB2InitDevice(false);
     publishBoardLayout();
@@ -260,7 +259,7 @@ void KeyboardAction::readKeyRgbSweep()
             const int red = kb2_get_u8(reply, at + 1);
             const int green = kb2_get_u8(reply, at + 2);
             const int blue = kb2_get_u8(reply, at + 3);
-            const int keyId = keyByte == 1 ? kFnKeyId : keyIdOfCode(keyByte);
+            const int keyId = keyByte == 1 ? KeyFn1 : keyIdOfCode(keyByte);
             qCDebug(lcKB2Frames) << "读到RGB数据循环" << keyId << keyByte << red << green << blue;
             m_keyColorMap[keyId] = QColor(red, green, blue, 255);
         });

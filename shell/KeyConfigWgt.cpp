@@ -4,6 +4,7 @@
 #include "ColorConfigWgt.h"
 #include "CustomKeySetPageWgt.h"
 #include "GlobalState.h"
+#include "LightingModes.h"
 #include "PerformancePageWgt.h"
 #include "ShadowFrame.h"
 #include "SignalObject.h"
@@ -29,7 +30,6 @@ const char *const kTabTexts[] = {
     QT_TRANSLATE_NOOP("KeyConfigWgt", "灯光设置"), QT_TRANSLATE_NOOP("KeyConfigWgt", "性能设置"),
     QT_TRANSLATE_NOOP("KeyConfigWgt", "自定义键"), QT_TRANSLATE_NOOP("KeyConfigWgt", "高级键")};
 
-constexpr int kFirstLightingModeWithKeyColours = 15;
 constexpr int kShadowBlur = 10;
 
 const QString kTabStyle = QStringLiteral(
@@ -83,14 +83,14 @@ KeyConfigWgt::KeyConfigWgt(QWidget *parent, KeyboardAction *worker, ProfileManag
     m_performancePage = new PerformancePageWgt(nullptr, worker, profiles, m_hub);
     m_customKeyPage = new CustomKeySetPageWgt(nullptr, m_hub);
     m_advancedKeyPage = new AdvancedKeySetPageWgt(nullptr, worker, profiles, m_hub);
-    addPage(m_colorPage, kBuiltTabTexts[LightingPage]);
-    addPage(m_performancePage, kBuiltTabTexts[PerformancePage]);
-    addPage(m_customKeyPage, kBuiltTabTexts[CustomKeyPage]);
-    addPage(m_advancedKeyPage, kBuiltTabTexts[AdvancedKeyPage]);
+    addPage(m_colorPage, kBuiltTabTexts[LightingPageId]);
+    addPage(m_performancePage, kBuiltTabTexts[PerformancePageId]);
+    addPage(m_customKeyPage, kBuiltTabTexts[CustomKeyPageId]);
+    addPage(m_advancedKeyPage, kBuiltTabTexts[AdvancedKeyPageId]);
 
     for (QAbstractButton *button : m_buttonGroup->buttons())
         tabLayout->addWidget(button);
-    m_buttonGroup->button(LightingPage)->setChecked(true);
+    m_buttonGroup->button(LightingPageId)->setChecked(true);
 }
 
 KeyConfigWgt::~KeyConfigWgt() = default;
@@ -115,24 +115,24 @@ void KeyConfigWgt::switchPage(int page)
     }
     emit m_hub->sigKeyBoardUpdate();
     m_stackedWgt->setCurrentIndex(page);
-    if (page != PerformancePage && getAdjustingState()) {
+    if (page != PerformancePageId && getAdjustingState()) {
         emit m_hub->sigStopKeyTest();
         emit m_hub->sigStopAdjusting();
     }
-    if (page != CustomKeyPage)
+    if (page != CustomKeyPageId)
         emit m_hub->sigResetKeyText();
-    if (page == PerformancePage) {
+    if (page == PerformancePageId) {
         emit m_hub->sigKeyOptional(SoftwareConfig::instance()->getKeyOptional());
-        emit m_hub->sigShowQuickTouchKeyBorder(getPerformancePage() != PerformancePageWgt::CalibrationPage);
+        emit m_hub->sigShowQuickTouchKeyBorder(getPerformancePage() != CalibrationSubPageId);
         setKRGBMode(false);
     } else {
         emit m_hub->sigKeyOptional(false);
         emit m_hub->sigShowQuickTouchKeyBorder(false);
-        if (page == LightingPage) {
-            const bool keyColours = getLightingMode() >= kFirstLightingModeWithKeyColours;
+        if (page == LightingPageId) {
+            const bool keyColours = getLightingMode() >= LightingModes::kPerKeyShown;
             setKRGBMode(keyColours);
             emit m_hub->sigShowKRGBColor(keyColours);
-        } else if (page == CustomKeyPage || page == AdvancedKeyPage) {
+        } else if (page == CustomKeyPageId || page == AdvancedKeyPageId) {
             setKRGBMode(false);
         }
     }

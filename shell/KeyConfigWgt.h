@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KeyConfigPages.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -23,13 +25,6 @@ class KeyConfigWgt : public QWidget
     Q_OBJECT
 
 public:
-    enum Page {
-        LightingPage = 0,
-        PerformancePage = 1,
-        CustomKeyPage = 2,
-        AdvancedKeyPage = 3
-    };
-
     // Null arguments mean the instances; the pages get the same ones.
     explicit KeyConfigWgt(QWidget *parent = nullptr, KeyboardAction *worker = nullptr,
                           ProfileManager *profiles = nullptr, SignalObject *hub = nullptr);

@@ -269,8 +269,8 @@ void MainWindow::selectFnLayer(int layer)
 
 void MainWindow::onKeyConfigPage(int page)
 {
-    if (page == KeyConfigWgt::LightingPage || page == KeyConfigWgt::PerformancePage
-        || page == KeyConfigWgt::AdvancedKeyPage) {
+    if (page == LightingPageId || page == PerformancePageId
+        || page == AdvancedKeyPageId) {
         m_fnWidget->hide();
         selectFnLayer(0);
         m_fnBtns.first()->setChecked(true);

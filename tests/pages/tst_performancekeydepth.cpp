@@ -147,7 +147,7 @@ struct DepthFixture {
     }
     void startCalibration()
     {
-        subPage(PerformancePageWgt::CalibrationPage);
+        subPage(CalibrationSubPageId);
         adjustingButton()->click();
         QVERIFY(streams(KB2MatrixReading));
     }
@@ -333,7 +333,7 @@ void tst_PerformanceKeyDepth::samplesOutsideARunAreIgnored()
     DepthFixture f;
     emit f.hub.sigUpdateAdjustingPageMMData2(2000, true);
     QCOMPARE(f.fillHeight(), 0);
-    f.subPage(PerformancePageWgt::CalibrationPage);
+    f.subPage(CalibrationSubPageId);
     emit f.hub.sigUpdateAdjustingPageMMData(2000);
     QCOMPARE(f.series()->count(), 0);
     QCOMPARE(f.movieFrame(), 0);
@@ -397,9 +397,9 @@ void tst_PerformanceKeyDepth::keyTestStopPaths()
     if (path == "sigStopKeyTest")
         emit f.hub.sigStopKeyTest();
     else if (path == "advanced sub-page")
-        f.subPage(PerformancePageWgt::AdvancedPage);
+        f.subPage(AdvancedSubPageId);
     else if (path == "calibration sub-page")
-        f.subPage(PerformancePageWgt::CalibrationPage);
+        f.subPage(CalibrationSubPageId);
     else if (path == "global travel applied")
         release(f.child<QSlider>("globalSlider"));
     else if (path == "per-key travel applied")
@@ -452,7 +452,7 @@ void tst_PerformanceKeyDepth::calibrationButton()
         SimKbdControl::clearLog();
     }
     // The switch stops the key test; the click follows at once.
-    f.subPage(PerformancePageWgt::CalibrationPage);
+    f.subPage(CalibrationSubPageId);
     button->click();
     QVERIFY(button->isChecked());
     QCOMPARE(button->text(), kSaveCalibration);
@@ -490,9 +490,9 @@ void tst_PerformanceKeyDepth::calibrationStopPaths()
     if (path == "sigStopAdjusting")
         emit f.hub.sigStopAdjusting();
     else if (path == "travel sub-page")
-        f.subPage(PerformancePageWgt::TravelPage);
+        f.subPage(TravelSubPageId);
     else if (path == "advanced sub-page")
-        f.subPage(PerformancePageWgt::AdvancedPage);
+        f.subPage(AdvancedSubPageId);
 
     QVERIFY(!f.adjustingButton()->isChecked());
     QCOMPARE(f.adjustingButton()->text(), kStartCalibration);
@@ -554,20 +554,20 @@ void tst_PerformanceKeyDepth::leavingThePageInItsContainer()
     const QList<QToolButton *> menu =
         page->findChildren<QToolButton *>(QStringLiteral("PerformancePageMenuBtn"));
 
-    emit hub.sigChangePage(KeyConfigWgt::PerformancePage);
+    emit hub.sigChangePage(PerformancePageId);
     keyTest->click();
     QVERIFY(streams(KB2MatrixBytes));
-    emit hub.sigChangePage(KeyConfigWgt::LightingPage);
+    emit hub.sigChangePage(LightingPageId);
     QVERIFY(!keyTest->isChecked());
     QCOMPARE(keyTest->text(), kStartTest);
     QVERIFY(backOnQueue(KeyboardAction::instance()));
 
-    emit hub.sigChangePage(KeyConfigWgt::PerformancePage);
-    menu.at(PerformancePageWgt::CalibrationPage)->click();
+    emit hub.sigChangePage(PerformancePageId);
+    menu.at(CalibrationSubPageId)->click();
     SimKbdControl::clearLog();
     adjusting->click();
     QVERIFY(streams(KB2MatrixReading));
-    emit hub.sigChangePage(KeyConfigWgt::AdvancedKeyPage);
+    emit hub.sigChangePage(AdvancedKeyPageId);
     QVERIFY(!adjusting->isChecked());
     QCOMPARE(adjusting->text(), kStartCalibration);
     QVERIFY(!getAdjustingState());

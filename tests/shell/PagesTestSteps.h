@@ -31,7 +31,7 @@ inline MainWindow *startShown(MainWindowTestKit &kit)
 }
 
 // A click on the page's entry in the window's page menu.
-inline void choosePage(const MainWindowTestKit &kit, KeyConfigWgt::Page page)
+inline void choosePage(const MainWindowTestKit &kit, KeyConfigPageId page)
 {
     const QList<QToolButton *> menu = kit.window()->findChildren<QToolButton *>(QStringLiteral("menuBtn"));
     QTest::mouseClick(menu.value(page), Qt::LeftButton);

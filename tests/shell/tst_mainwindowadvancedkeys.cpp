@@ -181,7 +181,7 @@ void tst_MainWindowAdvancedKeys::eightKindsSurviveAReadOut()
     QVERIFY(!kit.readOutFailed());
     m_page = kit.pages()->findChild<AdvancedKeySetPageWgt *>();
     QVERIFY(m_page);
-    choosePage(kit, KeyConfigWgt::AdvancedKeyPage);
+    choosePage(kit, AdvancedKeyPageId);
     QVERIFY(m_page->isVisible());
     QCOMPARE(rows(), (QStringList{"J 8>K", "K 8>J"}));
     QCOMPARE(boundKeys(), (QStringList{"J 8>K", "K 8>J"}));

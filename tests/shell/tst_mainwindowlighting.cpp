@@ -112,7 +112,7 @@ void tst_MainWindowLighting::profileRestoresTheLighting()
     QVERIFY(a > 0 && b > 0);
     auto *page = kit.pages()->findChild<ColorConfigWgt *>();
     QVERIFY(page);
-    choosePage(kit, KeyConfigWgt::LightingPage);
+    choosePage(kit, LightingPageId);
     SimKbdControl::setLatency(latencyMs);
     QSignalSpy failures(kit.worker(), &KeyboardAction::sigKB2RequestFailed);
     ToastLog toasts;

@@ -117,7 +117,7 @@ void tst_MainWindowPerformance::settingsReachTheKeyboardAndComeBack()
     if (lostReply >= 0)
         SimKbdControl::addFault(lostReply, SimKbdControl::NoReply, 0, 1);
 
-    choosePage(kit, KeyConfigWgt::PerformancePage);
+    choosePage(kit, PerformancePageId);
     QVERIFY(page->isVisible());
     typeAndReturn(edit("globalEdit"), QStringLiteral("1.37"));
     QTRY_COMPARE_WITH_TIMEOUT(SimKbdControl::value("gdBi"), 1370, kWaitMs);
@@ -141,7 +141,7 @@ void tst_MainWindowPerformance::settingsReachTheKeyboardAndComeBack()
 
     // The advanced sub-page: dead zones and super-response.
     QList<QToolButton *> menu = page->findChildren<QToolButton *>(QStringLiteral("PerformancePageMenuBtn"));
-    QTest::mouseClick(menu.at(PerformancePageWgt::AdvancedPage), Qt::LeftButton);
+    QTest::mouseClick(menu.at(AdvancedSubPageId), Qt::LeftButton);
     QTest::mouseClick(toggle("triggerOptSwitch"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(SimKbdControl::value("dt_dB"), 200, kWaitMs);
     typeAndReturn(edit("releaseDeadZoneEdit"), QStringLiteral("0.35"));

@@ -454,11 +454,11 @@ void tst_MainWindowProfiles::winMacFnLayersAndPages()
 
     // The Fn bar belongs to the custom-key page alone.
     fn[2]->click();
-    emit kit.hub()->sigKeyConfigPage(KeyConfigWgt::CustomKeyPage);
+    emit kit.hub()->sigKeyConfigPage(CustomKeyPageId);
     QVERIFY(!fnBar->isHidden());
     QCOMPARE(stack->currentIndex(), 2);
     for (int page :
-         {KeyConfigWgt::LightingPage, KeyConfigWgt::PerformancePage, KeyConfigWgt::AdvancedKeyPage}) {
+         {LightingPageId, PerformancePageId, AdvancedKeyPageId}) {
         fn[2]->click();
         emit kit.hub()->sigKeyConfigPage(page);
         QVERIFY(fnBar->isHidden());

@@ -44,20 +44,20 @@ void shoot(KeyConfigWgt *container, SignalObject *hub, const QString &language)
     const QList<QToolButton *> menu =
         page->findChildren<QToolButton *>(QStringLiteral("PerformancePageMenuBtn"));
 
-    menu.at(PerformancePageWgt::TravelPage)->click();
+    menu.at(TravelSubPageId)->click();
     page->findChild<QToolButton *>(QStringLiteral("keyTestBtn"))->click();
     emit hub->sigUpdateAdjustingPageMMData2(2350, true);
     gallery::settle(400);
     gallery::save(container, QStringLiteral("depth_keytest_%1").arg(language));
 
-    menu.at(PerformancePageWgt::CalibrationPage)->click();
+    menu.at(CalibrationSubPageId)->click();
     page->findChild<QToolButton *>(QStringLiteral("AdjustingBtn"))->click();
     for (ushort um : calibrationSamples())
         emit hub->sigUpdateAdjustingPageMMData(um);
     gallery::settle(400);
     gallery::save(container, QStringLiteral("depth_calibration_%1").arg(language));
     emit hub->sigStopAdjusting();
-    menu.at(PerformancePageWgt::TravelPage)->click();
+    menu.at(TravelSubPageId)->click();
 }
 
 } // namespace
@@ -72,7 +72,7 @@ void galleryDepth()
     ProfileManager profiles;
     auto *container = new KeyConfigWgt(nullptr, nullptr, &profiles, &hub);
     container->setFixedSize(1150, 450);
-    emit hub.sigChangePage(KeyConfigWgt::PerformancePage);
+    emit hub.sigChangePage(PerformancePageId);
     setTouchDisDecimals(travelDecimalsForStep(10));
     emit KeyboardAction::instance()->sigKB2PrecisionData(0.01, 100, 4000);
     STU_BoardFromDB sensitivity;

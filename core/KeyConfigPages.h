@@ -7,3 +7,11 @@ enum KeyConfigPageId : int {
     CustomKeyPageId = 2,
     AdvancedKeyPageId = 3
 };
+
+// The sub-pages of the performance page, as getPerformancePage() numbers
+// them.
+enum PerformanceSubPageId : int {
+    TravelSubPageId = 0,
+    AdvancedSubPageId = 1,
+    CalibrationSubPageId = 2
+};
