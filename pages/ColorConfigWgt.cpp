@@ -160,7 +160,7 @@ ColorConfigWgt::ColorConfigWgt(QWidget *parent, KeyboardAction *worker, ProfileM
 {
     if (!worker)
         worker = KeyboardAction::instance();
-    m_device = device ? device : worker;
+    m_device = device ? device : worker->model();
     for (int i = 0; i < kStaticColorCount; ++i)
         m_staticColors.append({0, 0, 0});
     initUI(worker);

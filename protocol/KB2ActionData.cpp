@@ -38,9 +38,10 @@ void appendIfFilled(QList<QVariant> &out, const Map &map)
 
 } // namespace
 
-KB2ActionData::KB2ActionData()
+KB2ActionData::KB2ActionData(KB2ModelSink *sink)
     : m_boardDB(STU_BoardFromDB::defaults())
     , m_boardPRGB(STU_BoardFromPRGB::defaults())
+    , m_sink(sink)
 {
     kb2RegisterMetaTypes();
     initKeyCodeMap();
@@ -68,6 +69,12 @@ void KB2ActionData::resetModelForTests()
     m_boardKRGB = STU_BoardFromKRGB();
     m_boardLayout = STU_BoardFromLayout();
     m_macroNameCounter = 0;
+}
+
+void KB2ActionData::commitBoardData(const QVariant &record)
+{
+    if (m_sink)
+        m_sink->commitBoardData(record);
 }
 
 void KB2ActionData::commitAll(const QList<QVariant> &records)
@@ -387,9 +394,11 @@ void KB2ActionData::publishBoardLayout()
         press = m_boardLayout.rtPress;
         release = m_boardLayout.rtRelease;
     }
-    publishLayoutDB(touch);
-    publishLayoutKey(layers);
-    publishLayoutDis(travel, press, release);
+    if (m_sink) {
+        m_sink->publishLayoutDB(touch);
+        m_sink->publishLayoutKey(layers);
+        m_sink->publishLayoutDis(travel, press, release);
+    }
     rebuildAdvancedKeyMaps();
 }
 
@@ -436,8 +445,10 @@ void KB2ActionData::rebuildAdvancedKeyMaps()
         appendIfFilled(maps, m_rsMap);
         appendIfFilled(maps, m_macroMap);
     }
-    for (const QVariant &map : maps)
-        publishAdvancedKey(map);
+    for (const QVariant &map : maps) {
+        if (m_sink)
+            m_sink->publishAdvancedKey(map);
+    }
 }
 
 void KB2ActionData::addLayoutEntry(int keyId, int cell)

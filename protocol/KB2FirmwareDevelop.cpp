@@ -40,8 +40,6 @@ constexpr int kUnlockWrite = 6;
 
 constexpr uint8_t kBootloaderMode = 0xFF;
 constexpr uint8_t kEraseDone = 0xFF;
-constexpr uint8_t kBoardInfoReply = KB2CmdBoardInfo | kKB2ReplyFlag;
-constexpr uint16_t kProbeReserved = 56;
 constexpr int kMaxChallenge = 32;
 constexpr int kSleepSliceMs = 50;
 // Caps on reads that a chattering keyboard could otherwise keep going.
@@ -124,7 +122,7 @@ KB2FirmwareDevelop::~KB2FirmwareDevelop()
         terminate();
         wait(kStopWaitMs);
     }
-    close();
+    m_transport.close();
 }
 
 void KB2FirmwareDevelop::setTimings(const KB2Timings &timings)
@@ -132,6 +130,8 @@ void KB2FirmwareDevelop::setTimings(const KB2Timings &timings)
     std::lock_guard<std::mutex> lock(m_requestMutex);
     m_timings = timings;
 }
+
+QString KB2FirmwareDevelop::devicePath() const { return QString::fromUtf8(m_transport.getPath()); }
 
 void KB2FirmwareDevelop::startUpgrade(const QByteArray &image)
 {
@@ -192,27 +192,11 @@ bool KB2FirmwareDevelop::loadUnlockKeys(BlWords &key, BlWords &constants)
 bool KB2FirmwareDevelop::searchDevice()
 {
     // A transfer stopped meanwhile probes no further interface.
-    return searchAndProbe(KeyboardIds::kVendorId, KeyboardIds::kProductId,
-                          [this] { return m_running && queryBoardInfo() == 0; });
+    return m_transport.searchAndProbe(KeyboardIds::kVendorId, KeyboardIds::kProductId,
+                                      [this] { return m_running && queryBoardInfo() == 0; });
 }
 
-int KB2FirmwareDevelop::queryBoardInfo()
-{
-    std::memset(m_boardInfo.serial, 0, sizeof m_boardInfo.serial);
-    std::memset(m_boardInfo.version, 0, sizeof m_boardInfo.version);
-    std::memset(m_boardInfo.thirdText, 0, sizeof m_boardInfo.thirdText);
-
-    KB2Frame frame;
-    kb2_build_board_probe(frame);
-    const int result = sendAndReceive(frame);
-    if (result != 0)
-        return result;
-    if (frame.command() != kBoardInfoReply)
-        return -1;
-    m_boardInfo = kb2_read_board_info(frame);
-    m_boardInfo.reserved = kProbeReserved;
-    return 0;
-}
+int KB2FirmwareDevelop::queryBoardInfo() { return m_exchange.queryBoardInfo(m_boardInfo, replyWait()); }
 
 void KB2FirmwareDevelop::run()
 {
@@ -244,8 +228,8 @@ void KB2FirmwareDevelop::transfer()
         emit sigNotifyMessage(m_running ? kTextNotFound : kTextCancelled);
         return;
     }
-    close();
-    if (!open()) {
+    m_transport.close();
+    if (!m_transport.open()) {
         emit sigNotifyMessage(kTextOpenFailed);
         return;
     }
@@ -260,7 +244,7 @@ void KB2FirmwareDevelop::upgradeFirmware()
     emit sigNotifyMessage(kTextVerify);
     runSequence(writeSize, crc);
     // Leave the keyboard free for the device link.
-    close();
+    m_transport.close();
 }
 
 bool KB2FirmwareDevelop::runSequence(int writeSize, uint16_t crc)
@@ -315,20 +299,20 @@ bool KB2FirmwareDevelop::enterBootloader(int writeSize)
     // failed write says it stays where it is.
     if (sendAndReceive(restart) == -1)
         return fail(kTextCheckKeyboard);
-    close();
+    m_transport.close();
 
     emit sigNotifyProgress(15);
     if (!pause(m_run.fwRestartSleepMs))
         return false;
     bool found = false;
     for (int tries = 0; tries < kSearchTries && m_running && !found; ++tries)
-        found = findDevice(KeyboardIds::kVendorId, KeyboardIds::kProductId);
+        found = m_transport.findDevice(KeyboardIds::kVendorId, KeyboardIds::kProductId);
     if (!found)
         return m_running ? fail(kTextCheckKeyboard) : fail(kTextCancelled);
 
     if (!pause(m_run.fwStepPauseMs))
         return false;
-    if (!open())
+    if (!m_transport.open())
         return fail(kTextCheckKeyboard);
     emit sigNotifyProgress(20);
     if (!pause(m_run.fwStepPauseMs))
@@ -411,34 +395,30 @@ bool KB2FirmwareDevelop::pause(int ms)
     return m_running || fail(kTextCancelled);
 }
 
+KB2Exchange::Wait KB2FirmwareDevelop::replyWait() const
+{
+    // Each report within the reply time-out, the whole read capped above it.
+    return {m_run.fwReplyMs + kReadDeadlineExtraMs, m_run.fwReplyMs};
+}
+
 int KB2FirmwareDevelop::sendAndReceive(KB2Frame &frame)
 {
-    const KB2Frame request = frame;
-    const int written = write(request, request.length());
-    if (written < 1) {
-        qCDebug(lcKB2Frames, "111kb2_len<====>%d", written);
-        qCWarning(lcKB2Firmware, "command 0x%02X not taken by the keyboard", request.command());
+    const uint8_t command = frame.command();
+    const KB2Exchange::Result result = m_exchange.sendAndReceive(frame, replyWait());
+    if (result.written < 1) {
+        qCDebug(lcKB2Frames, "111kb2_len<====>%d", result.written);
+        qCWarning(lcKB2Firmware, "command 0x%02X not taken by the keyboard", command);
         return -1;
     }
-
-    frame.bytes.fill(0);
-    KB2ReportBuffer buffer;
-    readReports(buffer, m_run.fwReplyMs, KB2ReportBuffer::replyTo(request.command()));
-    const KB2ReportBuffer::Frames frames = buffer.frames();
-    if (frames.valid.empty()) {
-        qCDebug(lcKB2Frames, "kb2_len<====>%d", frames.error);
-        // A keyboard restarting into its bootloader may go before it answers.
-        if (request.command() != KB2CmdRestart)
-            qCWarning(lcKB2Firmware, "command 0x%02X not answered", request.command());
-        return -8;
-    }
-    frame = *frames.answerTo(request.command());
-    if (frame.status() != 0) {
+    const int code = result.code();
+    // A keyboard restarting into its bootloader may go before it answers.
+    if (code == -8 && command != KB2CmdRestart)
+        qCWarning(lcKB2Firmware, "command 0x%02X not answered", command);
+    if (code == -1) {
         qCDebug(lcKB2Frames, "222kb2_len<====>%d", frame.status());
-        qCWarning(lcKB2Firmware, "command 0x%02X refused with status %d", request.command(), frame.status());
-        return -1;
+        qCWarning(lcKB2Firmware, "command 0x%02X refused with status %d", command, frame.status());
     }
-    return kb2_is_reply_to(frame.command(), request.command()) ? 0 : -2;
+    return code;
 }
 
 int KB2FirmwareDevelop::queryFirmwareCrc(int writeSize)
@@ -462,7 +442,7 @@ int KB2FirmwareDevelop::eraseFirmware(int writeSize)
         return -1;
     KB2Frame request;
     kb2_build_fw_erase(request, uint32_t(writeSize));
-    if (write(request, request.length()) < 1)
+    if (m_transport.write(request, request.length()) < 1)
         return -2;
 
     // A read ends at the report that ends the erase, or after a silence.
@@ -493,8 +473,9 @@ int KB2FirmwareDevelop::eraseFirmware(int writeSize)
             KB2Frame reply;
             int length = 0;
             const bool empty = reports.count() == 0;
-            const EraseReport kind = classifyEraseReport(empty ? nullptr : reports.report(i).data(),
-                                                         empty ? 0 : uint16_t(kReportSize), reply, &length);
+            const EraseReport kind =
+                classifyEraseReport(empty ? nullptr : reports.report(i).data(),
+                                    empty ? 0 : uint16_t(HidUSB::kReportSize), reply, &length);
             switch (kind) {
             case EraseReport::Progress: continue;
             case EraseReport::Done: return 0;
@@ -520,7 +501,7 @@ int KB2FirmwareDevelop::unlockBoard(int step)
 
     KB2Frame request;
     kb2_build_fw_unlock(request, kUnlockChallengeStep, answer, datum);
-    if (write(request, request.length()) <= 0)
+    if (m_transport.write(request, request.length()) <= 0)
         return -1;
 
     KB2Frame reply;
@@ -547,7 +528,7 @@ int KB2FirmwareDevelop::confirmUnlock(const uint8_t challenge[16], int step)
     bl_signature(challenge, m_key, m_constants, uint8_t(step), answer);
     KB2Frame request;
     kb2_build_fw_unlock(request, uint8_t(step), answer, challenge);
-    if (write(request, request.length()) <= 0)
+    if (m_transport.write(request, request.length()) <= 0)
         return -1;
 
     KB2Frame reply;
@@ -571,7 +552,7 @@ int KB2FirmwareDevelop::boardWriteCode(int writeSize, int &offset, int blockLeng
     KB2Frame request;
     kb2_build_fw_write(request, uint32_t(offset), block, length);
     qCDebug(lcKB2Frames) << "升级日志：写数据！" << request.length();
-    const int written = write(request, request.length());
+    const int written = m_transport.write(request, request.length());
     qCDebug(lcKB2Frames) << "升级日志：写完成！" << written;
     if (written < 1)
         return -2;
@@ -595,17 +576,18 @@ int KB2FirmwareDevelop::boardWriteCode(int writeSize, int &offset, int blockLeng
 int KB2FirmwareDevelop::readReports(KB2ReportBuffer &reports, int timeoutMs,
                                     const KB2ReportBuffer::Complete &complete)
 {
-    reports.readUntil([this](uint8_t *report, int length, int ms) { return readReport(report, length, ms); },
-                      timeoutMs + kReadDeadlineExtraMs, timeoutMs, complete);
+    reports.readUntil(
+        [this](uint8_t *report, int length, int ms) { return m_transport.readReport(report, length, ms); },
+        timeoutMs + kReadDeadlineExtraMs, timeoutMs, complete);
     return reports.count();
 }
 
 int KB2FirmwareDevelop::readOneReply(KB2Frame &reply, int timeoutMs)
 {
-    uint8_t report[kReportSize] = {};
-    if (readReport(report, kReportSize, timeoutMs) < 1)
+    uint8_t report[HidUSB::kReportSize] = {};
+    if (m_transport.readReport(report, HidUSB::kReportSize, timeoutMs) < 1)
         return -1;
-    return kb2_decode_copy(reply, report, kReportSize);
+    return kb2_decode_copy(reply, report, HidUSB::kReportSize);
 }
 
 void KB2FirmwareDevelop::drainInput()

@@ -2,6 +2,7 @@
 
 #include "FirmwareImage.h"
 #include "HidUSB.h"
+#include "KB2Exchange.h"
 #include "KB2Frame.h"
 #include "KB2Records.h"
 #include "KB2ReportBuffer.h"
@@ -22,7 +23,8 @@
 class FirmwareTransferGuard;
 
 // Writes a firmware image into the keyboard through its bootloader, on a
-// thread of its own with its own handle. startUpgrade() checks the image and
+// thread of its own with its own handle (a transport and an exchange of its
+// own, the same kinds the device worker has). startUpgrade() checks the image and
 // the unlock keys, claims the guard below and hands the transfer to the
 // thread without waiting on the keyboard: the thread finds, probes and opens
 // the keyboard, then reports by sigNotifyMessage (one English text per
@@ -32,9 +34,7 @@ class FirmwareTransferGuard;
 // From the moment startUpgrade() accepts until the transfer ends it holds the
 // process-wide FirmwareTransferGuard, so the device worker stays silent and a
 // second transfer is refused.
-class KB2FirmwareDevelop
-    : public QThread
-    , public HidUSB
+class KB2FirmwareDevelop : public QThread
 {
     Q_OBJECT
 
@@ -60,6 +60,10 @@ public:
     // fields); the defaults are the keyboard's own. Taken by the next
     // startUpgrade(). Any thread.
     void setTimings(const KB2Timings &timings);
+
+    // The interface path the transfer found; empty before its search. Any
+    // thread.
+    QString devicePath() const;
 
 signals:
     void sigNotifyMessage(const QString &strText);
@@ -87,6 +91,8 @@ private:
     bool fail(const QString &text);
     bool pause(int ms);
 
+    // The reply wait of the transfer's exchanges.
+    KB2Exchange::Wait replyWait() const;
     int sendAndReceive(KB2Frame &frame);
     int queryFirmwareCrc(int writeSize);
     int eraseFirmware(int writeSize);
@@ -101,6 +107,8 @@ private:
     int readOneReply(KB2Frame &reply, int timeoutMs);
     void drainInput();
 
+    HidUSB m_transport;
+    KB2Exchange m_exchange{m_transport};
     std::atomic<bool> m_running{true};
     QByteArray m_firmware;
     STU_BoardInfo2 m_boardInfo;

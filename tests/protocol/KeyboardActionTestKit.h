@@ -232,18 +232,7 @@ inline bool connectFresh(SignalRecorder &recorder, int model = 0)
     return answered;
 }
 
-// What the main window queues after the basic information: name, polling
-// rate, precision, the layout rows, then readBoardConfig.
-inline void queueReadOut()
-{
-    KeyboardAction *worker = KeyboardAction::instance();
-    worker->queryKeyboardName();
-    worker->setRateOfReturn(7);
-    worker->queryPrecision();
-    worker->queryLayoutRows(0, 1);
-    worker->queryLayoutRows(2, 3);
-    worker->queryLayoutRows(4, 5);
-    worker->readBoardConfig();
-}
+// The read-out the main window queues after the basic information.
+inline void queueReadOut() { KeyboardAction::instance()->queueReadOut(); }
 
 } // namespace kit

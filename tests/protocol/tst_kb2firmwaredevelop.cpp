@@ -164,7 +164,7 @@ void tst_Kb2FirmwareDevelop::startDoesNotWaitOnTheKeyboard()
     // search reports later.
     QCOMPARE(run.messagesOnReturn, 0);
     QVERIFY(SimKbdControl::frames('<').empty());
-    QVERIFY(!fw.getPath().startsWith("simkbd/"));
+    QVERIFY(!fw.devicePath().startsWith(QStringLiteral("simkbd/")));
     // The probe itself runs now, on the transfer's thread.
     QTRY_VERIFY_WITH_TIMEOUT(SimKbdControl::value("waiting_readers") > 0, 10000);
 
