@@ -84,7 +84,6 @@ void TestKeyboardActionLatency::initTestCase()
     QVERIFY2(SimKbdControl::available(), "needs the simulated keyboard on LD_LIBRARY_PATH");
     m_worker = KeyboardAction::instance();
     m_recorder = new SignalRecorder(m_worker);
-    kit::followLightingMode(m_worker, this);
 }
 
 void TestKeyboardActionLatency::cleanupTestCase()
