@@ -68,6 +68,7 @@ void KB2ActionData::resetModelForTests()
     m_boardPRGB = STU_BoardFromPRGB::defaults();
     m_boardKRGB = STU_BoardFromKRGB();
     m_boardLayout = STU_BoardFromLayout();
+    m_travelLimits = KB2TravelLimits();
     m_macroNameCounter = 0;
 }
 
@@ -326,6 +327,26 @@ void KB2ActionData::addBoardMacro(uint16_t keyValue)
     info.key = keyId;
     info.macroName = QStringLiteral("Macro%1").arg(m_macroMap.size());
     m_macroMap.insert(keyId, info);
+}
+
+// --- Travel limits -------------------------------------------------------------
+
+bool KB2ActionData::setTravelLimits(const KB2TravelLimits &limits)
+{
+    if (!limits.isValid()) {
+        qCWarning(lcKB2) << "travel limits refused: step" << limits.stepUm << "min" << limits.minUm << "max"
+                         << limits.maxUm;
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(m_dataMutex);
+    m_travelLimits = limits;
+    return true;
+}
+
+KB2TravelLimits KB2ActionData::travelLimits() const
+{
+    std::lock_guard<std::mutex> lock(m_dataMutex);
+    return m_travelLimits;
 }
 
 // --- Getters -----------------------------------------------------------------

@@ -64,6 +64,14 @@ public:
     // advanced-key maps. Called when a full or key-layer sweep ends.
     void publishBoardLayout();
 
+    // --- Travel limits ------------------------------------------------------
+    // The keyboard's precision report (worker thread). From then on every
+    // travel and rapid-trigger distance a setter sends is kept within its
+    // minimum and maximum; before, only within its wire field. A report
+    // without a step, or with a maximum not above the minimum, is refused.
+    bool setTravelLimits(const KB2TravelLimits &limits);
+    KB2TravelLimits travelLimits() const;
+
     // --- Getters (any thread) --------------------------------------------
     uint32_t boardId() const;
     STU_BoardInfo2 boardInfo() const;
@@ -183,6 +191,7 @@ private:
     STU_BoardFromPRGB m_boardPRGB;
     STU_BoardFromKRGB m_boardKRGB;
     STU_BoardFromLayout m_boardLayout;
+    KB2TravelLimits m_travelLimits;
     int m_macroNameCounter = 0; // names of macros found by the rebuild
     KB2ModelSink *const m_sink;
     mutable std::mutex m_dataMutex;

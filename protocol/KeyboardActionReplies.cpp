@@ -109,6 +109,8 @@ void KeyboardAction::takeSystemItem(const KB2Frame &r)
         break;
     case KB2ItemQueryPrecision:
         if (const std::optional<KB2TravelLimits> limits = kb2_read_precision(r)) {
+            // The model keeps what it clamps to; the windows hear of it after.
+            m_model.setTravelLimits(*limits);
             setTouchDisDecimals(travelDecimalsForStep(limits->stepUm));
             emit sigKB2PrecisionData(limits->stepUm / 1000.0, limits->minUm, limits->maxUm);
         }

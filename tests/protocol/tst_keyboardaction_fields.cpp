@@ -103,7 +103,8 @@ void TestKeyboardActionFields::lighting()
     QCOMPARE((QList<int>{r.bitmap, r.grayscale, r.rgb_mode, r.rgb_speed, r.rgb_sleep, r.rgb_color}),
              (QList<int>{0x13, 4, 9, 1, 30, 5}));
     QCOMPARE(m_recorder->last("SuperVelocity").value(0).toBool(), true);
-    QCOMPARE(m_worker->model()->boardRecord(KB2ReqLighting).value<STU_BoardFromPRGB>().rgb_sleep, uint8_t(30));
+    QCOMPARE(m_worker->model()->boardRecord(KB2ReqLighting).value<STU_BoardFromPRGB>().rgb_sleep,
+             uint8_t(30));
 }
 
 void TestKeyboardActionFields::boardInformation()
@@ -139,6 +140,14 @@ void TestKeyboardActionFields::precision()
     QVERIFY(m_recorder->waitFor("PrecisionData"));
     QCOMPARE(m_recorder->last("PrecisionData"), (QVariantList{0.025, 150, 3950}));
     QCOMPARE(getTouchDisDecimals(), 3);
+    // The model holds the limits before the windows hear of them, and keeps
+    // what it sends within them.
+    const KB2TravelLimits limits = m_worker->model()->travelLimits();
+    QCOMPARE((QList<int>{limits.stepUm, limits.minUm, limits.maxUm}), (QList<int>{25, 150, 3950}));
+    m_worker->model()->setGlobalKeyTouch(4000);
+    m_worker->queryWinMode();
+    QVERIFY(m_recorder->waitFor("SYSModeInfo"));
+    QCOMPARE(SimKbdControl::value("gdBi"), 3950LL);
 }
 
 void TestKeyboardActionFields::pollingRate_data()
