@@ -16,22 +16,6 @@
 
 namespace {
 
-const QString kTextVerify = QStringLiteral("Verify the firmware information, Please wait...");
-const QString kTextCheckKeyboard = QStringLiteral("Please check keyboard is work!");
-const QString kTextEraseFailed = QStringLiteral("Keyboard data erasure exception!");
-const QString kTextUnlockWriteFailed = QStringLiteral("Firmware data writing, please wait for completion!");
-const QString kTextComplete = QStringLiteral("Firmware update complete!");
-const QString kTextExchangeFailed = QStringLiteral("Keyboard read and write operations are abnormal!");
-const QString kTextNotFound = QStringLiteral("No new device is found!");
-const QString kTextOpenFailed = QStringLiteral("Don't Have Device!");
-const QString kTextImageRefused = QStringLiteral("The firmware image is empty or too large!");
-const QString kTextBusy = QStringLiteral("The keyboard is busy, please try again later!");
-const QString kTextBadKeys = QStringLiteral("The bootloader key settings are invalid!");
-const QString kTextWriteFailed = QStringLiteral("Firmware data writing failed!");
-const QString kTextVerifyFailed = QStringLiteral("Firmware verification failed!");
-const QString kTextFinishFailed = QStringLiteral("Firmware update could not be finished!");
-const QString kTextCancelled = QStringLiteral("Firmware update was cancelled!");
-
 constexpr int kUnlockChallengeStep = 2;
 constexpr int kUnlockErase = 3;
 constexpr int kUnlockRestart = 4;
@@ -99,6 +83,7 @@ QString hexWords(const BlWords &words)
 KB2FirmwareDevelop::KB2FirmwareDevelop(QObject *parent)
     : QThread(parent)
 {
+    qRegisterMetaType<FirmwareOutcome>("FirmwareOutcome");
     m_clock.start();
 }
 
@@ -138,20 +123,20 @@ void KB2FirmwareDevelop::startUpgrade(const QByteArray &image)
     assertOnThread(thread(), "KB2FirmwareDevelop::startUpgrade");
     if (image.isEmpty() || image.size() > kMaxImageSize) {
         qCWarning(lcKB2Firmware, "KB2FirmwareDevelop: refused an image of %d bytes", image.size());
-        emit sigNotifyMessage(kTextImageRefused);
+        notify(FirmwareOutcome::ImageRefused);
         return;
     }
     BlWords key{};
     BlWords constants{};
     if (!loadUnlockKeys(key, constants)) {
-        emit sigNotifyMessage(kTextBadKeys);
+        notify(FirmwareOutcome::BadKeys);
         return;
     }
     // Claimed here, so the worker falls silent and a second start is refused
     // from now on; the wait for an exchange still in flight is the thread's.
     auto guard = std::make_unique<FirmwareTransferGuard>(FirmwareTransferGuard::Claim{});
     if (!guard->isOwner()) {
-        emit sigNotifyMessage(kTextBusy);
+        notify(FirmwareOutcome::Busy);
         return;
     }
 
@@ -221,16 +206,16 @@ void KB2FirmwareDevelop::transfer()
     // Set by startUpgrade before the request; only this thread uses it now.
     if (!m_guard->settle()) {
         qCWarning(lcKB2Firmware, "KB2FirmwareDevelop: an exchange of the device link did not end in time");
-        emit sigNotifyMessage(kTextBusy);
+        notify(FirmwareOutcome::Busy);
         return;
     }
     if (!searchDevice()) {
-        emit sigNotifyMessage(m_running ? kTextNotFound : kTextCancelled);
+        notify(m_running ? FirmwareOutcome::NotFound : FirmwareOutcome::Cancelled);
         return;
     }
     m_transport.close();
     if (!m_transport.open()) {
-        emit sigNotifyMessage(kTextOpenFailed);
+        notify(FirmwareOutcome::OpenFailed);
         return;
     }
     upgradeFirmware();
@@ -241,7 +226,7 @@ void KB2FirmwareDevelop::upgradeFirmware()
     assertOnThread(this, "KB2FirmwareDevelop::upgradeFirmware");
     const int writeSize = get_fw_size(m_firmware);
     const uint16_t crc = fw_crc16(m_firmware);
-    emit sigNotifyMessage(kTextVerify);
+    notify(FirmwareOutcome::Verifying);
     runSequence(writeSize, crc);
     // Leave the keyboard free for the device link.
     m_transport.close();
@@ -250,11 +235,11 @@ void KB2FirmwareDevelop::upgradeFirmware()
 bool KB2FirmwareDevelop::runSequence(int writeSize, uint16_t crc)
 {
     if (queryBoardInfo() != 0)
-        return fail(kTextCheckKeyboard);
+        return fail(FirmwareOutcome::CheckKeyboard);
     if (!pause(m_run.fwStepPauseMs))
         return false;
     if (unlockBoard(kUnlockRestart) != 0)
-        return fail(kTextCheckKeyboard);
+        return fail(FirmwareOutcome::CheckKeyboard);
     emit sigNotifyProgress(5);
     if (!pause(m_run.fwStepPauseMs))
         return false;
@@ -269,7 +254,7 @@ bool KB2FirmwareDevelop::runSequence(int writeSize, uint16_t crc)
     if (!pause(m_run.fwStepPauseMs))
         return false;
     if (eraseFirmware(writeSize) != 0)
-        return fail(kTextEraseFailed);
+        return fail(FirmwareOutcome::EraseFailed);
     emit sigNotifyProgress(35);
     if (!pause(m_run.fwStepPauseMs))
         return false;
@@ -285,11 +270,11 @@ bool KB2FirmwareDevelop::enterBootloader(int writeSize)
     if (!pause(m_run.fwStepPauseMs))
         return false;
     if (eraseFirmware(writeSize) != 0)
-        return fail(kTextEraseFailed);
+        return fail(FirmwareOutcome::EraseFailed);
     if (!pause(m_run.fwStepPauseMs))
         return false;
     if (unlockBoard(kUnlockRestart) != 0)
-        return fail(kTextCheckKeyboard);
+        return fail(FirmwareOutcome::CheckKeyboard);
     if (!pause(m_run.fwStepPauseMs))
         return false;
 
@@ -298,7 +283,7 @@ bool KB2FirmwareDevelop::enterBootloader(int writeSize)
     // The keyboard may go before its reply is out; only a refusal or a
     // failed write says it stays where it is.
     if (sendAndReceive(restart) == -1)
-        return fail(kTextCheckKeyboard);
+        return fail(FirmwareOutcome::CheckKeyboard);
     m_transport.close();
 
     emit sigNotifyProgress(15);
@@ -308,17 +293,17 @@ bool KB2FirmwareDevelop::enterBootloader(int writeSize)
     for (int tries = 0; tries < kSearchTries && m_running && !found; ++tries)
         found = m_transport.findDevice(KeyboardIds::kVendorId, KeyboardIds::kProductId);
     if (!found)
-        return m_running ? fail(kTextCheckKeyboard) : fail(kTextCancelled);
+        return m_running ? fail(FirmwareOutcome::CheckKeyboard) : fail(FirmwareOutcome::Cancelled);
 
     if (!pause(m_run.fwStepPauseMs))
         return false;
     if (!m_transport.open())
-        return fail(kTextCheckKeyboard);
+        return fail(FirmwareOutcome::CheckKeyboard);
     emit sigNotifyProgress(20);
     if (!pause(m_run.fwStepPauseMs))
         return false;
     if (queryBoardInfo() != 0 || m_boardInfo.mode != kBootloaderMode)
-        return fail(kTextCheckKeyboard);
+        return fail(FirmwareOutcome::CheckKeyboard);
     emit sigNotifyProgress(25);
     return true;
 }
@@ -327,22 +312,22 @@ bool KB2FirmwareDevelop::writeImage(int writeSize)
 {
     if (unlockBoard(kUnlockWrite) != 0) {
         qCDebug(lcKB2Firmware) << "升级日志：解锁失败！" << -2;
-        return fail(kTextUnlockWriteFailed);
+        return fail(FirmwareOutcome::UnlockForWriteFailed);
     }
     int offset = 0;
     int resends = 0;
     while (offset < writeSize) {
         if (!m_running)
-            return fail(kTextCancelled);
+            return fail(FirmwareOutcome::Cancelled);
         qCDebug(lcKB2Frames) << "升级日志：flash_write！";
         const int result = boardWriteCode(writeSize, offset, kBlockSize);
         if (result < 0)
-            return fail(kTextWriteFailed);
+            return fail(FirmwareOutcome::WriteFailed);
         if (result == 0) {
             if (++resends > kMaxBlockResends) {
                 qCWarning(lcKB2Firmware, "KB2FirmwareDevelop: block at %d not acknowledged after %d sends",
                           offset, resends);
-                return fail(kTextWriteFailed);
+                return fail(FirmwareOutcome::WriteFailed);
             }
             // A late acknowledgement must not pass for the resent block's.
             drainInput();
@@ -363,26 +348,32 @@ bool KB2FirmwareDevelop::verifyAndFinish(int writeSize, uint16_t crc)
     const int deviceCrc = queryFirmwareCrc(writeSize);
     qCDebug(lcKB2Firmware, "KB2FirmwareDevelop: image crc 0x%04X, keyboard crc %d", crc, deviceCrc);
     if (deviceCrc < 0 || uint16_t(deviceCrc) != crc)
-        return fail(kTextVerifyFailed);
+        return fail(FirmwareOutcome::VerifyFailed);
     emit sigNotifyProgress(95);
     if (!pause(m_run.fwStepPauseMs))
         return false;
 
     if (unlockBoard(kUnlockFinish) != 0)
-        return fail(kTextFinishFailed);
+        return fail(FirmwareOutcome::FinishFailed);
     KB2Frame finish;
     kb2_build_fw_finish(finish, uint32_t(writeSize), crc);
     if (sendAndReceive(finish) != 0)
-        return fail(kTextFinishFailed);
+        return fail(FirmwareOutcome::FinishFailed);
 
-    emit sigNotifyMessage(kTextComplete);
+    notify(FirmwareOutcome::Complete);
     emit sigNotifyProgress(100);
     return true;
 }
 
-bool KB2FirmwareDevelop::fail(const QString &text)
+void KB2FirmwareDevelop::notify(FirmwareOutcome outcome, const QString &detail)
 {
-    emit sigNotifyMessage(text);
+    emit sigNotifyMessage(QString::fromLatin1(firmwareOutcomeText(outcome)) + detail);
+    emit sigNotifyOutcome(outcome);
+}
+
+bool KB2FirmwareDevelop::fail(FirmwareOutcome outcome)
+{
+    notify(outcome);
     return false;
 }
 
@@ -392,7 +383,7 @@ bool KB2FirmwareDevelop::pause(int ms)
     timer.start();
     while (m_running && timer.elapsed() < ms)
         msleep(std::min<qint64>(kSleepSliceMs, ms - timer.elapsed()));
-    return m_running || fail(kTextCancelled);
+    return m_running || fail(FirmwareOutcome::Cancelled);
 }
 
 KB2Exchange::Wait KB2FirmwareDevelop::replyWait() const
@@ -427,7 +418,7 @@ int KB2FirmwareDevelop::queryFirmwareCrc(int writeSize)
     kb2_build_fw_crc_query(frame, uint32_t(writeSize));
     const int result = sendAndReceive(frame);
     if (result != 0) {
-        emit sigNotifyMessage(kTextExchangeFailed + QString::number(result));
+        notify(FirmwareOutcome::CrcQueryFailed, QString::number(result));
         return -1;
     }
     if (!kb2_is_reply_to(frame.command(), KB2CmdFirmwareCrc))

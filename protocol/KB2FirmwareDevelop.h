@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FirmwareImage.h"
+#include "FirmwareOutcome.h"
 #include "HidUSB.h"
 #include "KB2Exchange.h"
 #include "KB2Frame.h"
@@ -24,12 +25,13 @@ class FirmwareTransferGuard;
 
 // Writes a firmware image into the keyboard through its bootloader, on a
 // thread of its own with its own handle (a transport and an exchange of its
-// own, the same kinds the device worker has). startUpgrade() checks the image and
-// the unlock keys, claims the guard below and hands the transfer to the
+// own, of the kinds the device worker has). startUpgrade() checks the image
+// and the unlock keys, claims the guard below and hands the transfer to the
 // thread without waiting on the keyboard: the thread finds, probes and opens
-// the keyboard, then reports by sigNotifyMessage (one English text per
-// outcome) and sigNotifyProgress (0..100, 100 only after every step
-// succeeded and the CRC matched).
+// the keyboard, then reports each outcome (FirmwareOutcome) by
+// sigNotifyMessage (its English text) followed by sigNotifyOutcome (its
+// code), and its progress by sigNotifyProgress (0..100, 100 only after every
+// step succeeded and the CRC matched).
 //
 // From the moment startUpgrade() accepts until the transfer ends it holds the
 // process-wide FirmwareTransferGuard, so the device worker stays silent and a
@@ -68,6 +70,8 @@ public:
 signals:
     void sigNotifyMessage(const QString &strText);
     void sigNotifyProgress(int value);
+    // The outcome whose text sigNotifyMessage has just carried.
+    void sigNotifyOutcome(FirmwareOutcome outcome);
 
 protected:
     void run() override;
@@ -88,7 +92,9 @@ private:
     bool enterBootloader(int writeSize);
     bool writeImage(int writeSize);
     bool verifyAndFinish(int writeSize, uint16_t crc);
-    bool fail(const QString &text);
+    // The outcome's text (with `detail` after it), then its code.
+    void notify(FirmwareOutcome outcome, const QString &detail = {});
+    bool fail(FirmwareOutcome outcome);
     bool pause(int ms);
 
     // The reply wait of the transfer's exchanges.

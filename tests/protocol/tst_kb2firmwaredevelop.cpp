@@ -98,6 +98,7 @@ void tst_Kb2FirmwareDevelop::fullTransfer()
     const FirmwareTransferRun run = FirmwareTransferRun::start(fw, image);
     QVERIFY(run.ended);
     QCOMPARE(run.messages, QStringList({kVerify, kComplete}));
+    QCOMPARE(run.outcomes, (QList<FirmwareOutcome>{FirmwareOutcome::Verifying, FirmwareOutcome::Complete}));
     QCOMPARE(run.progress, progress);
     QCOMPARE(FirmwareTransferRun::requests(), requests);
 

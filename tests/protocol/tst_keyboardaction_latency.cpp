@@ -241,8 +241,8 @@ void TestKeyboardActionLatency::rapidTriggerLeftAfterATravelEdit()
 
     // Enter rapid trigger, as the performance page hands it over.
     m_worker->model()->setBoardKeyParams({{kKeyA, KB2ParamKeyMode, kKB2KeyModeRapidTrigger},
-                                 {kKeyA, KB2ParamRtPress, 200},
-                                 {kKeyA, KB2ParamRtRelease, 250}});
+                                          {kKeyA, KB2ParamRtPress, 200},
+                                          {kKeyA, KB2ParamRtRelease, 250}});
     m_worker->model()->setBoardQuickTouch({{kKeyA, rapid}});
     // A travel edit writes the key's mode again, rapid-trigger flag kept.
     m_worker->model()->setBoardKeyParams(
