@@ -1,7 +1,6 @@
 #include "KeyboardAction.h"
 
 #include "FirmwareTransferGuard.h"
-#include "KB2Commands.h"
 #include "KB2Log.h"
 #include "KeyboardIds.h"
 #include "SessionState.h"
