@@ -92,7 +92,7 @@ AdvancedKeySetPageWgt::AdvancedKeySetPageWgt(QWidget *parent, KeyboardAction *wo
                                              KB2ActionData *device)
     : QWidget(parent)
     , m_worker(worker ? worker : KeyboardAction::instance())
-    , m_device(device ? device : m_worker)
+    , m_device(device ? device : m_worker->model())
     , m_profiles(profiles ? profiles : ProfileManager::instance())
     , m_hub(hub ? hub : SignalObject::instance())
 {

@@ -12,7 +12,7 @@
 // profile manager).
 struct KeyboardViewLinks {
     KeyboardAction *worker = KeyboardAction::instance();
-    KB2ActionData *device = worker;
+    KB2ActionData *device = worker->model();
     ProfileManager *profiles = ProfileManager::instance();
     SignalObject *hub = SignalObject::instance();
 };

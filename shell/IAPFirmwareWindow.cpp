@@ -49,26 +49,6 @@ constexpr int kLanguageEnglish = 1;
 
 const QString kUpdateProgramName = QStringLiteral("Update");
 
-// Texts of the firmware transfer: while the transfer goes on, then its end.
-const QString kTransferStarted = QStringLiteral("Verify the firmware information, Please wait...");
-const QString kTransferCrcQueryFailed = QStringLiteral("Keyboard read and write operations are abnormal!");
-const QString kTransferComplete = QStringLiteral("Firmware update complete!");
-// Every other text ends the transfer as failed; these are shown translated.
-const char *const kTransferFailureTexts[] = {
-    QT_TRANSLATE_NOOP("IAPFirmwareWindow", "Please check keyboard is work!"),
-    QT_TRANSLATE_NOOP("IAPFirmwareWindow", "Keyboard data erasure exception!"),
-    QT_TRANSLATE_NOOP("IAPFirmwareWindow", "Firmware data writing, please wait for completion!"),
-    QT_TRANSLATE_NOOP("IAPFirmwareWindow", "No new device is found!"),
-    QT_TRANSLATE_NOOP("IAPFirmwareWindow", "Don't Have Device!"),
-    QT_TRANSLATE_NOOP("IAPFirmwareWindow", "The firmware image is empty or too large!"),
-    QT_TRANSLATE_NOOP("IAPFirmwareWindow", "Firmware verification failed!"),
-    QT_TRANSLATE_NOOP("IAPFirmwareWindow", "Firmware update could not be finished!"),
-    QT_TRANSLATE_NOOP("IAPFirmwareWindow", "Firmware update was cancelled!"),
-    QT_TRANSLATE_NOOP("IAPFirmwareWindow", "The keyboard is busy, please try again later!"),
-    QT_TRANSLATE_NOOP("IAPFirmwareWindow", "The bootloader key settings are invalid!"),
-    QT_TRANSLATE_NOOP("IAPFirmwareWindow", "Firmware data writing failed!"),
-};
-
 const QStringList kPollingRates{QStringLiteral("8KHz"), QStringLiteral("4KHz"),  QStringLiteral("2KHz"),
                                 QStringLiteral("1KHz"), QStringLiteral("500Hz"), QStringLiteral("250Hz"),
                                 QStringLiteral("125Hz")};
@@ -109,11 +89,6 @@ QHBoxLayout *row(int spacing)
     layout->setSpacing(spacing);
     layout->setContentsMargins(0, 0, 0, 0);
     return layout;
-}
-
-bool isTransferFailure(const QString &text)
-{
-    return text != kTransferStarted && text != kTransferComplete && !text.startsWith(kTransferCrcQueryFailed);
 }
 
 // The digest of a document: hex in any case; anything else matches nothing.
@@ -381,6 +356,8 @@ void IAPFirmwareWindow::connectActions()
             &IAPFirmwareWindow::onNotifyMessage, Qt::QueuedConnection);
     connect(m_firmware.get(), &KB2FirmwareDevelop::sigNotifyProgress, this,
             &IAPFirmwareWindow::onNotifyProgress, Qt::QueuedConnection);
+    connect(m_firmware.get(), &KB2FirmwareDevelop::sigNotifyOutcome, this,
+            &IAPFirmwareWindow::onNotifyOutcome, Qt::QueuedConnection);
     connect(m_chooseBtn, &QPushButton::clicked, this, &IAPFirmwareWindow::chooseFile);
     connect(m_localUpdateBtn, &QPushButton::clicked, this, &IAPFirmwareWindow::localUpdate);
     connect(m_onlineUpdateBtn, &QPushButton::clicked, this, &IAPFirmwareWindow::onlineUpdate);
@@ -550,7 +527,7 @@ void IAPFirmwareWindow::onImageDownloaded()
     // What is flashed is what was checked, whatever happened to the file meanwhile.
     if (!matchesMd5(image, m_online->getMd5())) {
         qCWarning(lcShell) << "the firmware read back from" << downloader->filePath()
-                              << "does not match its md5";
+                           << "does not match its md5";
         showFailure(tr("固件校验失败，请重试。"));
         return;
     }
@@ -625,9 +602,13 @@ void IAPFirmwareWindow::onNotifyMessage(const QString &text)
 {
     qCDebug(lcShell) << "升级日志：" << text;
     addNote(text);
-    if (!isTransferFailure(text))
+}
+
+void IAPFirmwareWindow::onNotifyOutcome(FirmwareOutcome outcome)
+{
+    if (!isFirmwareFailure(outcome))
         return;
-    showFailure(tr(text.toUtf8().constData()));
+    showFailure(QCoreApplication::translate(kFirmwareOutcomeContext, firmwareOutcomeText(outcome)));
     if (m_updateRunning)
         endTransfer();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FirmwareOutcome.h"
+
 #include <QPoint>
 #include <QPointer>
 #include <QStringList>
@@ -79,9 +81,11 @@ public slots:
     void updateRateOfReturn(int index);
     void updateFailed();
 
-    // The transfer's reports; queued from its thread.
+    // The transfer's reports; queued from its thread. A message is noted; its
+    // outcome, which follows it, decides whether the transfer failed.
     void onNotifyProgress(int value);
     void onNotifyMessage(const QString &text);
+    void onNotifyOutcome(FirmwareOutcome outcome);
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -133,7 +133,7 @@ MainWindow::MainWindow(QWidget *parent, KeyboardAction *worker, ProfileManager *
     , m_profiles(profiles ? profiles : ProfileManager::instance())
     , m_hub(hub ? hub : SignalObject::instance())
     , m_online(online ? online : OnlineUpdate::instance())
-    , m_views(KeyboardViewLinks{m_worker, m_worker, m_profiles, m_hub})
+    , m_views(KeyboardViewLinks{m_worker, m_worker->model(), m_profiles, m_hub})
 {
     qRegisterMetaType<QMap<int, QList<int>>>("QMap<int, QList<int>>");
     qRegisterMetaType<QMap<int, QColor>>("QMap<int, QColor>");

@@ -382,21 +382,7 @@
     </message>
 </context>
 <context>
-    <name>GetKeyboardDataProgress</name>
-    <message>
-        <source>键盘数据读取中</source>
-        <translation>Reading keyboard data</translation>
-    </message>
-</context>
-<context>
-    <name>HoldTimeRow</name>
-    <message>
-        <source>重置</source>
-        <translation>Reset</translation>
-    </message>
-</context>
-<context>
-    <name>IAPFirmwareWindow</name>
+    <name>FirmwareOutcome</name>
     <message>
         <source>Please check keyboard is work!</source>
         <translation>Please check that the keyboard works!</translation>
@@ -445,6 +431,23 @@
         <source>Firmware data writing failed!</source>
         <translation>Firmware data writing failed!</translation>
     </message>
+</context>
+<context>
+    <name>GetKeyboardDataProgress</name>
+    <message>
+        <source>键盘数据读取中</source>
+        <translation>Reading keyboard data</translation>
+    </message>
+</context>
+<context>
+    <name>HoldTimeRow</name>
+    <message>
+        <source>重置</source>
+        <translation>Reset</translation>
+    </message>
+</context>
+<context>
+    <name>IAPFirmwareWindow</name>
     <message>
         <source>设置</source>
         <translation>Settings</translation>

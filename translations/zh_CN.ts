@@ -382,21 +382,7 @@
     </message>
 </context>
 <context>
-    <name>GetKeyboardDataProgress</name>
-    <message>
-        <source>键盘数据读取中</source>
-        <translation>键盘数据读取中</translation>
-    </message>
-</context>
-<context>
-    <name>HoldTimeRow</name>
-    <message>
-        <source>重置</source>
-        <translation>重置</translation>
-    </message>
-</context>
-<context>
-    <name>IAPFirmwareWindow</name>
+    <name>FirmwareOutcome</name>
     <message>
         <source>Please check keyboard is work!</source>
         <translation>请检查键盘是否正常工作！</translation>
@@ -445,6 +431,23 @@
         <source>Firmware data writing failed!</source>
         <translation>固件数据写入失败！</translation>
     </message>
+</context>
+<context>
+    <name>GetKeyboardDataProgress</name>
+    <message>
+        <source>键盘数据读取中</source>
+        <translation>键盘数据读取中</translation>
+    </message>
+</context>
+<context>
+    <name>HoldTimeRow</name>
+    <message>
+        <source>重置</source>
+        <translation>重置</translation>
+    </message>
+</context>
+<context>
+    <name>IAPFirmwareWindow</name>
     <message>
         <source>设置</source>
         <translation>设置</translation>

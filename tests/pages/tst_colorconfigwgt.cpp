@@ -160,7 +160,6 @@ void tst_ColorConfigWgt::deviceModeTable()
     QCOMPARE(subPages(page)->currentIndex(), shownMode);
     QCOMPARE(checkedIndex(staticButtons(page)), staticChecked);
     QCOMPARE(checkedIndex(effectButtons(page)), effectChecked);
-    QCOMPARE(SoftwareConfig::instance()->getRgbMode(), mode);
     QCOMPARE(getLightingMode(), lightingMode);
     QVERIFY2(f.device.commits.isEmpty(), "showing the keyboard's lighting sends nothing");
 

@@ -582,7 +582,7 @@ namespace {
 // The page and the layer-0 view of the 104-key model, both on the fixture's
 // hub, against the worker after the keyboard reported its layout rows.
 struct LiveFixture : DepthFixture {
-    KeyboardViewFactory views{KeyboardViewLinks{worker, worker, &profiles, &hub}};
+    KeyboardViewFactory views{KeyboardViewLinks{worker, worker->model(), &profiles, &hub}};
 
     explicit LiveFixture(SignalRecorder &recorder)
     {

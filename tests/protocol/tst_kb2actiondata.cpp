@@ -401,6 +401,66 @@ private slots:
         QCOMPARE(int(lighting[0].bitmap), 0x05 | 0x10);
     }
 
+    // Every travel and rapid-trigger distance the model sends stays within
+    // the keyboard's reported limits; other values (layers, key modes, dead
+    // zones) are not travels and go out as they are.
+    void travelsStayWithinTheReportedLimits_data()
+    {
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("limits reported") << true;
+        QTest::newRow("no report yet") << false;
+    }
+
+    void travelsStayWithinTheReportedLimits()
+    {
+        QFETCH(bool, reported);
+        if (reported)
+            QVERIFY(m->setTravelLimits({10, 100, 4000}));
+        const auto within = [reported](int um) { return reported ? std::clamp(um, 100, 4000) : um; };
+
+        m->setBoardKeyParams({{kA, KB2ParamTravel, 50},
+                              {kS, KB2ParamTravel, 4500},
+                              {kD, KB2ParamTravel2, 20},
+                              {kQ, KB2ParamRtPress, 5},
+                              {kW, KB2ParamRtRelease, 9000},
+                              {kE, 1, valueOf(kR)},
+                              {kR, KB2ParamKeyMode, 0x20}});
+        QCOMPARE(keyEntries(m->commits.value(0)), filled({{indexOf(kA), KB2ParamTravel, within(50)},
+                                                          {indexOf(kS), KB2ParamTravel, within(4500)},
+                                                          {indexOf(kD), KB2ParamTravel2, within(20)},
+                                                          {indexOf(kQ), KB2ParamRtPress, within(5)},
+                                                          {indexOf(kW), KB2ParamRtRelease, within(9000)},
+                                                          {indexOf(kE), 1, valueOf(kR)},
+                                                          {indexOf(kR), KB2ParamKeyMode, 0x20}}));
+
+        m->setBoardDKS(DKSInfo{kW, {0.05, 3.6, 3.6, 0.05}, {kA}, {"1000000"}});
+        QCOMPARE(int(m->committed<STU_BoardFromTDKS>().value(0).travel[0]), within(50));
+        m->setBoardMPT(MPTInfo{kW, {kA, kS, kD}, {90, 2000, 4100}});
+        const auto mpt = m->committed<STU_BoardFromDDKS>().value(0);
+        QCOMPARE((QList<int>{mpt.travel[0][0], mpt.travel[1][0], mpt.travel[2][0]}),
+                 (QList<int>{within(90), 2000, within(4100)}));
+
+        m->setGlobalKeyTouch(4096);
+        m->setBoardSensitivity(60, 0, 0, false);
+        const auto db = m->committed<STU_BoardFromDB>();
+        QCOMPARE(db.size(), 2);
+        QCOMPARE(int(db[0].gdBi), within(4096));
+        QCOMPARE((QList<int>{db[1].gdBi, db[1].dt_dB, db[1].dt_RdB}), (QList<int>{within(60), 0, 0}));
+        // What the model keeps is what it sent.
+        QCOMPARE(int(m->boardRecord(11).value<STU_BoardFromDB>().gdBi), within(60));
+    }
+
+    void travelLimitsRefuseAnUnusableReport()
+    {
+        QVERIFY(m->setTravelLimits({10, 200, 3500}));
+        QVERIFY(!m->setTravelLimits({0, 100, 4000}));
+        QVERIFY(!m->setTravelLimits({10, 4000, 4000}));
+        const KB2TravelLimits kept = m->travelLimits();
+        QCOMPARE((QList<int>{kept.stepUm, kept.minUm, kept.maxUm}), (QList<int>{10, 200, 3500}));
+        m->resetModelForTests();
+        QVERIFY(!m->travelLimits().isValid());
+    }
+
     void staticColoursFillWordsOneToSeven()
     {
         QList<QList<int>> colours;

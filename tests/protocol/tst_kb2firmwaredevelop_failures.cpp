@@ -124,6 +124,8 @@ void tst_Kb2FirmwareDevelopFailures::refusedBeforeAnyExchange()
     KB2FirmwareDevelop fw;
     const FirmwareTransferRun run = FirmwareTransferRun::start(fw, image);
     QCOMPARE(run.messages, QStringList{text});
+    QVERIFY(run.messagesMatchOutcomes());
+    QVERIFY(isFirmwareFailure(run.outcomes.value(0)));
     // Refused by the call itself, which needs no keyboard for it.
     QCOMPARE(run.messagesOnReturn, 1);
     QVERIFY(run.progress.isEmpty());
@@ -255,6 +257,8 @@ void tst_Kb2FirmwareDevelopFailures::failsDuringTransfer()
         FirmwareTransferRun::start(fw, FirmwareTransferRun::pattern(1000, 7), onProgress);
     QVERIFY(run.ended);
     QCOMPARE(run.messages.last(), text);
+    QVERIFY(run.messagesMatchOutcomes());
+    QVERIFY(isFirmwareFailure(run.outcomes.last()));
     QVERIFY(!run.messages.contains(kComplete));
     QVERIFY(!run.progress.contains(100));
     QVERIFY(std::is_sorted(run.progress.begin(), run.progress.end()));

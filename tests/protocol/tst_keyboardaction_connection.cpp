@@ -228,7 +228,7 @@ void TestKeyboardActionConnection::failuresAreAnnounced()
     QVERIFY(kit::connectFresh(*m_recorder));
     QCOMPARE(SimKbdControl::addFault(0x29, SimKbdControl::Fault(fault), value, 1), 0);
     m_log->clear();
-    m_worker->setGlobalKeyTouch(1700);
+    m_worker->model()->setGlobalKeyTouch(1700);
     m_worker->saveToBoard();
     // The request after it goes out as usual, unless the keyboard is gone:
     // then its write fails.

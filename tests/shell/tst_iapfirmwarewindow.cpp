@@ -101,8 +101,8 @@ private slots:
     void watchdogThresholds_data();
     void watchdogThresholds();
     void watchdogExpiryEndsTheUpdate();
-    void transferTexts_data();
-    void transferTexts();
+    void transferOutcomes_data();
+    void transferOutcomes();
     void pollingRateItemsAndRequests();
     void factoryResetAsksFirst();
     void languageSwitch();
@@ -377,28 +377,41 @@ void tst_IAPFirmwareWindow::watchdogExpiryEndsTheUpdate()
     QVERIFY(!child<QProgressBar>("progressBar")->isVisibleTo(m_window.get()));
 }
 
-void tst_IAPFirmwareWindow::transferTexts_data()
+void tst_IAPFirmwareWindow::transferOutcomes_data()
 {
-    QTest::addColumn<QString>("text");
+    QTest::addColumn<FirmwareOutcome>("outcome");
+    QTest::addColumn<QString>("text"); // as the transfer reports it
     QTest::addColumn<bool>("ends");
 
-    for (const char *text :
-         {"Please check keyboard is work!", "Keyboard data erasure exception!",
-          "Firmware data writing, please wait for completion!", "No new device is found!",
-          "Don't Have Device!", "The firmware image is empty or too large!", "Firmware verification failed!",
-          "Firmware update could not be finished!", "Firmware update was cancelled!",
-          "The keyboard is busy, please try again later!", "The bootloader key settings are invalid!",
-          "Firmware data writing failed!"})
-        QTest::newRow(text) << QString::fromLatin1(text) << true;
-    QTest::newRow("opening") << "Verify the firmware information, Please wait..." << false;
-    QTest::newRow("failed CRC query") << "Keyboard read and write operations are abnormal!-8" << false;
-    QTest::newRow("complete") << "Firmware update complete!" << false;
+    using O = FirmwareOutcome;
+    const std::pair<O, const char *> failures[] = {
+        {O::CheckKeyboard, "Please check keyboard is work!"},
+        {O::EraseFailed, "Keyboard data erasure exception!"},
+        {O::UnlockForWriteFailed, "Firmware data writing, please wait for completion!"},
+        {O::NotFound, "No new device is found!"},
+        {O::OpenFailed, "Don't Have Device!"},
+        {O::ImageRefused, "The firmware image is empty or too large!"},
+        {O::VerifyFailed, "Firmware verification failed!"},
+        {O::FinishFailed, "Firmware update could not be finished!"},
+        {O::Cancelled, "Firmware update was cancelled!"},
+        {O::Busy, "The keyboard is busy, please try again later!"},
+        {O::BadKeys, "The bootloader key settings are invalid!"},
+        {O::WriteFailed, "Firmware data writing failed!"}};
+    for (const auto &[outcome, text] : failures)
+        QTest::newRow(text) << outcome << QString::fromLatin1(text) << true;
+    QTest::newRow("opening") << O::Verifying << "Verify the firmware information, Please wait..." << false;
+    QTest::newRow("failed CRC query")
+        << O::CrcQueryFailed << "Keyboard read and write operations are abnormal!-8" << false;
+    QTest::newRow("complete") << O::Complete << "Firmware update complete!" << false;
 }
 
-void tst_IAPFirmwareWindow::transferTexts()
+void tst_IAPFirmwareWindow::transferOutcomes()
 {
+    QFETCH(FirmwareOutcome, outcome);
     QFETCH(QString, text);
     QFETCH(bool, ends);
+    // The one text of each outcome, as the transfer writes it.
+    QVERIFY(text.startsWith(QLatin1String(firmwareOutcomeText(outcome))));
     QTranslator chinese;
     QVERIFY(chinese.load(QStringLiteral(TANDRY_LANG_DIR "/zh_CN.qm")));
     QApplication::installTranslator(&chinese);
@@ -407,12 +420,13 @@ void tst_IAPFirmwareWindow::transferTexts()
     const QString before = status();
 
     m_window->onNotifyMessage(text);
+    m_window->onNotifyOutcome(outcome);
     QVERIFY(m_window->notes().last().endsWith(QLatin1Char(' ') + text));
     QCOMPARE(m_ended->count(), ends ? 1 : 0);
     QCOMPARE(m_window->isUpdateRunning(), !ends);
     if (ends) {
         // Shown in the interface language, like every other text.
-        const QString shown = QCoreApplication::translate("IAPFirmwareWindow", text.toUtf8().constData());
+        const QString shown = QCoreApplication::translate(kFirmwareOutcomeContext, text.toUtf8().constData());
         QVERIFY2(shown != text, qPrintable(QStringLiteral("no Chinese text for ") + text));
         QCOMPARE(status(), shown);
         QVERIFY(!m_window->watchdog().isActive());
@@ -479,6 +493,7 @@ void tst_IAPFirmwareWindow::languageSwitch()
 
     // A language change sets the row texts again; the status line keeps its text.
     m_window->onNotifyMessage(QStringLiteral("Don't Have Device!"));
+    m_window->onNotifyOutcome(FirmwareOutcome::OpenFailed);
     const QString statusBefore = status();
     QTranslator translator;
     QVERIFY(translator.load(QStringLiteral(TANDRY_LANG_DIR "/en_US.qm")));

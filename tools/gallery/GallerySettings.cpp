@@ -73,7 +73,8 @@ void scenes(const QString &lang, SignalObject *hub, OnlineUpdate *online)
         window.onNotifyProgress(47);
         save(&window, QStringLiteral("settings_flashing_%1").arg(lang));
 
-        window.onNotifyMessage(QStringLiteral("Firmware data writing failed!"));
+        window.onNotifyMessage(QString::fromLatin1(firmwareOutcomeText(FirmwareOutcome::WriteFailed)));
+        window.onNotifyOutcome(FirmwareOutcome::WriteFailed);
         save(&window, QStringLiteral("settings_failed_%1").arg(lang));
     }
     setSetting(QStringLiteral("Kestrov/updateServer"), QString());
