@@ -11,6 +11,7 @@
 #include "FirmwareTransferGuard.h"
 #include "GetKeyboardDataProgress.h"
 #include "IAPFirmwareWindow.h"
+#include "KB2ReadOut.h"
 #include "KB2Request.h"
 #include "KeyboardAction.h"
 #include "OnlineUpdate.h"
@@ -119,17 +120,7 @@ void MainWindow::onDeviceInfo(const QVariant &varData)
     requestFirmwareCheck(FirmwareCheck::ReadOut);
 }
 
-void MainWindow::queueReadOut()
-{
-    m_worker->queryKeyboardName();
-    // 7 is no polling rate: the keyboard answers with the one it uses.
-    m_worker->setRateOfReturn(7);
-    m_worker->queryPrecision();
-    m_worker->queryLayoutRows(0, 1);
-    m_worker->queryLayoutRows(2, 3);
-    m_worker->queryLayoutRows(4, 5);
-    m_worker->readBoardConfig();
-}
+void MainWindow::queueReadOut() { ::queueReadOut(*m_worker); }
 
 void MainWindow::onKeyboardName(const QString &name) { showStatus(name); }
 
