@@ -324,6 +324,69 @@
     </message>
 </context>
 <context>
+    <name>DeviceSession</name>
+    <message>
+        <source>正在读取数据...</source>
+        <translation>正在读取数据...</translation>
+    </message>
+    <message>
+        <source>无法打开键盘。</source>
+        <translation>无法打开键盘。</translation>
+    </message>
+    <message>
+        <source>请升级固件</source>
+        <translation>请升级固件</translation>
+    </message>
+    <message>
+        <source>Boot模式</source>
+        <translation>Boot模式</translation>
+    </message>
+    <message>
+        <source>键盘App程序不存在，请升级固件？</source>
+        <translation>键盘App程序不存在，请升级固件？</translation>
+    </message>
+    <message>
+        <source>读取键盘数据失败，请重新插拔键盘。</source>
+        <translation>读取键盘数据失败，请重新插拔键盘。</translation>
+    </message>
+    <message>
+        <source>板子ID:%1</source>
+        <translation>板子ID:%1</translation>
+    </message>
+    <message>
+        <source>序列号:%1</source>
+        <translation>序列号:%1</translation>
+    </message>
+    <message>
+        <source>版本号:%1</source>
+        <translation>版本号:%1</translation>
+    </message>
+    <message>
+        <source>键盘设备已被移除!</source>
+        <translation>键盘设备已被移除!</translation>
+    </message>
+    <message>
+        <source>键盘没有应答，请重新插拔键盘。</source>
+        <translation>键盘没有应答，请重新插拔键盘。</translation>
+    </message>
+    <message>
+        <source>键盘未连接，设置未发送。</source>
+        <translation>键盘未连接，设置未发送。</translation>
+    </message>
+    <message>
+        <source>无法发送到键盘。</source>
+        <translation>无法发送到键盘。</translation>
+    </message>
+    <message>
+        <source>键盘没有应答。</source>
+        <translation>键盘没有应答。</translation>
+    </message>
+    <message>
+        <source>键盘拒绝了该操作。</source>
+        <translation>键盘拒绝了该操作。</translation>
+    </message>
+</context>
+<context>
     <name>ENDSetWindow</name>
     <message>
         <source>释放触发（END）</source>
@@ -895,18 +958,6 @@
         <translation>未连接</translation>
     </message>
     <message>
-        <source>板子ID:%1</source>
-        <translation>板子ID:%1</translation>
-    </message>
-    <message>
-        <source>序列号:%1</source>
-        <translation>序列号:%1</translation>
-    </message>
-    <message>
-        <source>版本号:%1</source>
-        <translation>版本号:%1</translation>
-    </message>
-    <message>
         <source>配置文件列表</source>
         <translation>配置文件列表</translation>
     </message>
@@ -941,54 +992,6 @@
     <message>
         <source>Fn3</source>
         <translation>Fn3</translation>
-    </message>
-    <message>
-        <source>正在读取数据...</source>
-        <translation>正在读取数据...</translation>
-    </message>
-    <message>
-        <source>无法打开键盘。</source>
-        <translation>无法打开键盘。</translation>
-    </message>
-    <message>
-        <source>请升级固件</source>
-        <translation>请升级固件</translation>
-    </message>
-    <message>
-        <source>Boot模式</source>
-        <translation>Boot模式</translation>
-    </message>
-    <message>
-        <source>键盘App程序不存在，请升级固件？</source>
-        <translation>键盘App程序不存在，请升级固件？</translation>
-    </message>
-    <message>
-        <source>读取键盘数据失败，请重新插拔键盘。</source>
-        <translation>读取键盘数据失败，请重新插拔键盘。</translation>
-    </message>
-    <message>
-        <source>键盘设备已被移除!</source>
-        <translation>键盘设备已被移除!</translation>
-    </message>
-    <message>
-        <source>键盘没有应答，请重新插拔键盘。</source>
-        <translation>键盘没有应答，请重新插拔键盘。</translation>
-    </message>
-    <message>
-        <source>键盘未连接，设置未发送。</source>
-        <translation>键盘未连接，设置未发送。</translation>
-    </message>
-    <message>
-        <source>无法发送到键盘。</source>
-        <translation>无法发送到键盘。</translation>
-    </message>
-    <message>
-        <source>键盘没有应答。</source>
-        <translation>键盘没有应答。</translation>
-    </message>
-    <message>
-        <source>键盘拒绝了该操作。</source>
-        <translation>键盘拒绝了该操作。</translation>
     </message>
     <message>
         <source>提示</source>

@@ -349,7 +349,7 @@ void tst_MainWindowReadOut::firmwareVersionOfTheVersionText()
     QFETCH(QString, firmware);
     STU_BoardInfo2 info;
     memcpy(info.version, version.constData(), size_t(qMin<int>(version.size(), sizeof info.version)));
-    QCOMPARE(MainWindow::firmwareVersionOf(info), firmware);
+    QCOMPARE(DeviceSession::firmwareVersionOf(info), firmware);
 }
 
 void tst_MainWindowReadOut::readOutShowsTheKeyboard_data()
