@@ -17,6 +17,7 @@
 #include "SetWindowTestKit.h"
 #include "SignalObject.h"
 #include "SwitchKeySetWindow.h"
+#include "TestKeyIds.h"
 
 #include <QJsonObject>
 #include <QKeyEvent>
@@ -31,9 +32,6 @@
 #include <memory>
 
 namespace {
-
-constexpr int kF = 54;
-constexpr int kQ = 34;
 
 uint16_t valueOf(int keyId) { return kb2DefaultKeyValueMap().value(keyId); }
 

@@ -16,6 +16,7 @@
 #include "RecordingModel.h"
 #include "SetWindowTestKit.h"
 #include "SwitchKeySetWindow.h"
+#include "TestKeyIds.h"
 #include "TestKeyboardWgt.h"
 
 #include <QJsonObject>
@@ -23,16 +24,6 @@
 #include <QtTest>
 
 #include <memory>
-
-namespace {
-
-constexpr int kQ = 34;
-constexpr int kE = 36;
-constexpr int kR = 37;
-constexpr int kF = 54;
-constexpr int kZ = 64;
-
-} // namespace
 
 class tst_AdvancedKeyView : public QObject
 {

@@ -2,6 +2,7 @@
 #include "AdvanceTypeItemWgt.h"
 #include "KB2KeyTables.h"
 #include "KeyboardTestKit.h"
+#include "TestKeyIds.h"
 
 #include <QGridLayout>
 #include <QJsonObject>
@@ -9,17 +10,6 @@
 #include <QtTest>
 
 namespace {
-
-constexpr int kEsc = 0;
-constexpr int kQ = 34;
-constexpr int kW = 35;
-constexpr int kA = 51;
-constexpr int kS = 52;
-constexpr int kD = 53;
-constexpr int kF = 54;
-constexpr int kSpace = 79;
-constexpr int kKeypadPlus = 102;
-constexpr int kKeypadZero = 100;
 
 int checkedKeys(const KeyboardBaseWgt &view)
 {

@@ -1,5 +1,6 @@
 #include "KeyType.h"
 #include "KeyboardTestKit.h"
+#include "TestKeyIds.h"
 
 #include <QMimeData>
 #include <QSignalSpy>
@@ -8,10 +9,6 @@
 
 namespace {
 
-constexpr int kA = 51;
-constexpr int kFn1 = 137;
-constexpr int kFn2 = 138;
-constexpr int kFn3 = 139;
 const QColor kMtBadge(247, 104, 50);
 
 // A pixel inside the lower left of the 30 x 20 badge, clear of its text.

@@ -3,6 +3,7 @@
 #include "KeyType.h"
 #include "RecordingModel.h"
 #include "SoftwareConfig.h"
+#include "TestKeyIds.h"
 
 #include <QtTest>
 
@@ -11,19 +12,6 @@
 #include <tuple>
 
 namespace {
-
-// Key ids of the 104-key layout used below.
-constexpr int kEsc = 0;
-constexpr int kQ = 34;
-constexpr int kW = 35;
-constexpr int kE = 36;
-constexpr int kR = 37;
-constexpr int kA = 51;
-constexpr int kS = 52;
-constexpr int kD = 53;
-constexpr int kFn = 81;         // has no key value
-constexpr int kFnKey = 154;     // key value 0xE8
-constexpr int kDoNothing = 148; // key value 0
 
 uint16_t valueOf(int keyId) { return kb2DefaultKeyValueMap().value(keyId); }
 

@@ -15,21 +15,13 @@
 #include "MacroRecorderHooks.h"
 #include "MainWindowTestKit.h"
 #include "PagesTestSteps.h"
+#include "TestKeyIds.h"
 
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTimer>
 
 namespace {
-
-constexpr int kQ = 34;
-constexpr int kE = 36;
-constexpr int kR = 37;
-constexpr int kY = 39;
-constexpr int kJ = 57;
-constexpr int kK = 58;
-constexpr int kL = 59;
-constexpr int kZ = 64;
 
 // The low nibble of a key's mode on the keyboard for each kind.
 const QMap<int, int> kKeyModes{{BindDKS, 1}, {BindMPT, 2},   {BindMT, 3},   {BindTGL, 4},

@@ -9,6 +9,7 @@
 #include "PerformancePageWgt.h"
 #include "SoftwareConfig.h"
 #include "SwitchControl.h"
+#include "TestKeyIds.h"
 #include "TravelUnits.h"
 
 #include <QJsonObject>
@@ -20,10 +21,6 @@
 
 namespace {
 
-constexpr int kW = 35;
-constexpr int kA = 51;
-constexpr int kS = 52;
-constexpr int kD = 53;
 const QList<int> kWasd{kW, kA, kS, kD};
 
 constexpr int kRapidTriggerFlag = 0x20;
