@@ -84,6 +84,10 @@ bool takeRecord(const QVariant &variant, int type, Record STU_BoardRequest::*slo
 
 } // namespace
 
+namespace {
+std::atomic<KeyboardAction *> s_worker{nullptr};
+} // namespace
+
 KeyboardAction *KeyboardAction::instance()
 {
     static KeyboardAction *const worker = [] {
@@ -93,10 +97,13 @@ KeyboardAction *KeyboardAction::instance()
                 app, &QCoreApplication::aboutToQuit, created, [created] { created->stopWorker(); },
                 Qt::DirectConnection);
         }
+        s_worker.store(created);
         return created;
     }();
     return worker;
 }
+
+KeyboardAction *KeyboardAction::existingInstance() { return s_worker.load(); }
 
 KeyboardAction::KeyboardAction()
 {

@@ -14,6 +14,7 @@
 #include "MacroTableWgt.h"
 #include "MacroTestKit.h"
 #include "RecordingModel.h"
+#include "ResetEachCase.h"
 #include "SetWindowTestKit.h"
 #include "SwitchKeySetWindow.h"
 #include "TestKeyIds.h"
@@ -62,7 +63,6 @@ void tst_AdvancedKeyView::init()
     m_box = std::make_unique<MacroSandbox>();
     QVERIFY(m_box->putMacro("m1", "A,DOWN,5;A,UP,10"));
     useTypicalTravel();
-    resetGlobalStateForTests();
     setKeyConfigPage(AdvancedKeyPageId);
     m_hub = std::make_unique<SignalObject>();
     m_profiles = std::make_unique<ProfileManager>();
@@ -177,5 +177,5 @@ void tst_AdvancedKeyView::oneRowPairClearsBothKeys()
     QCOMPARE(boundKeys(), QStringList{"D 2"});
 }
 
-QTEST_MAIN(tst_AdvancedKeyView)
+TANDRY_TEST_MAIN(tst_AdvancedKeyView)
 #include "tst_advancedkeyview.moc"

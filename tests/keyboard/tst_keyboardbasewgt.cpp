@@ -2,6 +2,7 @@
 #include "AdvanceTypeItemWgt.h"
 #include "KB2KeyTables.h"
 #include "KeyboardTestKit.h"
+#include "ResetEachCase.h"
 #include "TestKeyIds.h"
 
 #include <QGridLayout>
@@ -53,7 +54,6 @@ class TestKeyboardBaseWgt : public QObject
 
 private slots:
     void initTestCase() { initKeyNameMap(); }
-    void init() { resetGlobalStateForTests(); }
 
     void guardsPickTheActingViews_data();
     void guardsPickTheActingViews();
@@ -475,5 +475,5 @@ void TestKeyboardBaseWgt::gridOnViewArrangement()
     QVERIFY(grid.keyButton(16)->y() >= grid.keyButton(kEsc)->geometry().bottom() + 20);
 }
 
-QTEST_MAIN(TestKeyboardBaseWgt)
+TANDRY_TEST_MAIN(TestKeyboardBaseWgt)
 #include "tst_keyboardbasewgt.moc"

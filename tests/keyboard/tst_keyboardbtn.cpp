@@ -1,5 +1,6 @@
 #include "KeyType.h"
 #include "KeyboardTestKit.h"
+#include "ResetEachCase.h"
 #include "TestKeyIds.h"
 
 #include <QMimeData>
@@ -79,7 +80,6 @@ class TestKeyboardBtn : public QObject
 
 private slots:
     void initTestCase() { initKeyNameMap(); }
-    void init() { resetGlobalStateForTests(); }
     void cleanup() { QToolTip::hideText(); }
 
     void badgeReplacesLabelOnKeyPages_data();
@@ -470,5 +470,5 @@ void TestKeyboardBtn::recordOperations()
     QCOMPARE(key.size(), QSize(86, 24));
 }
 
-QTEST_MAIN(TestKeyboardBtn)
+TANDRY_TEST_MAIN(TestKeyboardBtn)
 #include "tst_keyboardbtn.moc"

@@ -10,6 +10,7 @@
 #include "MacroFile.h"
 #include "ProfileFile.h"
 #include "ProfileProgress.h"
+#include "ResetEachCase.h"
 #include "SoftwareConfig.h"
 #include "TestKeyIds.h"
 #include "TravelUnits.h"
@@ -661,5 +662,5 @@ void TestKeyboardProfile::readBackKeepsProfileMacroName()
     QCOMPARE(t.views[2].keyButton(kQ)->getKeyInfo().macroInfo.macroName, QStringLiteral("rec1"));
 }
 
-QTEST_MAIN(TestKeyboardProfile)
+TANDRY_TEST_MAIN(TestKeyboardProfile)
 #include "tst_keyboardprofile.moc"

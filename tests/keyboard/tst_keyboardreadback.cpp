@@ -5,6 +5,7 @@
 
 #include "AdvancedKeySetPageWgt.h"
 #include "KeyboardTestKit.h"
+#include "ResetEachCase.h"
 #include "SoftwareConfig.h"
 #include "TestKeyIds.h"
 #include "TravelUnits.h"
@@ -244,7 +245,6 @@ class TestKeyboardReadBack : public QObject
 
 private slots:
     void initTestCase() { initKeyNameMap(); }
-    void init() { SoftwareConfig::instance()->clearKeyMatrix(); }
 
     void fullSweepShowsTheKeyboard();
     void laterSweepStartsFromScratch();
@@ -569,5 +569,5 @@ void TestKeyboardReadBack::inputThatDoesNotFitChangesNothing()
     QCOMPARE(f.profiles.currentProfile(), profile);
 }
 
-QTEST_MAIN(TestKeyboardReadBack)
+TANDRY_TEST_MAIN(TestKeyboardReadBack)
 #include "tst_keyboardreadback.moc"

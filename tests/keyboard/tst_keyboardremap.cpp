@@ -4,6 +4,7 @@
 
 #include "Keyboard87Wgt.h"
 #include "KeyboardTestKit.h"
+#include "ResetEachCase.h"
 #include "SoftwareConfig.h"
 #include "TestKeyIds.h"
 
@@ -87,7 +88,6 @@ class TestKeyboardRemap : public QObject
 
 private slots:
     void initTestCase() { initKeyNameMap(); }
-    void init() { resetGlobalStateForTests(); }
 
     void pick_data();
     void pick();
@@ -397,5 +397,5 @@ void TestKeyboardRemap::pairShownAndCleared()
     QVERIFY(f.profiles.currentProfile().value(QStringLiteral("AdvancedKey")).toObject().isEmpty());
 }
 
-QTEST_MAIN(TestKeyboardRemap)
+TANDRY_TEST_MAIN(TestKeyboardRemap)
 #include "tst_keyboardremap.moc"

@@ -3,6 +3,7 @@
 // profile's "KeyTouchDB" entries.
 
 #include "KeyboardTestKit.h"
+#include "ResetEachCase.h"
 #include "TestKeyIds.h"
 #include "TravelUnits.h"
 
@@ -402,5 +403,5 @@ void TestKeyboardTravel::tints()
     QCOMPARE(colourOf(kW), kFace);
 }
 
-QTEST_MAIN(TestKeyboardTravel)
+TANDRY_TEST_MAIN(TestKeyboardTravel)
 #include "tst_keyboardtravel.moc"

@@ -2,6 +2,7 @@
 #include "KB2KeyTables.h"
 #include "KeyType.h"
 #include "RecordingModel.h"
+#include "ResetEachCase.h"
 #include "SoftwareConfig.h"
 #include "TestKeyIds.h"
 
@@ -61,15 +62,18 @@ private slots:
     {
         kb2RegisterMetaTypes();
         initKeyNameMap();
+    }
+
+    void init()
+    {
         // The keyboard reports the default 104-key matrix.
         const KB2Plane16 &block = kb2_layout_block(0);
         for (int cell = 0; cell < kKB2Cells; ++cell)
             SoftwareConfig::instance()->setMatrixKey(cell / kKB2Columns, cell % kKB2Columns,
                                                      block[size_t(cell)]);
         QVERIFY(cellOf(kA) >= 0);
+        m = std::make_unique<RecordingModel>();
     }
-
-    void init() { m = std::make_unique<RecordingModel>(); }
 
     void cleanup()
     {
@@ -647,5 +651,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKB2ActionData)
+TANDRY_TEST_GUILESS_MAIN(TestKB2ActionData)
 #include "tst_kb2actiondata.moc"

@@ -4,6 +4,7 @@
 #include "KB2Commands.h"
 #include "KB2ReportBuffer.h"
 #include "KB2Request.h"
+#include "ResetEachCase.h"
 
 #include <QtTest>
 
@@ -195,5 +196,5 @@ void TestKeyboardActionEncoding::bufferKeepsAtMost255Reports()
     QCOMPARE(int(buffer.frames().valid.size()), 255);
 }
 
-QTEST_GUILESS_MAIN(TestKeyboardActionEncoding)
+TANDRY_TEST_GUILESS_MAIN(TestKeyboardActionEncoding)
 #include "tst_keyboardaction_encoding.moc"

@@ -15,6 +15,7 @@
 #include "MacroRecorderHooks.h"
 #include "MainWindowTestKit.h"
 #include "PagesTestSteps.h"
+#include "ResetEachCase.h"
 #include "TestKeyIds.h"
 
 #include <QJsonObject>
@@ -54,7 +55,6 @@ class tst_MainWindowAdvancedKeys : public QObject
 
 private slots:
     void initTestCase();
-    void cleanup() { MacroRecorderHooks::reset(); }
     void eightKindsSurviveAReadOut_data();
     void eightKindsSurviveAReadOut();
 
@@ -161,7 +161,6 @@ void tst_MainWindowAdvancedKeys::eightKindsSurviveAReadOut()
     MainWindowTestKit kit;
     m_kit = &kit;
     QVERIFY(QDir().mkpath(QStringLiteral("Macro")));
-    MacroRecorderHooks::reset();
     MacroRecorderHooks::instance().message = [this](QWidget *, QMessageBox::Icon, const QString &,
                                                     const QString &text) { m_messages << text; };
     MacroRecorderHooks::instance().now = [] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); };
@@ -239,5 +238,5 @@ void tst_MainWindowAdvancedKeys::eightKindsSurviveAReadOut()
     QCOMPARE(stored, entries);
 }
 
-QTEST_MAIN(tst_MainWindowAdvancedKeys)
+TANDRY_TEST_MAIN(tst_MainWindowAdvancedKeys)
 #include "tst_mainwindowadvancedkeys.moc"

@@ -7,6 +7,7 @@
 #include "MainWindowTestKit.h"
 #include "PagesTestSteps.h"
 #include "PerformancePageWgt.h"
+#include "ResetEachCase.h"
 #include "SoftwareConfig.h"
 #include "SwitchControl.h"
 #include "TestKeyIds.h"
@@ -177,5 +178,5 @@ void tst_MainWindowPerformance::settingsReachTheKeyboardAndComeBack()
     }
 }
 
-QTEST_MAIN(tst_MainWindowPerformance)
+TANDRY_TEST_MAIN(tst_MainWindowPerformance)
 #include "tst_mainwindowperformance.moc"

@@ -8,6 +8,7 @@
 #include "MainWindowTestKit.h"
 #include "ProfileFile.h"
 #include "ProfileProgress.h"
+#include "ResetEachCase.h"
 #include "RowMenu.h"
 #include "SendDataProgress.h"
 #include "TestKeyIds.h"
@@ -608,5 +609,5 @@ void tst_MainWindowProfiles::factoryResetThenReadOut()
     QCOMPARE(file.readAll(), storedBefore);
 }
 
-QTEST_MAIN(tst_MainWindowProfiles)
+TANDRY_TEST_MAIN(tst_MainWindowProfiles)
 #include "tst_mainwindowprofiles.moc"

@@ -6,6 +6,7 @@
 #include "IAPFirmwareWindow.h"
 #include "LoopbackHttpServer.h"
 #include "MainWindowTestKit.h"
+#include "ResetEachCase.h"
 #include "SystemConfig.h"
 #include "TestKeyIds.h"
 #include "TravelUnits.h"
@@ -673,5 +674,5 @@ void tst_MainWindowReadOut::newerFirmwareIsOfferedOnce()
     }
 }
 
-QTEST_MAIN(tst_MainWindowReadOut)
+TANDRY_TEST_MAIN(tst_MainWindowReadOut)
 #include "tst_mainwindowreadout.moc"
