@@ -83,6 +83,10 @@ STU_BoardRequest requestOf(int type)
 
 } // namespace
 
+namespace {
+std::atomic<KeyboardAction *> s_worker{nullptr};
+} // namespace
+
 KeyboardAction *KeyboardAction::instance()
 {
     static KeyboardAction *const worker = [] {
@@ -92,10 +96,13 @@ KeyboardAction *KeyboardAction::instance()
                 app, &QCoreApplication::aboutToQuit, created, [created] { created->stopWorker(); },
                 Qt::DirectConnection);
         }
+        s_worker.store(created);
         return created;
     }();
     return worker;
 }
+
+KeyboardAction *KeyboardAction::existingInstance() { return s_worker.load(); }
 
 KeyboardAction::KeyboardAction()
     : m_model(this)

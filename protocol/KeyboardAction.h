@@ -85,6 +85,9 @@ public:
     };
 
     static KeyboardAction *instance();
+    // The instance if instance() made it already; never makes one, so that
+    // a test's reset between cases leaves hidapi alone.
+    static KeyboardAction *existingInstance();
     ~KeyboardAction() override;
 
     // The device model: the records read from the keyboard and the setters

@@ -9,6 +9,7 @@
 #include "OnlineUpdate.h"
 #include "ProfileFile.h"
 #include "ProfileManager.h"
+#include "ResetEachCase.h"
 #include "SignalObject.h"
 #include "SimKbdControl.h"
 
@@ -422,5 +423,5 @@ void tst_DeviceSession::failuresTheUserWouldNotSee()
     QCOMPARE(m_record->starting("toast ").last(), QStringLiteral("toast 键盘未连接，设置未发送。"));
 }
 
-QTEST_GUILESS_MAIN(tst_DeviceSession)
+TANDRY_TEST_GUILESS_MAIN(tst_DeviceSession)
 #include "tst_devicesession.moc"

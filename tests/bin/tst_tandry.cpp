@@ -1,4 +1,5 @@
 #include "ProgramStart.h"
+#include "ResetEachCase.h"
 #include "SingleInstance.h"
 
 #include <QFontDatabase>
@@ -194,5 +195,5 @@ void tst_Tandry::fontFallsBackToAnInstalledFamily()
     QCOMPARE(QFontInfo(keys).family(), QStringLiteral("Noto Sans CJK SC"));
 }
 
-QTEST_MAIN(tst_Tandry)
+TANDRY_TEST_MAIN(tst_Tandry)
 #include "tst_tandry.moc"

@@ -1,3 +1,4 @@
+#include "ResetEachCase.h"
 #include "SoftwareConfig.h"
 
 #include "OffThreadCall.h"
@@ -14,7 +15,6 @@ class tst_SoftwareConfig : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { m_config->resetForTests(); }
     void initialFlags();
     void flagsKeepTheirOwnValues();
     void resetRestoresStartUp();
@@ -206,5 +206,5 @@ void tst_SoftwareConfig::nextMatrixKeyEnd()
     QCOMPARE(index, SoftwareConfig::MatrixCells);
 }
 
-QTEST_GUILESS_MAIN(tst_SoftwareConfig)
+TANDRY_TEST_GUILESS_MAIN(tst_SoftwareConfig)
 #include "tst_softwareconfig.moc"

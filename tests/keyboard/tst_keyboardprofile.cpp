@@ -10,7 +10,9 @@
 #include "MacroFile.h"
 #include "ProfileFile.h"
 #include "ProfileProgress.h"
+#include "ResetEachCase.h"
 #include "SoftwareConfig.h"
+#include "TestKeyIds.h"
 #include "TravelUnits.h"
 
 #include <QDir>
@@ -21,21 +23,6 @@
 #include <QtTest>
 
 namespace {
-
-constexpr int kEsc = 0;
-constexpr int kQ = 34;
-constexpr int kW = 35;
-constexpr int kE = 36;
-constexpr int kR = 37;
-constexpr int kA = 51;
-constexpr int kS = 52;
-constexpr int kD = 53;
-constexpr int kF = 54;
-constexpr int kZ = 64;
-constexpr int kX = 65;
-constexpr int kC = 66;
-constexpr int kLCtrl = 76;
-constexpr int kMute = 117;
 
 struct ProgressLog : ProfileProgress {
     QStringList texts;
@@ -675,5 +662,5 @@ void TestKeyboardProfile::readBackKeepsProfileMacroName()
     QCOMPARE(t.views[2].keyButton(kQ)->getKeyInfo().macroInfo.macroName, QStringLiteral("rec1"));
 }
 
-QTEST_MAIN(TestKeyboardProfile)
+TANDRY_TEST_MAIN(TestKeyboardProfile)
 #include "tst_keyboardprofile.moc"

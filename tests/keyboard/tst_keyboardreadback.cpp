@@ -5,7 +5,9 @@
 
 #include "AdvancedKeySetPageWgt.h"
 #include "KeyboardTestKit.h"
+#include "ResetEachCase.h"
 #include "SoftwareConfig.h"
+#include "TestKeyIds.h"
 #include "TravelUnits.h"
 
 #include <QJsonObject>
@@ -16,26 +18,6 @@
 
 namespace {
 
-constexpr int kEsc = 0;
-constexpr int kF1 = 1;
-constexpr int k1 = 17;
-constexpr int k2 = 18;
-constexpr int kQ = 34;
-constexpr int kW = 35;
-constexpr int kE = 36;
-constexpr int kA = 51;
-constexpr int kS = 52;
-constexpr int kD = 53;
-constexpr int kX = 65;
-constexpr int kC = 66;
-constexpr int kRShift = 74;
-constexpr int kLCtrl = 76;
-constexpr int kFn = 81;
-constexpr int kNumDot = 101;
-constexpr int kMute = 117;
-constexpr int kFn1 = 137;
-constexpr int kRgbOnOff = 141;
-constexpr int kReset = 152;
 // A cell code with no KeyType.
 constexpr int kUnknownCode = 0xA5;
 constexpr int kFnCode = 1;
@@ -110,7 +92,7 @@ Sweep keyboardState(const KeyboardBaseWgt &picture)
     for (const KeyboardBtn *key : picture.keyButtons()) {
         int id = key->firstType();
         int code = picture.keyValueOf(id);
-        if (id == kNumDot)
+        if (id == kKeypadDot)
             continue;
         if (id == kFn) {
             id = kFn1;
@@ -148,7 +130,7 @@ Sweep keyboardState(const KeyboardBaseWgt &picture)
     s.modes[kFn1] = modeEntry(KeyTouchEntry::OwnTravel);
     s.setTravel(kFn1, 800);
     // A mode for a key the layout left out: it has no cell.
-    s.modes[kNumDot] = modeEntry(KeyTouchEntry::OwnTravel);
+    s.modes[kKeypadDot] = modeEntry(KeyTouchEntry::OwnTravel);
 
     s.layers[1][kEsc] = kMute;
     s.layers[1][k1] = kF1;
@@ -263,7 +245,6 @@ class TestKeyboardReadBack : public QObject
 
 private slots:
     void initTestCase() { initKeyNameMap(); }
-    void init() { SoftwareConfig::instance()->clearKeyMatrix(); }
 
     void fullSweepShowsTheKeyboard();
     void laterSweepStartsFromScratch();
@@ -292,7 +273,7 @@ void TestKeyboardReadBack::fullSweepShowsTheKeyboard()
         QVERIFY(view.keyButton(kFn1) && !view.keyButton(kFn) && !view.keyButton(kX));
         QCOMPARE(view.keyButton(kRShift)->getCol(), 2);
         QCOMPARE(view.keyButton(KeyNone)->getCol(), 3);
-        QCOMPARE(view.keyButton(kNumDot)->getRow(), 5);
+        QCOMPARE(view.keyButton(kKeypadDot)->getRow(), 5);
         for (const KeyboardBtn *key : view.keyButtons()) {
             const int assigned = s.layers.value(layer).value(key->firstType(), KeyNone);
             QCOMPARE(key->keyType(), assigned);
@@ -321,10 +302,10 @@ void TestKeyboardReadBack::fullSweepShowsTheKeyboard()
 
     // Travel and rapid trigger live on layer 0, within 0.1 - 4.0 mm.
     const QMap<int, TouchState> touch{
-        {kW, {1230, 300, 300, true, false}},  {kS, {2000, 300, 300, false, false}},
-        {kE, {4000, 300, 300, true, false}},  {kA, {500, 150, 250, true, true}},
-        {kD, {1800, 100, 250, true, true}},   {kFn1, {800, 300, 300, true, false}},
-        {kNumDot, {2000, 0, 0, true, false}}, {KeyNone, {2000, 0, 0, false, false}},
+        {kW, {1230, 300, 300, true, false}},     {kS, {2000, 300, 300, false, false}},
+        {kE, {4000, 300, 300, true, false}},     {kA, {500, 150, 250, true, true}},
+        {kD, {1800, 100, 250, true, true}},      {kFn1, {800, 300, 300, true, false}},
+        {kKeypadDot, {2000, 0, 0, true, false}}, {KeyNone, {2000, 0, 0, false, false}},
     };
     for (const KeyboardBtn *key : views[0].keyButtons())
         QCOMPARE(touchOf(*key), touch.value(key->firstType(), TouchState{2000, 300, 300, false, false}));
@@ -588,5 +569,5 @@ void TestKeyboardReadBack::inputThatDoesNotFitChangesNothing()
     QCOMPARE(f.profiles.currentProfile(), profile);
 }
 
-QTEST_MAIN(TestKeyboardReadBack)
+TANDRY_TEST_MAIN(TestKeyboardReadBack)
 #include "tst_keyboardreadback.moc"

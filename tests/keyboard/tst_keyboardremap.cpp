@@ -4,7 +4,9 @@
 
 #include "Keyboard87Wgt.h"
 #include "KeyboardTestKit.h"
+#include "ResetEachCase.h"
 #include "SoftwareConfig.h"
+#include "TestKeyIds.h"
 
 #include <QJsonObject>
 #include <QMimeData>
@@ -12,16 +14,6 @@
 
 namespace {
 
-constexpr int kEsc = 0;
-constexpr int kQ = 34;
-constexpr int kW = 35;
-constexpr int kA = 51;
-constexpr int kS = 52;
-constexpr int kMute = 117;
-constexpr int kStop = 116;
-constexpr int kFn1 = 137;
-constexpr int kFn2 = 138;
-constexpr int kFn3 = 139;
 const QColor kFace(245, 247, 250);
 
 // What a full read-out leaves in the data model: every key on every layer,
@@ -96,7 +88,6 @@ class TestKeyboardRemap : public QObject
 
 private slots:
     void initTestCase() { initKeyNameMap(); }
-    void init() { resetGlobalStateForTests(); }
 
     void pick_data();
     void pick();
@@ -406,5 +397,5 @@ void TestKeyboardRemap::pairShownAndCleared()
     QVERIFY(f.profiles.currentProfile().value(QStringLiteral("AdvancedKey")).toObject().isEmpty());
 }
 
-QTEST_MAIN(TestKeyboardRemap)
+TANDRY_TEST_MAIN(TestKeyboardRemap)
 #include "tst_keyboardremap.moc"

@@ -1,5 +1,6 @@
 #include "Downloader.h"
 #include "LoopbackHttpServer.h"
+#include "ResetEachCase.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -331,5 +332,5 @@ void tst_Downloader::progressPercent()
     }
 }
 
-QTEST_GUILESS_MAIN(tst_Downloader)
+TANDRY_TEST_GUILESS_MAIN(tst_Downloader)
 #include "tst_downloader.moc"

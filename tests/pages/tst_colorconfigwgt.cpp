@@ -2,6 +2,7 @@
 #include "RecordingModel.h"
 
 #include "KeyboardAction.h"
+#include "ResetEachCase.h"
 
 #include <QApplication>
 #include <QListView>
@@ -641,5 +642,5 @@ void tst_ColorConfigWgt::languageChange()
     QCOMPARE(effectButtons(page).at(18)->text(), QStringLiteral("踏雪无痕"));
 }
 
-QTEST_MAIN(tst_ColorConfigWgt)
+TANDRY_TEST_MAIN(tst_ColorConfigWgt)
 #include "tst_colorconfigwgt.moc"

@@ -3,6 +3,7 @@
 // never replace the presets a user painted.
 
 #include "KeyColorPresetFile.h"
+#include "ResetEachCase.h"
 
 #include <QDir>
 #include <QFile>
@@ -178,5 +179,5 @@ void tst_KeyColorPresetFile::buildKeepsPaintedPresets()
     QCOMPARE(colourOfKey0(KeyColorPresetFile::userKey(1)), QColor(2, 21, 200));
 }
 
-QTEST_GUILESS_MAIN(tst_KeyColorPresetFile)
+TANDRY_TEST_GUILESS_MAIN(tst_KeyColorPresetFile)
 #include "tst_keycolorpresetfile.moc"

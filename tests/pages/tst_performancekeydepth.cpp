@@ -16,6 +16,7 @@
 #include "NamedChild.h"
 #include "PerformancePageWgt.h"
 #include "ProfileManager.h"
+#include "ResetEachCase.h"
 #include "SignalObject.h"
 #include "SwitchControl.h"
 
@@ -543,7 +544,6 @@ void tst_PerformanceKeyDepth::languageChangeWhileRunning()
 // running calibration through the hub.
 void tst_PerformanceKeyDepth::leavingThePageInItsContainer()
 {
-    resetGlobalStateForTests();
     SignalObject hub;
     ProfileManager profiles;
     KeyConfigWgt container(nullptr, KeyboardAction::instance(), &profiles, &hub);
@@ -729,5 +729,5 @@ void tst_PerformanceKeyDepth::keyboardRemovedWhileRunning()
     }));
 }
 
-QTEST_MAIN(tst_PerformanceKeyDepth)
+TANDRY_TEST_MAIN(tst_PerformanceKeyDepth)
 #include "tst_performancekeydepth.moc"

@@ -1,3 +1,4 @@
+#include "ResetEachCase.h"
 #include "StaticColorBtn.h"
 
 #include <QColorDialog>
@@ -117,5 +118,5 @@ void TestStaticColorBtn::setColorShowsColourAndKeepsEditIcon()
     QVERIFY(swatch->isVisible());
 }
 
-QTEST_MAIN(TestStaticColorBtn)
+TANDRY_TEST_MAIN(TestStaticColorBtn)
 #include "tst_staticcolorbtn.moc"

@@ -2,7 +2,9 @@
 #include "KB2KeyTables.h"
 #include "KeyType.h"
 #include "RecordingModel.h"
+#include "ResetEachCase.h"
 #include "SoftwareConfig.h"
+#include "TestKeyIds.h"
 
 #include <QtTest>
 
@@ -11,19 +13,6 @@
 #include <tuple>
 
 namespace {
-
-// Key ids of the 104-key layout used below.
-constexpr int kEsc = 0;
-constexpr int kQ = 34;
-constexpr int kW = 35;
-constexpr int kE = 36;
-constexpr int kR = 37;
-constexpr int kA = 51;
-constexpr int kS = 52;
-constexpr int kD = 53;
-constexpr int kFn = 81;         // has no key value
-constexpr int kFnKey = 154;     // key value 0xE8
-constexpr int kDoNothing = 148; // key value 0
 
 uint16_t valueOf(int keyId) { return kb2DefaultKeyValueMap().value(keyId); }
 
@@ -73,15 +62,18 @@ private slots:
     {
         kb2RegisterMetaTypes();
         initKeyNameMap();
+    }
+
+    void init()
+    {
         // The keyboard reports the default 104-key matrix.
         const KB2Plane16 &block = kb2_layout_block(0);
         for (int cell = 0; cell < kKB2Cells; ++cell)
             SoftwareConfig::instance()->setMatrixKey(cell / kKB2Columns, cell % kKB2Columns,
                                                      block[size_t(cell)]);
         QVERIFY(cellOf(kA) >= 0);
+        m = std::make_unique<RecordingModel>();
     }
-
-    void init() { m = std::make_unique<RecordingModel>(); }
 
     void cleanup()
     {
@@ -719,5 +711,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKB2ActionData)
+TANDRY_TEST_GUILESS_MAIN(TestKB2ActionData)
 #include "tst_kb2actiondata.moc"

@@ -6,6 +6,7 @@
 #include "KB2Commands.h"
 #include "KB2Exchange.h"
 #include "ReplyFrame.h"
+#include "ResetEachCase.h"
 
 #include <QtTest>
 
@@ -156,5 +157,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKB2Exchange)
+TANDRY_TEST_GUILESS_MAIN(TestKB2Exchange)
 #include "tst_kb2exchange.moc"

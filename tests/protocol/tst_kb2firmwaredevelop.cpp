@@ -1,4 +1,5 @@
 #include "FirmwareTransferRun.h"
+#include "ResetEachCase.h"
 #include "SystemConfig.h"
 
 #include <QTemporaryDir>
@@ -222,5 +223,5 @@ void tst_Kb2FirmwareDevelop::readsEndAtTheirReplies()
     QCOMPARE(run.progress.last(), 100);
 }
 
-QTEST_GUILESS_MAIN(tst_Kb2FirmwareDevelop)
+TANDRY_TEST_GUILESS_MAIN(tst_Kb2FirmwareDevelop)
 #include "tst_kb2firmwaredevelop.moc"

@@ -1,4 +1,5 @@
 #include "FirmwareTransferRun.h"
+#include "ResetEachCase.h"
 #include "SystemConfig.h"
 
 #include <QTemporaryDir>
@@ -299,5 +300,5 @@ void tst_Kb2FirmwareDevelopFailures::destroyedWhileWriting()
     QCOMPARE(FirmwareTransferRun::requests(), sent);
 }
 
-QTEST_GUILESS_MAIN(tst_Kb2FirmwareDevelopFailures)
+TANDRY_TEST_GUILESS_MAIN(tst_Kb2FirmwareDevelopFailures)
 #include "tst_kb2firmwaredevelop_failures.moc"

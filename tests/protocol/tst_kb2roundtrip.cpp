@@ -6,6 +6,7 @@
 
 #include "KB2Commands.h"
 #include "ReplyFrame.h"
+#include "ResetEachCase.h"
 
 #include <QtTest>
 
@@ -344,5 +345,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKB2RoundTrip)
+TANDRY_TEST_GUILESS_MAIN(TestKB2RoundTrip)
 #include "tst_kb2roundtrip.moc"

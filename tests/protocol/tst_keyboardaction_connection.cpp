@@ -4,6 +4,7 @@
 // and sigKB2RequestFailed for what did not reach the keyboard.
 
 #include "KeyboardActionTestKit.h"
+#include "ResetEachCase.h"
 
 #include <QtTest>
 
@@ -270,5 +271,5 @@ void TestKeyboardActionConnection::requestsOnAClosedHandleAreAnnounced()
              (QVariantList{-int(KB2ModeKeyTest), 0x12, int(KeyboardAction::RequestDropped)}));
 }
 
-QTEST_GUILESS_MAIN(TestKeyboardActionConnection)
+TANDRY_TEST_GUILESS_MAIN(TestKeyboardActionConnection)
 #include "tst_keyboardaction_connection.moc"

@@ -5,6 +5,7 @@
 #include "KB2ReportBuffer.h"
 #include "KB2Request.h"
 #include "ReplyFrame.h"
+#include "ResetEachCase.h"
 
 #include <QtTest>
 
@@ -185,5 +186,5 @@ void TestKeyboardActionEncoding::bufferKeepsAtMost255Reports()
     QCOMPARE(int(buffer.frames().valid.size()), 255);
 }
 
-QTEST_GUILESS_MAIN(TestKeyboardActionEncoding)
+TANDRY_TEST_GUILESS_MAIN(TestKeyboardActionEncoding)
 #include "tst_keyboardaction_encoding.moc"

@@ -3,6 +3,7 @@
 // offset, or two fields swapped, fails.
 
 #include "KeyboardActionTestKit.h"
+#include "ResetEachCase.h"
 
 #include <QtTest>
 
@@ -175,5 +176,5 @@ void TestKeyboardActionFields::pollingRate()
     QCOMPARE(int(getRateOfReturnIndex()), kept);
 }
 
-QTEST_GUILESS_MAIN(TestKeyboardActionFields)
+TANDRY_TEST_GUILESS_MAIN(TestKeyboardActionFields)
 #include "tst_keyboardaction_fields.moc"

@@ -6,6 +6,7 @@
 
 #include "KeyboardActionTestKit.h"
 
+#include "ResetEachCase.h"
 #include "SoftwareConfig.h"
 
 #include <QDebug>
@@ -327,5 +328,5 @@ void TestKeyboardActionLatency::lateLightingEchoKeepsTheNewerChange()
     QCOMPARE(m_worker->model()->boardRecord(KB2ReqLighting).value<STU_BoardFromPRGB>().rgb_mode, 11);
 }
 
-QTEST_GUILESS_MAIN(TestKeyboardActionLatency)
+TANDRY_TEST_GUILESS_MAIN(TestKeyboardActionLatency)
 #include "tst_keyboardaction_latency.moc"

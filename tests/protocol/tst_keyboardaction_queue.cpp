@@ -5,6 +5,7 @@
 #include "KeyboardActionTestKit.h"
 
 #include "FirmwareTransferGuard.h"
+#include "ResetEachCase.h"
 #include "SoftwareConfig.h"
 
 #include <QtTest>
@@ -585,5 +586,5 @@ void TestKeyboardActionQueue::firmwareTransferHoldsRequestsBack()
     QCOMPARE(kit::systemRequests(KB2ItemQueryName), 1);
 }
 
-QTEST_GUILESS_MAIN(TestKeyboardActionQueue)
+TANDRY_TEST_GUILESS_MAIN(TestKeyboardActionQueue)
 #include "tst_keyboardaction_queue.moc"

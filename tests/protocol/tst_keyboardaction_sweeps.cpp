@@ -7,6 +7,7 @@
 #include "FirmwareTransferGuard.h"
 #include "KB2KeyTables.h"
 #include "KeyboardIds.h"
+#include "ResetEachCase.h"
 #include "SoftwareConfig.h"
 
 #include <hidapi.h>
@@ -422,5 +423,5 @@ void TestKeyboardActionSweeps::firmwareTransferPausesTheSweep()
     QCOMPARE(keyReads().size(), kSweepFrames104);
 }
 
-QTEST_GUILESS_MAIN(TestKeyboardActionSweeps)
+TANDRY_TEST_GUILESS_MAIN(TestKeyboardActionSweeps)
 #include "tst_keyboardaction_sweeps.moc"

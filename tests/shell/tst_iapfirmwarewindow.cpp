@@ -4,6 +4,7 @@
 #include "KeyboardAction.h"
 #include "LoopbackHttpServer.h"
 #include "OnlineUpdate.h"
+#include "ResetEachCase.h"
 #include "SessionState.h"
 #include "SignalObject.h"
 #include "SimKbdControl.h"
@@ -154,7 +155,6 @@ void tst_IAPFirmwareWindow::initTestCase()
 void tst_IAPFirmwareWindow::init()
 {
     SimKbdControl::reset();
-    resetSessionStateForTests();
     m_server = std::make_unique<LoopbackHttpServer>();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
@@ -690,5 +690,5 @@ void tst_IAPFirmwareWindow::localFlashWithoutKeyboard()
     QVERIFY(!m_window->isUpdateRunning());
 }
 
-QTEST_MAIN(tst_IAPFirmwareWindow)
+TANDRY_TEST_MAIN(tst_IAPFirmwareWindow)
 #include "tst_iapfirmwarewindow.moc"

@@ -1,5 +1,6 @@
 #include "InstallFolder.h"
 #include "ProcessControl.h"
+#include "ResetEachCase.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -127,5 +128,5 @@ void tst_ProcessControl::nothingToEnd()
     QVERIFY(!ProcessControl::runsExecutable(0, folder.programPath()));
 }
 
-QTEST_GUILESS_MAIN(tst_ProcessControl)
+TANDRY_TEST_GUILESS_MAIN(tst_ProcessControl)
 #include "tst_processcontrol.moc"

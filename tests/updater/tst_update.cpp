@@ -4,6 +4,7 @@
 
 #include "InstallFolder.h"
 #include "LoopbackHttpServer.h"
+#include "ResetEachCase.h"
 #include "Update.h"
 
 #include <QCryptographicHash>
@@ -736,5 +737,5 @@ void tst_Update::programStartsAndAsksTheServer()
     QVERIFY(program.waitForFinished());
 }
 
-QTEST_MAIN(tst_Update)
+TANDRY_TEST_MAIN(tst_Update)
 #include "tst_update.moc"

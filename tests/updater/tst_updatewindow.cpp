@@ -1,6 +1,7 @@
 // How Update's window looks: where it opens, which language it speaks, and
 // that every text of every state fits its place.
 
+#include "ResetEachCase.h"
 #include "UpdateStart.h"
 #include "UpdateStates.h"
 
@@ -175,5 +176,5 @@ void tst_UpdateWindow::everyTextFits()
                                    : QStringLiteral("当前版本：V1.1.1.21    最新版本：V1.1.1.22")));
 }
 
-QTEST_MAIN(tst_UpdateWindow)
+TANDRY_TEST_MAIN(tst_UpdateWindow)
 #include "tst_updatewindow.moc"

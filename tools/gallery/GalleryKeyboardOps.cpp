@@ -9,13 +9,11 @@
 #include "KeyboardBtn.h"
 #include "SignalObject.h"
 #include "SoftwareConfig.h"
+#include "TestKeyIds.h"
 #include "TestKeyboardWgt.h"
 #include "TravelUnits.h"
 
 namespace {
-
-constexpr int kFn = 81;
-constexpr int kFn1 = 137;
 
 using Matrix = QList<QList<quint16>>;
 
