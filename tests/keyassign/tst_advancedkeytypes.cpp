@@ -11,6 +11,7 @@
 #include "KeyType.h"
 #include "KeyboardAction.h"
 #include "RecordingModel.h"
+#include "ResetEachCase.h"
 
 #include <QJsonObject>
 #include <QtTest>
@@ -193,5 +194,5 @@ void tst_AdvancedKeyTypes::pairsNameTheirPartner()
     QCOMPARE(BindingRecords::partnerOf(mt), -1);
 }
 
-QTEST_MAIN(tst_AdvancedKeyTypes)
+TANDRY_TEST_MAIN(tst_AdvancedKeyTypes)
 #include "tst_advancedkeytypes.moc"

@@ -6,6 +6,7 @@
 #include "KeyDepthReader.h"
 #include "KeyStateTable.h"
 #include "KeyType.h"
+#include "ResetEachCase.h"
 #include "SoftwareConfig.h"
 
 #include <QtTest>
@@ -157,5 +158,5 @@ void tst_KeyDepthReader::calibration()
     QCOMPARE(table.figures(0, 1).depth, ushort(0));
 }
 
-QTEST_MAIN(tst_KeyDepthReader)
+TANDRY_TEST_MAIN(tst_KeyDepthReader)
 #include "tst_keydepthreader.moc"

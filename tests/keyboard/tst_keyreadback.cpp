@@ -7,6 +7,7 @@
 #include "KeyReadBack.h"
 #include "KeyStateTable.h"
 #include "RecordingModel.h"
+#include "ResetEachCase.h"
 #include "TravelUnits.h"
 
 #include <QJsonObject>
@@ -187,5 +188,5 @@ void tst_KeyReadBack::bindingsCarryTheLayerShown()
     QVERIFY(f.device.commits.isEmpty());
 }
 
-QTEST_MAIN(tst_KeyReadBack)
+TANDRY_TEST_MAIN(tst_KeyReadBack)
 #include "tst_keyreadback.moc"

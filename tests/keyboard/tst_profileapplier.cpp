@@ -10,6 +10,7 @@
 #include "ProfileApplier.h"
 #include "ProfileProgress.h"
 #include "RecordingModel.h"
+#include "ResetEachCase.h"
 
 #include <QDir>
 #include <QJsonObject>
@@ -162,5 +163,5 @@ void tst_ProfileApplier::macroFileMissing()
     QCOMPARE(f.table.key(0, 1).bindType, int(BindNone));
 }
 
-QTEST_MAIN(tst_ProfileApplier)
+TANDRY_TEST_MAIN(tst_ProfileApplier)
 #include "tst_profileapplier.moc"

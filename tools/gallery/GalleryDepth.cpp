@@ -91,7 +91,7 @@ void galleryDepth()
     // The keys the samples are read at: the 104-key model's, shown.
     KeyboardState keys(
         KeyboardLayoutTables::spec(0),
-        KeyboardViewLinks{KeyboardAction::instance(), KeyboardAction::instance(), &profiles, &hub});
+        KeyboardViewLinks{KeyboardAction::instance(), KeyboardAction::instance()->model(), &profiles, &hub});
     SoftwareConfig::instance()->clearKeyMatrix();
     SoftwareConfig::instance()->setMatrixKey(1, 0, KeyCells::keyValueOf(KeyEsc));
     keys.setConnected(true);
