@@ -11,6 +11,10 @@
 // and the record that carries it. The code of each type stands in the tables
 // above: the record's place in a key and its profile entry (app/), its set
 // window and list row (keyassign/).
+// The keyboard's key-mode number of a binding type: the low nibble of a key's
+// mode parameter.
+constexpr int keyModeOf(BindKeyType type) { return int(type) + 1; }
+
 struct AdvancedKeyType {
     BindKeyType type;
     // The type's short name, as the advanced-key list's badge shows it.
@@ -25,9 +29,7 @@ struct AdvancedKeyType {
     // A pair binds a partner key too, whose record points back (SOCD, RS).
     bool isPair;
 
-    // The keyboard's key-mode number of the binding: the low nibble of a
-    // key's mode parameter.
-    int keyMode() const { return int(type) + 1; }
+    int keyMode() const { return keyModeOf(type); }
     QColor badgeColour() const { return QColor::fromRgb(colour); }
 };
 
