@@ -15,6 +15,7 @@
 int main(int argc, char *argv[])
 {
     ProgramStart::enableHighDpiScaling();
+    ProgramStart::skipOpenGlIntegration();
     QApplication app(argc, argv);
     // From the start: a stop that comes early is handled once a loop runs,
     // the notice of a second start included.
