@@ -128,6 +128,7 @@ int main(int argc, char **argv)
     QDir::setCurrent(work.path());
 
     ProgramStart::enableHighDpiScaling();
+    ProgramStart::skipOpenGlIntegration();
     QApplication app(argc, argv);
     if (!SimKbdControl::available())
         return fail("the simulated keyboard did not load");
