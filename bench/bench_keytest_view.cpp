@@ -2,6 +2,9 @@
 // main window, shown on the offscreen platform unless QT_QPA_PLATFORM says
 // otherwise, against the simulated keyboard (1 ms reply latency, its keys
 // moving one at a time), each started by its button on the performance page.
+// The names below are those of the X11 platform (`make bench` runs it on an
+// Xvfb server); on another platform they carry its name after "_view", e.g.
+// keytest_view_offscreen_cpu_percent.
 //
 //   keytest_view_hz               depth samples the page showed per second
 //   keytest_view_cpu_percent      CPU of the whole program meanwhile (the
@@ -125,6 +128,7 @@ int main(int argc, char **argv)
     QDir::setCurrent(work.path());
 
     ProgramStart::enableHighDpiScaling();
+    ProgramStart::skipOpenGlIntegration();
     QApplication app(argc, argv);
     if (!SimKbdControl::available())
         return fail("the simulated keyboard did not load");
@@ -182,9 +186,12 @@ int main(int argc, char **argv)
     delete window;
     worker->stopWorker();
 
-    std::printf("keytest_view_hz: %.1f\n", keyTestRun.hz);
-    std::printf("keytest_view_cpu_percent: %.1f\n", keyTestRun.cpuPercent);
-    std::printf("calibration_view_hz: %.1f\n", calibrationRun.hz);
-    std::printf("calibration_view_cpu_percent: %.1f\n", calibrationRun.cpuPercent);
+    const QByteArray platform = QGuiApplication::platformName() == QLatin1String("xcb")
+                                    ? QByteArray()
+                                    : "_" + QGuiApplication::platformName().toLatin1();
+    std::printf("keytest_view%s_hz: %.1f\n", platform.constData(), keyTestRun.hz);
+    std::printf("keytest_view%s_cpu_percent: %.1f\n", platform.constData(), keyTestRun.cpuPercent);
+    std::printf("calibration_view%s_hz: %.1f\n", platform.constData(), calibrationRun.hz);
+    std::printf("calibration_view%s_cpu_percent: %.1f\n", platform.constData(), calibrationRun.cpuPercent);
     return keyTestRun.hz > 0 && calibrationRun.hz > 0 ? 0 : fail("no sample was shown");
 }

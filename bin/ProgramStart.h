@@ -13,6 +13,10 @@ namespace ProgramStart {
 
 // Before the application object exists.
 void enableHighDpiScaling();
+// Tandry draws nothing with OpenGL: the X11 platform is told to load no GL
+// integration, which would map the system's GL driver (some 50 MB resident)
+// and slow the start. A value the user set stays.
+void skipOpenGlIntegration();
 
 // "Orvandel/profiles" under the user's data folder, created when missing.
 QString userFolder();

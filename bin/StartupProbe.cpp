@@ -28,8 +28,12 @@ long residentKb()
 void StartupProbe::installFromEnvironment(QWidget *window)
 {
     const QString path = qEnvironmentVariable("TANDRY_SCREENSHOT");
-    const bool report = qEnvironmentVariableIntValue("TANDRY_REPORT_FIRST_PAINT") != 0;
-    if (path.isEmpty() && !report)
+    Report report = Report::None;
+    if (qEnvironmentVariableIntValue("TANDRY_REPORT_READOUT") != 0)
+        report = Report::ReadOut;
+    else if (qEnvironmentVariableIntValue("TANDRY_REPORT_FIRST_PAINT") != 0)
+        report = Report::FirstPaint;
+    if (path.isEmpty() && report == Report::None)
         return;
     bool ok = false;
     int delay = qEnvironmentVariableIntValue("TANDRY_SCREENSHOT_DELAY_MS", &ok);
@@ -38,37 +42,57 @@ void StartupProbe::installFromEnvironment(QWidget *window)
     new StartupProbe(window, path, delay, report);
 }
 
-StartupProbe::StartupProbe(QWidget *window, const QString &screenshotPath, int screenshotDelayMs,
-                           bool reportFirstPaint)
+StartupProbe::StartupProbe(QWidget *window, const QString &screenshotPath, int screenshotDelayMs, Report report)
     : QObject(window)
     , m_window(window)
     , m_screenshotPath(screenshotPath)
     , m_screenshotDelayMs(screenshotDelayMs)
-    , m_reportFirstPaint(reportFirstPaint)
+    , m_report(report)
 {
     window->installEventFilter(this);
 }
 
+StartupProbe *StartupProbe::of(QWidget *window)
+{
+    return window ? window->findChild<StartupProbe *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void StartupProbe::readOutEnded() { m_readOutEnded = true; }
+
 bool StartupProbe::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!m_painted && watched == m_window && event->type() == QEvent::Paint) {
-        m_painted = true;
+    if (watched == m_window && event->type() == QEvent::Paint) {
         // The children paint in the same pass; report once it is over.
-        QTimer::singleShot(0, this, &StartupProbe::firstPainted);
+        if (!m_painted) {
+            m_painted = true;
+            QTimer::singleShot(0, this, &StartupProbe::firstPainted);
+        } else if (m_readOutEnded && !m_readOutPainted && m_report == Report::ReadOut) {
+            m_readOutPainted = true;
+            QTimer::singleShot(0, this, &StartupProbe::readOutPainted);
+        }
     }
     return QObject::eventFilter(watched, event);
 }
 
 void StartupProbe::firstPainted()
 {
-    m_window->removeEventFilter(this);
-    if (m_reportFirstPaint) {
+    if (m_report != Report::None) {
         std::printf("tandry-first-paint rss_kb=%ld\n", residentKb());
         std::fflush(stdout);
-        QCoreApplication::exit(0);
+        if (m_report == Report::FirstPaint)
+            QCoreApplication::exit(0);
         return;
     }
+    m_window->removeEventFilter(this);
     QTimer::singleShot(m_screenshotDelayMs, this, &StartupProbe::takeScreenshot);
+}
+
+void StartupProbe::readOutPainted()
+{
+    m_window->removeEventFilter(this);
+    std::printf("tandry-readout-shown rss_kb=%ld\n", residentKb());
+    std::fflush(stdout);
+    QCoreApplication::exit(0);
 }
 
 void StartupProbe::takeScreenshot()

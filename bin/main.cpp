@@ -2,6 +2,7 @@
 // arguments; runs from its own folder (settings, profiles and pictures are
 // found in the working directory).
 
+#include "KeyboardAction.h"
 #include "LanguageManager.h"
 #include "MainWindow.h"
 #include "ProgramStart.h"
@@ -14,6 +15,7 @@
 int main(int argc, char *argv[])
 {
     ProgramStart::enableHighDpiScaling();
+    ProgramStart::skipOpenGlIntegration();
     QApplication app(argc, argv);
     // From the start: a stop that comes early is handled once a loop runs,
     // the notice of a second start included.
@@ -35,6 +37,11 @@ int main(int argc, char *argv[])
     MainWindow window;
     ProgramStart::placeWindow(&window, QSize(MainWindow::kWidth, MainWindow::kHeight));
     StartupProbe::installFromEnvironment(&window);
+    if (StartupProbe *probe = StartupProbe::of(&window)) {
+        // Connected after the window's own handlers, so these run first.
+        QObject::connect(KeyboardAction::instance(), &KeyboardAction::sigKB2InitDevice, probe,
+                         &StartupProbe::readOutEnded);
+    }
 
     // A stop asked for from outside closes like the window system's close:
     // the profile being edited is saved.

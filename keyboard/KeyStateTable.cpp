@@ -54,6 +54,10 @@ void KeyStateTable::indexLayer(int layer)
 void KeyStateTable::setFigures(int layer, int index, ushort depth, ushort reading)
 {
     Figures &f = m_figures[size_t(layer)][index];
+    // Live views set every key's figures many times a second; only a key
+    // whose figures change is shown again.
+    if (f.depth == depth && f.reading == reading)
+        return;
     f.depth = depth;
     f.reading = reading;
     emit figuresChanged(layer, index);

@@ -70,7 +70,6 @@ KeyboardBaseWgt::KeyboardBaseWgt(QWidget *parent, const KeyboardViewLinks &links
     , m_state(links.state)
 {
     m_keyGroup = new QButtonGroup(this);
-    m_typeChooser = new AdvanceTypeChooseWindow(this, m_links.hub);
     setFixedSize(1100, 330);
     setObjectName(QStringLiteral("KeyboardBaseWgt"));
     setStyleSheet(
@@ -325,10 +324,18 @@ void KeyboardBaseWgt::onAdvancedKeyClick(KeyboardBtn *key)
         QMessageBox::information(this, tr("提示"), tr("高级键最多绑定100个"), QMessageBox::Ok);
         return;
     }
-    m_typeChooser->setKeyInfo(key->getKeyInfo());
-    m_typeChooser->move(key->mapToGlobal(QPoint(-10, 40)));
-    m_typeChooser->show();
-    m_typeChooser->activateWindow();
+    AdvanceTypeChooseWindow *chooser = typeChooser();
+    chooser->setKeyInfo(key->getKeyInfo());
+    chooser->move(key->mapToGlobal(QPoint(-10, 40)));
+    chooser->show();
+    chooser->activateWindow();
+}
+
+AdvanceTypeChooseWindow *KeyboardBaseWgt::typeChooser()
+{
+    if (!m_typeChooser)
+        m_typeChooser = new AdvanceTypeChooseWindow(this, m_links.hub);
+    return m_typeChooser;
 }
 
 // --- Building a picture -------------------------------------------------------

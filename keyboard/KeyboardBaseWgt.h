@@ -66,7 +66,9 @@ public:
     // The 16-bit key value by which the keyboard reports a KeyType in its
     // layout; 0 for a KeyType without one.
     static quint16 keyValueOf(int keyType);
-    AdvanceTypeChooseWindow *typeChooser() const { return m_typeChooser; }
+    // The advanced-key type chooser, built on first use: most views never
+    // open it.
+    AdvanceTypeChooseWindow *typeChooser();
     // The model's keys this view shows one layer of.
     KeyboardState *keyboardState() const;
 

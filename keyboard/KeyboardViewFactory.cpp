@@ -90,7 +90,7 @@ KeyboardBaseWgt *KeyboardViewFactory::createView(int model, QWidget *parent, con
     return make ? make(parent, links) : nullptr;
 }
 
-QList<KeyboardBaseWgt *> KeyboardViewFactory::views(int model)
+QList<KeyboardBaseWgt *> KeyboardViewFactory::views(int model, QWidget *parent)
 {
     QList<KeyboardBaseWgt *> list;
     if (!hasLayout(model))
@@ -103,7 +103,7 @@ QList<KeyboardBaseWgt *> KeyboardViewFactory::views(int model)
         KeyboardViewLinks links = m_links;
         links.state = built.state.get();
         for (int layer = 0; layer < LayerCount; ++layer) {
-            KeyboardBaseWgt *view = createView(model, nullptr, links);
+            KeyboardBaseWgt *view = createView(model, parent, links);
             view->setLayerType(layer);
             view->setKeyboardModel(model);
             view->setConnect(false);
@@ -132,13 +132,13 @@ void KeyboardViewFactory::setModelConnected(int model, bool connected)
         s->setConnected(connected);
 }
 
-QList<KeyboardBaseWgt *> KeyboardViewFactory::show(int model)
+QList<KeyboardBaseWgt *> KeyboardViewFactory::show(int model, QWidget *parent)
 {
     if (!hasLayout(model))
         return {};
     if (model != m_shownModel && m_views.contains(m_shownModel))
         setModelConnected(m_shownModel, false);
-    const QList<KeyboardBaseWgt *> shown = views(model);
+    const QList<KeyboardBaseWgt *> shown = views(model, parent);
     setModelConnected(model, true);
     m_shownModel = model;
     return shown;

@@ -36,9 +36,11 @@ public:
     static KeyboardBaseWgt *createView(int model, QWidget *parent = nullptr,
                                        const KeyboardViewLinks &links = {});
 
-    // The model's views in layer order, built (disconnected) on first call;
-    // empty for an id without a layout.
-    QList<KeyboardBaseWgt *> views(int model);
+    // The model's views in layer order, built (disconnected) on first call
+    // as children of `parent`; empty for an id without a layout. A view built
+    // as the child of the widget that shows it spares restyling all its keys
+    // when it is put there.
+    QList<KeyboardBaseWgt *> views(int model, QWidget *parent = nullptr);
     // The model's key state; null until its views are built.
     KeyboardState *state(int model) const;
     bool isBuilt(int model) const { return m_views.contains(model); }
@@ -46,7 +48,7 @@ public:
     // Makes the model the shown one: the views of the model shown before are
     // disconnected, then the model's own connected. Returns its views; an id
     // without a layout changes nothing and gives an empty list.
-    QList<KeyboardBaseWgt *> show(int model);
+    QList<KeyboardBaseWgt *> show(int model, QWidget *parent = nullptr);
     // -1 until a model is shown.
     int shownModel() const { return m_shownModel; }
 

@@ -30,7 +30,6 @@ ColorWheel::ColorWheel(QWidget *parent)
     , m_color(QColor(Qt::red).toHsv())
 {
     renderHueRing();
-    renderSvSquare(m_color.hsvHue());
     setColor(QColor(0, 0, 255).darker(400));
 }
 
@@ -60,7 +59,7 @@ void ColorWheel::hueChanged(int hue)
     if (hue < 0 || hue > 359)
         return;
     m_color = QColor::fromHsv(hue, m_color.hsvSaturation(), m_color.value(), 255);
-    renderSvSquare(hue);
+    m_squareHueShown = hue;
     if (isVisible()) {
         repaint();
         emit colorChanged(m_color);
@@ -176,6 +175,9 @@ void ColorWheel::paintEvent(QPaintEvent *)
 {
     if (!qFuzzyCompare(m_ring.devicePixelRatioF(), devicePixelRatioF()))
         renderHueRing();
+    // Rendered when painted: hues set before (several while the page is
+    // built) cost nothing.
+    renderSvSquare(m_squareHueShown);
 
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);

@@ -53,6 +53,8 @@ private:
     QPixmap m_ring;
     QImage m_square;
     int m_squareHue = -1;
+    // The hue the square is to show.
+    int m_squareHueShown = 0;
     QColor m_color;
     bool m_buttonHeld = false;
     DragMode m_mode = DragMode::None;

@@ -84,6 +84,9 @@ void PerformancePageWgt::initCalibrationPage()
     m_adjustingMovieLabel = new QLabel;
     m_adjustingMovieLabel->setObjectName(QStringLiteral("adjustingMovieLabel"));
     m_adjustingMovieLabel->setFixedSize(kMovieSide, kMovieSide);
+    // Its frames cover it whole with an opaque picture: the widgets behind
+    // it are not painted again with every frame.
+    m_adjustingMovieLabel->setAttribute(Qt::WA_OpaquePaintEvent);
     // Started and stopped at once: it shows its first frame and then moves
     // only with the calibration depth.
     m_adjustingMovie = new QMovie(QStringLiteral(":/Resource/Icon/001-min.gif"), QByteArray(), this);
@@ -134,6 +137,10 @@ void PerformancePageWgt::initCalibrationChart()
     m_chartAxisX = qobject_cast<QValueAxis *>(m_chart->axes(Qt::Horizontal).value(0));
     auto *axisY = qobject_cast<QValueAxis *>(m_chart->axes(Qt::Vertical).value(0));
     axisY->setRange(0, m_chartYMax);
+    // The newest point stands at the right edge and the older ones move
+    // left: the axis stays put, so its ticks and labels are not laid out
+    // again with every sample.
+    m_chartAxisX->setRange(0, kChartPoints);
     for (QValueAxis *axis : {m_chartAxisX, axisY}) {
         axis->setLabelsVisible(false);
         axis->setLineVisible(false);
@@ -259,18 +266,21 @@ void PerformancePageWgt::onCalibrationSample(const QList<QList<quint16>> &readin
 }
 
 // One movie frame and one chart point per sample, in tenths of a millimetre
-// counted in whole micrometres. The series is never cleared: a new
+// counted in whole micrometres. The values are never cleared: a new
 // calibration carries on where the last one stopped.
 void PerformancePageWgt::showCalibrationDepth(ushort um)
 {
     qCDebug(lcPages) << "当前最大按下行程：" << umToMm(um);
     const int depthUm = shownDepthUm(um);
     m_adjustingMovie->jumpToFrame(depthUm / kUmPerFrame);
-    ++m_chartX;
-    m_chartSeries->append(m_chartX, kChartRestValue - double(depthUm) / kUmPerFrame);
-    if (m_chartSeries->count() > kChartPoints)
-        m_chartSeries->remove(0);
-    m_chartAxisX->setRange(m_chartX - kChartPoints, m_chartX);
-    m_chartView->update();
+    m_chartValues.push_back(kChartRestValue - double(depthUm) / kUmPerFrame);
+    if (int(m_chartValues.size()) > kChartPoints)
+        m_chartValues.pop_front();
+    QVector<QPointF> points;
+    points.reserve(int(m_chartValues.size()));
+    int x = kChartPoints - int(m_chartValues.size());
+    for (double value : m_chartValues)
+        points.append(QPointF(++x, value));
+    m_chartSeries->replace(points);
     emit m_hub->sigUpdateAdjustingPageMMData(um);
 }

@@ -6,6 +6,8 @@
 #include <QVariantHash>
 #include <QWidget>
 
+#include <deque>
+
 class KB2ActionData;
 class KeyStateTable;
 class KeyboardAction;
@@ -172,7 +174,8 @@ private:
     int m_normalKeyCount = 0;
     bool m_isKeyTesting = false;
     bool m_isAdjusting = false;
-    int m_chartX = 500;
+    // The chart's newest values, oldest first.
+    std::deque<double> m_chartValues;
     int m_chartYMax = 50;
 
     // Frame and menu.

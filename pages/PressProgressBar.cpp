@@ -4,7 +4,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -27,14 +26,12 @@ PressProgressBar::PressProgressBar(QWidget *parent)
     m_column->setFixedSize(kColumnWidth, kScaleHeight);
     m_column->setStyleSheet(QStringLiteral("background:rgb(238, 238, 242);border-radius:4px;"));
 
+    // Placed by hand, not by a layout: it changes with every depth sample,
+    // and only the strip that changed is painted again.
     m_fill = new QLabel(m_column);
     m_fill->setObjectName(QStringLiteral("pressFill"));
-    m_fill->setFixedHeight(0);
+    m_fill->setGeometry(0, 0, kColumnWidth, 0);
     m_fill->setStyleSheet(kFillStyle);
-    auto *columnLayout = new QVBoxLayout(m_column);
-    columnLayout->setContentsMargins(0, 0, 0, 0);
-    columnLayout->setSpacing(0);
-    columnLayout->addWidget(m_fill, 0, Qt::AlignTop);
 
     // The ruler is drawn for 60 px per mm at 240 px high; render it at the
     // screen's pixel density so its ticks stay sharp at 200 %.
@@ -65,7 +62,7 @@ void PressProgressBar::setValue(double depthMm, bool reached)
         qCWarning(lcPages) << "PressProgressBar: depth" << depthMm << "mm cannot be shown, showing 0";
         pixels = 0;
     }
-    m_fill->setFixedHeight(int(pixels));
+    m_fill->resize(kColumnWidth, int(pixels));
     const QString &style = reached ? kReachedFillStyle : kFillStyle;
     if (m_fill->styleSheet() != style)
         m_fill->setStyleSheet(style);

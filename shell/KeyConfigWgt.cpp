@@ -79,10 +79,12 @@ KeyConfigWgt::KeyConfigWgt(QWidget *parent, KeyboardAction *worker, ProfileManag
     layout->setSpacing(0);
     layout->addWidget(inner);
 
-    m_colorPage = new ColorConfigWgt(nullptr, worker, profiles, m_hub);
-    m_performancePage = new PerformancePageWgt(nullptr, worker, profiles, m_hub);
-    m_customKeyPage = new CustomKeySetPageWgt(nullptr, m_hub);
-    m_advancedKeyPage = new AdvancedKeySetPageWgt(nullptr, worker, profiles, m_hub);
+    // Built inside the stack: putting a finished page there would restyle
+    // every widget of it once more.
+    m_colorPage = new ColorConfigWgt(m_stackedWgt, worker, profiles, m_hub);
+    m_performancePage = new PerformancePageWgt(m_stackedWgt, worker, profiles, m_hub);
+    m_customKeyPage = new CustomKeySetPageWgt(m_stackedWgt, m_hub);
+    m_advancedKeyPage = new AdvancedKeySetPageWgt(m_stackedWgt, worker, profiles, m_hub);
     addPage(m_colorPage, kBuiltTabTexts[LightingPageId]);
     addPage(m_performancePage, kBuiltTabTexts[PerformancePageId]);
     addPage(m_customKeyPage, kBuiltTabTexts[CustomKeyPageId]);

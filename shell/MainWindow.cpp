@@ -399,7 +399,7 @@ void MainWindow::showModelViews(int model)
 {
     // The views' connections move with the model: the old model's views are
     // disconnected before the new model's are connected.
-    const QList<KeyboardBaseWgt *> views = m_views.show(model);
+    const QList<KeyboardBaseWgt *> views = m_views.show(model, m_keyboardStack);
     if (views.isEmpty())
         return;
     while (m_keyboardStack->count() > 0)

@@ -25,6 +25,9 @@ private slots:
     void oneTandryPerUser();
     void screenshotOfTheWindow();
     void firstPaintReport();
+    void readOutReport();
+    void openGlIntegrationSkippedUnlessChosen_data();
+    void openGlIntegrationSkippedUnlessChosen();
     void centredOrigin_data();
     void centredOrigin();
     void userFolderWithTwoMissingLevels_data();
@@ -134,6 +137,50 @@ void tst_Tandry::firstPaintReport()
             .match(QString::fromLatin1(tandry->readAllStandardOutput()));
     QVERIFY(report.hasMatch());
     QVERIFY(report.captured(1).toLong() > 1000);
+}
+
+void tst_Tandry::readOutReport()
+{
+    // The keyboard plugged in: the first paint, then the paint that shows
+    // the read-out, then the end.
+    auto tandry = start({"SIMKBD_UNPLUGGED=0", "TANDRY_REPORT_READOUT=1"});
+    QVERIFY(tandry->waitForFinished(60000));
+    QCOMPARE(tandry->exitCode(), 0);
+    const QRegularExpressionMatch report =
+        QRegularExpression("^tandry-first-paint rss_kb=\\d+\n(?:.*\n)*tandry-readout-shown rss_kb=(\\d+)$",
+                           QRegularExpression::MultilineOption)
+            .match(QString::fromLatin1(tandry->readAllStandardOutput()));
+    QVERIFY(report.hasMatch());
+    QVERIFY(report.captured(1).toLong() > 1000);
+}
+
+void tst_Tandry::openGlIntegrationSkippedUnlessChosen_data()
+{
+    QTest::addColumn<bool>("chosen");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("nobody chose") << false << QByteArray() << QByteArray("none");
+    QTest::newRow("the user chose one") << true << QByteArray("xcb_egl") << QByteArray("xcb_egl");
+}
+
+void tst_Tandry::openGlIntegrationSkippedUnlessChosen()
+{
+    QFETCH(bool, chosen);
+    QFETCH(QByteArray, value);
+    QFETCH(QByteArray, expected);
+    const QByteArray before = qgetenv("QT_XCB_GL_INTEGRATION");
+    const bool wasSet = qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION");
+    if (chosen)
+        qputenv("QT_XCB_GL_INTEGRATION", value);
+    else
+        qunsetenv("QT_XCB_GL_INTEGRATION");
+    ProgramStart::skipOpenGlIntegration();
+    const QByteArray after = qgetenv("QT_XCB_GL_INTEGRATION");
+    if (wasSet)
+        qputenv("QT_XCB_GL_INTEGRATION", before);
+    else
+        qunsetenv("QT_XCB_GL_INTEGRATION");
+    QCOMPARE(after, expected);
 }
 
 void tst_Tandry::centredOrigin_data()

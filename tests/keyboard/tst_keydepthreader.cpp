@@ -153,6 +153,10 @@ void tst_KeyDepthReader::calibration()
     QCOMPARE(table.figures(1, 1).depth, ushort(400));
     QCOMPARE(table.figures(1, 2).depth, ushort(0));
     QCOMPARE(announced, (QList<int>{11, 14}));
+    // The same sample again changes no key: none is announced.
+    announced.clear();
+    KeyDepthReader::calibration(&table, 1, readings, depths);
+    QCOMPARE(announced, QList<int>());
     QCOMPARE(table.key(1, 1).keyColor, kFace);
     QCOMPARE(table.key(0, 1).keyColor, QColor(Qt::red)); // another layer
     QCOMPARE(table.figures(0, 1).depth, ushort(0));

@@ -157,7 +157,7 @@ struct DepthFixture {
     QToolButton *keyTestButton() const { return child<QToolButton>("keyTestBtn"); }
     QToolButton *adjustingButton() const { return child<QToolButton>("AdjustingBtn"); }
     QLabel *fill() const { return child<QLabel>("pressFill"); }
-    int fillHeight() const { return fill()->maximumHeight(); }
+    int fillHeight() const { return fill()->height(); }
     bool fillGreen() const { return fill()->styleSheet().contains(QLatin1String("108, 226, 108")); }
     int columnHeight() const { return child<QWidget>("pressColumn")->maximumHeight(); }
     int movieFrame() const { return child<QLabel>("adjustingMovieLabel")->movie()->currentFrameNumber(); }
@@ -349,27 +349,29 @@ void tst_PerformanceKeyDepth::chartKeepsTheNewestPoints()
     f.startCalibration();
     QCOMPARE(f.series()->count(), 0);
     f.calibrationDepth(1000);
+    // The newest point stands at the right edge of an axis that stays put.
     QCOMPARE(f.series()->count(), 1);
-    QCOMPARE(f.series()->at(0), QPointF(501, 35));
-    QCOMPARE(f.axisX()->min(), 301.0);
-    QCOMPARE(f.axisX()->max(), 501.0);
+    QCOMPARE(f.series()->at(0), QPointF(200, 35));
+    QCOMPARE(f.axisX()->min(), 0.0);
+    QCOMPARE(f.axisX()->max(), 200.0);
 
     for (int i = 1; i < 250; ++i)
         f.calibrationDepth(ushort(i * 10));
-    QCOMPARE(f.axisX()->min(), 550.0);
-    QCOMPARE(f.axisX()->max(), 750.0);
+    QCOMPARE(f.axisX()->min(), 0.0);
+    QCOMPARE(f.axisX()->max(), 200.0);
     QCOMPARE(f.series()->count(), 200);
-    QCOMPARE(f.series()->at(0).x(), 551.0);
+    QCOMPARE(f.series()->at(0).x(), 1.0);
     QCOMPARE(f.series()->at(0).y(), 45.0 - 500 / 100.0);
-    QCOMPARE(f.series()->at(199), QPointF(750, 45.0 - 2490 / 100.0));
+    QCOMPARE(f.series()->at(199), QPointF(200, 45.0 - 2490 / 100.0));
 
     // A new calibration carries on where the last one stopped.
     f.adjustingButton()->click();
     f.adjustingButton()->click();
     f.calibrationDepth(0);
     QCOMPARE(f.series()->count(), 200);
-    QCOMPARE(f.series()->at(199), QPointF(751, 45));
-    QCOMPARE(f.axisX()->max(), 751.0);
+    QCOMPARE(f.series()->at(198), QPointF(199, 45.0 - 2490 / 100.0));
+    QCOMPARE(f.series()->at(199), QPointF(200, 45));
+    QCOMPARE(f.axisX()->max(), 200.0);
 }
 
 // A sample still queued when a run stops would otherwise draw after it.
@@ -746,11 +748,18 @@ void tst_PerformanceKeyDepth::liveCalibration()
     QList<int> framesShown;
     int unshown = 0;
     QObject context;
+    // Each sample is the newest point, and the one before it moved a step left.
+    double previous = f.series()->at(f.series()->count() - 1).y();
     connect(&f.hub, &SignalObject::sigUpdateAdjustingPageMMData, &context, [&](ushort um) {
         const int shown = um < 100 ? 0 : um;
-        points << f.series()->at(f.series()->count() - 1);
+        const int count = f.series()->count();
+        points << f.series()->at(count - 1);
         framesShown << f.movieFrame();
-        unshown += f.movieFrame() == shown / 100 && points.last().y() == 45.0 - shown / 100.0 ? 0 : 1;
+        unshown += f.movieFrame() == shown / 100 && points.last().y() == 45.0 - shown / 100.0
+                           && f.series()->at(count - 2) == QPointF(points.last().x() - 1, previous)
+                       ? 0
+                       : 1;
+        previous = points.last().y();
     });
     SimKbdControl::holdKeyDepth(-1, 0);
     QVERIFY(kit::waitUntil(
@@ -760,9 +769,8 @@ void tst_PerformanceKeyDepth::liveCalibration()
         },
         30000));
     QCOMPARE(unshown, 0);
-    for (int i = 1; i < points.size(); ++i)
-        QCOMPARE(points[i].x(), points[i - 1].x() + 1);
-    QCOMPARE(f.axisX()->max(), points.last().x());
+    for (const QPointF &point : qAsConst(points))
+        QCOMPARE(point.x(), f.axisX()->max());
 
     f.adjustingButton()->click();
     QVERIFY(backOnQueue(f.worker));
