@@ -11,15 +11,15 @@ class QWidget;
 // The steps of Tandry's start that come before and around the main window.
 namespace ProgramStart {
 
-// Before the application object exists.
+// Before the application object exists: scaling to the screen, with
+// high-resolution pictures.
 void enableHighDpiScaling();
 
 // "Orvandel/profiles" under the user's data folder, created when missing.
 QString userFolder();
 bool createUserFolder();
 
-// The font file beside the program, then the application font; families
-// that are not installed fall back to a CJK family that is.
+// The application font: the program's family at 12 points, by name.
 void installFont();
 
 // The application style sheet from the resources (empty when missing).
