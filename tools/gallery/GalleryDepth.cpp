@@ -14,8 +14,6 @@
 #include "SignalObject.h"
 #include "TravelUnits.h"
 
-#include <QDir>
-#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <cmath>
@@ -38,7 +36,7 @@ QList<ushort> calibrationSamples()
     return samples;
 }
 
-void shoot(KeyConfigWgt *container, SignalObject *hub, const QString &language)
+void shoot(KeyConfigWgt *container, SignalObject *hub)
 {
     auto *page = container->findChild<PerformancePageWgt *>();
     const QList<QToolButton *> menu =
@@ -48,14 +46,14 @@ void shoot(KeyConfigWgt *container, SignalObject *hub, const QString &language)
     page->findChild<QToolButton *>(QStringLiteral("keyTestBtn"))->click();
     emit hub->sigUpdateAdjustingPageMMData2(2350, true);
     gallery::settle(400);
-    gallery::save(container, QStringLiteral("depth_keytest_%1").arg(language));
+    gallery::save(container, QStringLiteral("depth_keytest"));
 
     menu.at(CalibrationSubPageId)->click();
     page->findChild<QToolButton *>(QStringLiteral("AdjustingBtn"))->click();
     for (ushort um : calibrationSamples())
         emit hub->sigUpdateAdjustingPageMMData(um);
     gallery::settle(400);
-    gallery::save(container, QStringLiteral("depth_calibration_%1").arg(language));
+    gallery::save(container, QStringLiteral("depth_calibration"));
     emit hub->sigStopAdjusting();
     menu.at(TravelSubPageId)->click();
 }
@@ -64,10 +62,6 @@ void shoot(KeyConfigWgt *container, SignalObject *hub, const QString &language)
 
 void galleryDepth()
 {
-    QTemporaryDir work;
-    const QString oldCurrent = QDir::currentPath();
-    QDir::setCurrent(work.path());
-
     SignalObject hub;
     ProfileManager profiles;
     auto *container = new KeyConfigWgt(nullptr, nullptr, &profiles, &hub);
@@ -79,13 +73,8 @@ void galleryDepth()
     sensitivity.gdBi = 2000;
     emit KeyboardAction::instance()->sigKB2Sensitivity(QVariant::fromValue(sensitivity));
 
-    for (const QString &language : {QStringLiteral("zh"), QStringLiteral("en")}) {
-        gallery::setLanguage(language);
-        shoot(container, &hub, language);
-    }
-    gallery::setLanguage(QStringLiteral("zh"));
+    shoot(container, &hub);
     delete container;
-    QDir::setCurrent(oldCurrent);
 }
 
 static const gallery::Scene s_scene("depth", galleryDepth);

@@ -89,4 +89,5 @@ void galleryUpdate()
     QDir::setCurrent(programDir);
 }
 
-static const gallery::Scene s_scene("update", galleryUpdate);
+// Update has a look and texts of its own.
+static const gallery::Scene s_scene("update", galleryUpdate, gallery::Pass::Once);
