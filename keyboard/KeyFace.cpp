@@ -1,6 +1,7 @@
 #include "KeyFace.h"
 
 #include "GlobalState.h"
+#include "TextFit.h"
 
 #include <QFontMetricsF>
 #include <QStringList>
@@ -64,19 +65,6 @@ QRectF placed(const QFont &font, const QStringList &lines, const QRectF &room)
     return QRectF(room.left(), top, room.width(), metrics.height() * lines.size());
 }
 
-// A text that has a space split there nearest its middle.
-QStringList splitInTwo(const QString &text)
-{
-    int best = -1;
-    for (int i = text.indexOf(QLatin1Char(' ')); i >= 0; i = text.indexOf(QLatin1Char(' '), i + 1)) {
-        if (best < 0 || std::abs(i - text.size() / 2) < std::abs(best - text.size() / 2))
-            best = i;
-    }
-    if (best <= 0 || best >= text.size() - 1)
-        return {};
-    return {text.left(best), text.mid(best + 1)};
-}
-
 qreal luminance(const QColor &color)
 {
     const auto linear = [](qreal c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
@@ -134,7 +122,7 @@ void KeyFace::layOutLabel(const QString &label, const QRectF &room, const QColor
     // Shrunk to fit as it stands, then on two lines where it has a space.
     QList<QStringList> forms{lines};
     if (lines.size() == 1) {
-        const QStringList two = splitInTwo(label);
+        const QStringList two = TextFit::splitInTwo(label);
         if (!two.isEmpty())
             forms.append(two);
     }

@@ -43,7 +43,7 @@ void StaticColorBtn::setEditHidden(bool hidden) { m_editBtn->setHidden(hidden); 
 
 void StaticColorBtn::pickColor()
 {
-    const QColor color = QColorDialog::getColor(Qt::white, this, QStringLiteral("选择颜色"));
+    const QColor color = QColorDialog::getColor(Qt::white, this, tr("选择颜色"));
     if (!color.isValid())
         return;
     emit colorChanged(m_index, color.red(), color.green(), color.blue());

@@ -421,6 +421,28 @@ void IAPFirmwareWindow::applyVersionState()
         return; // the status line follows the update
 
     const QString offered = m_online->getVersion();
+    setStatusNote();
+    if (UpdateServer::baseAddress().isEmpty()) {
+        setStatus(QT_TR_NOOP("未设置更新服务器。"));
+    } else if (!offered.isEmpty() && compareVersion(offered, m_firmwareVersion)) {
+        if (m_bootFlag == FromBootloader)
+            setStatus(QT_TR_NOOP("固件不存在，请先升级固件"));
+        else if (m_bootFlag == FromNewFirmware)
+            setStatus(QT_TR_NOOP("★最新版本：V"), offered);
+        else
+            setStatus(nullptr);
+    } else if (!m_online->getLog().isEmpty()) {
+        setStatus(QT_TR_NOOP("已是最新版本"));
+    } else if (m_online->checkState() == OnlineUpdate::CheckState::Failed) {
+        setStatus(QT_TR_NOOP("检查固件更新失败。"));
+    } else {
+        setStatus(nullptr);
+    }
+}
+
+void IAPFirmwareWindow::setStatusNote()
+{
+    const QString offered = m_online->getVersion();
     // The server's notes as plain text: a tool tip would take markup.
     const QString note = tr("★最新版本：V") + offered + QLatin1Char('\n') + tr("版本日志：")
                          + QLatin1Char('\n') + m_online->getLog();
@@ -428,22 +450,6 @@ void IAPFirmwareWindow::applyVersionState()
         offered.isEmpty()
             ? QString()
             : QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(note.toHtmlEscaped()));
-    if (UpdateServer::baseAddress().isEmpty()) {
-        m_statusLabel->setText(tr("未设置更新服务器。"));
-    } else if (!offered.isEmpty() && compareVersion(offered, m_firmwareVersion)) {
-        if (m_bootFlag == FromBootloader)
-            m_statusLabel->setText(tr("固件不存在，请先升级固件"));
-        else if (m_bootFlag == FromNewFirmware)
-            m_statusLabel->setText(tr("★最新版本：V") + offered);
-        else
-            m_statusLabel->clear();
-    } else if (!m_online->getLog().isEmpty()) {
-        m_statusLabel->setText(tr("已是最新版本"));
-    } else if (m_online->checkState() == OnlineUpdate::CheckState::Failed) {
-        m_statusLabel->setText(tr("检查固件更新失败。"));
-    } else {
-        m_statusLabel->clear();
-    }
 }
 
 void IAPFirmwareWindow::updateButtons()
@@ -482,18 +488,18 @@ void IAPFirmwareWindow::localUpdate()
         return;
     if (QFileInfo(m_chosenFile).suffix().compare(QLatin1String("bin"), Qt::CaseInsensitive) != 0) {
         qCWarning(lcShell) << "not a .bin file:" << m_chosenFile;
-        m_statusLabel->setText(tr("请选择 .bin 格式的固件文件。"));
+        setStatus(QT_TR_NOOP("请选择 .bin 格式的固件文件。"));
         return;
     }
     QFile file(m_chosenFile);
     if (!file.open(QIODevice::ReadOnly)) {
         qCWarning(lcShell) << "cannot read" << m_chosenFile << file.errorString();
         addNote(QStringLiteral("open bin flie error!"));
-        showFailure(tr("无法读取固件文件。"));
+        showFailure(QT_TR_NOOP("无法读取固件文件。"));
         return;
     }
     const QByteArray image = file.readAll();
-    m_statusLabel->setText(tr("正在更新"));
+    setStatus(QT_TR_NOOP("正在更新"));
     startTransfer(image);
 }
 
@@ -503,7 +509,7 @@ void IAPFirmwareWindow::onlineUpdate()
         return;
     const QString base = UpdateServer::baseAddress();
     if (base.isEmpty()) {
-        m_statusLabel->setText(tr("未设置更新服务器。"));
+        setStatus(QT_TR_NOOP("未设置更新服务器。"));
         return;
     }
     const QString fileName = m_online->getFileName();
@@ -511,12 +517,12 @@ void IAPFirmwareWindow::onlineUpdate()
     // Both become part of a path here and on the server.
     if (!PlainFileName::isValid(fileName) || !PlainFileName::isValid(boardId)) {
         qCWarning(lcShell) << "refusing the firmware file" << fileName << "of board" << boardId;
-        showFailure(tr("服务器提供的固件文件名无效。"));
+        showFailure(QT_TR_NOOP("服务器提供的固件文件名无效。"));
         return;
     }
     if (!QDir().mkpath(UpdateServer::cacheFolder())) {
         qCWarning(lcShell) << "cannot create" << UpdateServer::cacheFolder();
-        showFailure(tr("固件下载失败，请重试。"));
+        showFailure(QT_TR_NOOP("固件下载失败，请重试。"));
         return;
     }
 
@@ -524,7 +530,7 @@ void IAPFirmwareWindow::onlineUpdate()
     m_percentLabel->setText(QStringLiteral("0%"));
     m_progressBar->show();
     m_percentLabel->show();
-    m_statusLabel->setText(tr("正在更新：V") + m_online->getVersion());
+    setStatus(QT_TR_NOOP("正在更新：V"), m_online->getVersion());
 
     if (m_downloader)
         m_downloader->deleteLater();
@@ -543,15 +549,16 @@ void IAPFirmwareWindow::onImageDownloaded()
     updateButtons();
     if (!downloader->succeeded()) {
         qCWarning(lcShell) << "firmware download failed:" << downloader->errorString();
-        showFailure(downloader->error() == Downloader::Error::DigestMismatch ? tr("固件校验失败，请重试。")
-                                                                             : tr("固件下载失败，请重试。"));
+        showFailure(downloader->error() == Downloader::Error::DigestMismatch
+                        ? QT_TR_NOOP("固件校验失败，请重试。")
+                        : QT_TR_NOOP("固件下载失败，请重试。"));
         return;
     }
     // What is flashed is what was checked, whatever happened to the file meanwhile.
     if (!matchesMd5(image, m_online->getMd5())) {
         qCWarning(lcShell) << "the firmware read back from" << downloader->filePath()
-                              << "does not match its md5";
-        showFailure(tr("固件校验失败，请重试。"));
+                           << "does not match its md5";
+        showFailure(QT_TR_NOOP("固件校验失败，请重试。"));
         return;
     }
     startTransfer(image);
@@ -574,13 +581,13 @@ void IAPFirmwareWindow::endTransfer()
     emit sigEndUpdate();
 }
 
-void IAPFirmwareWindow::showFailure(const QString &text)
+void IAPFirmwareWindow::showFailure(const QByteArray &text)
 {
     m_watchdog.stop();
     m_watchdog.setInterval(kWatchdogLongMs);
     m_progressBar->hide();
     m_percentLabel->hide();
-    m_statusLabel->setText(text);
+    setStatus(text);
 }
 
 void IAPFirmwareWindow::onNotifyProgress(int value)
@@ -596,7 +603,7 @@ void IAPFirmwareWindow::onNotifyProgress(int value)
         m_watchdog.setInterval(kWatchdogLongMs);
         m_progressBar->hide();
         m_percentLabel->hide();
-        m_statusLabel->setText(tr("更新完成"));
+        setStatus(QT_TR_NOOP("更新完成"));
         showProgress(100);
         endTransfer();
         return;
@@ -627,12 +634,19 @@ void IAPFirmwareWindow::onNotifyMessage(const QString &text)
     addNote(text);
     if (!isTransferFailure(text))
         return;
-    showFailure(tr(text.toUtf8().constData()));
+    showFailure(text.toUtf8());
     if (m_updateRunning)
         endTransfer();
 }
 
-void IAPFirmwareWindow::updateFailed() { m_statusLabel->setText(tr("设备断开，升级失败，请重试。")); }
+void IAPFirmwareWindow::updateFailed() { setStatus(QT_TR_NOOP("设备断开，升级失败，请重试。")); }
+
+void IAPFirmwareWindow::setStatus(const QByteArray &source, const QString &suffix)
+{
+    m_statusSource = source;
+    m_statusSuffix = suffix;
+    m_statusLabel->setText(source.isEmpty() ? QString() : tr(source.constData()) + suffix);
+}
 
 void IAPFirmwareWindow::closeBtnClicked() { close(); }
 
@@ -687,6 +701,10 @@ void IAPFirmwareWindow::translateButton(QAbstractButton *button, const char *tex
 
 void IAPFirmwareWindow::retranslateUi()
 {
+    setWindowTitle(tr("设置"));
+    m_closeBtn->setToolTip(tr("关闭"));
+    setStatus(m_statusSource, m_statusSuffix);
+    setStatusNote();
     for (const auto &entry : qAsConst(m_labelTexts))
         entry.first->setText(tr(entry.second));
     for (const auto &entry : qAsConst(m_buttonTexts))

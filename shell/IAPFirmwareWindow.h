@@ -106,7 +106,12 @@ private:
     void onImageDownloaded();
     void startTransfer(const QByteArray &image);
     void endTransfer();
-    void showFailure(const QString &text);
+    // The status line from an untranslated text and what follows it, kept
+    // to be shown again in the language the user switches to.
+    void setStatus(const QByteArray &source, const QString &suffix = QString());
+    // The status line's tool tip: the version offered and its notes.
+    void setStatusNote();
+    void showFailure(const QByteArray &text);
     void showProgress(int value);
     void updateButtons();
     void factoryReset();
@@ -143,6 +148,8 @@ private:
     QToolButton *m_checkUpdateBtn = nullptr;
     QToolButton *m_resetBtn = nullptr;
     QLabel *m_statusLabel = nullptr;
+    QByteArray m_statusSource;
+    QString m_statusSuffix;
     QToolButton *m_closeBtn = nullptr;
 
     QList<QPair<QAbstractButton *, const char *>> m_buttonTexts;

@@ -22,6 +22,7 @@ class KeyboardAction;
 class OnlineUpdate;
 class ProfileManager;
 class QButtonGroup;
+class FitLabel;
 class QLabel;
 class QStackedWidget;
 class QToolButton;
@@ -198,7 +199,7 @@ private:
     QLabel *m_logoLabel = nullptr;
     ScrollLabel *m_statusLabel = nullptr;
     bool m_statusNotConnected = true;
-    QLabel *m_profileTitleLabel = nullptr;
+    FitLabel *m_profileTitleLabel = nullptr;
     QToolButton *m_saveBtn = nullptr;
     QToolButton *m_importBtn = nullptr;
     FileListWgt *m_fileListWgt = nullptr;

@@ -477,7 +477,8 @@ void tst_IAPFirmwareWindow::languageSwitch()
     chinese[0]->click();
     QCOMPARE(SystemConfig().value(QStringLiteral("Kestrov/language")).toString(), QStringLiteral("Chinese"));
 
-    // A language change sets the row texts again; the status line keeps its text.
+    // A language change sets the row texts, the title and the status line
+    // (the same report) again.
     m_window->onNotifyMessage(QStringLiteral("Don't Have Device!"));
     const QString statusBefore = status();
     QTranslator translator;
@@ -487,9 +488,12 @@ void tst_IAPFirmwareWindow::languageSwitch()
                  QCoreApplication::translate("IAPFirmwareWindow", "在线更新"));
     QVERIFY(child<QAbstractButton>("onlineUpdateBtn")->text() != QStringLiteral("在线更新"));
     QVERIFY(chinese[0]->text() != QStringLiteral("中文"));
-    QCOMPARE(status(), statusBefore);
+    QCOMPARE(status(), QCoreApplication::translate("IAPFirmwareWindow", "Don't Have Device!"));
+    QVERIFY(status() != statusBefore);
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Settings"));
     QApplication::removeTranslator(&translator);
     QTRY_COMPARE(child<QAbstractButton>("onlineUpdateBtn")->text(), QStringLiteral("在线更新"));
+    QCOMPARE(status(), statusBefore);
 }
 
 void tst_IAPFirmwareWindow::updateProgramStartsDetached()
