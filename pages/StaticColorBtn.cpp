@@ -6,10 +6,11 @@
 
 namespace {
 constexpr int kSwatchSide = 22;
-// The edit icon shows under the pointer whatever colour the swatch has.
-const QString kSwatchStyle =
-    QStringLiteral("QToolButton{border:0px;border-radius:4px;background:rgb(%1, %2, %3);}"
-                   "QToolButton:hover{border-image:url(:/Resource/Icon/edit.png);}");
+// The edit icon shows under the pointer whatever colour the swatch has; the
+// frame shows a white swatch on the white button.
+const QString kSwatchStyle = QStringLiteral(
+    "QToolButton{border:1px solid rgb(160, 170, 184);border-radius:4px;background:rgb(%1, %2, %3);}"
+    "QToolButton:hover{border-image:url(:/Resource/Icon/edit.png);}");
 }
 
 StaticColorBtn::StaticColorBtn(QWidget *parent)

@@ -84,6 +84,8 @@ const QString kLanguageButtonStyle =
     QStringLiteral("QToolButton{font-size:18px;border:none;border-radius:8px;background:white;}"
                    "QToolButton:hover{background:rgb(245,245,245);}"
                    "QToolButton:checked{color:white;background:rgb(68, 74, 86);}");
+const QString kWindowStyle = QStringLiteral(
+    "QFrame, QLabel, QToolButton, QComboBox, QAbstractItemView {background:white;border-radius:8px;}");
 // Captions sit on the background picture; the window's white is for fields.
 const QString kCaptionStyle = QStringLiteral("background:transparent;");
 const QString kComboStyle = QStringLiteral(
@@ -136,7 +138,9 @@ IAPFirmwareWindow::IAPFirmwareWindow(QWidget *parent, const QString &firmwareVer
     , m_online(online ? online : OnlineUpdate::instance())
 {
     setFixedSize(800, 720);
-    setStyleSheet(QStringLiteral("background:white;border-radius:8px;"));
+    // Named kinds only: a question box opened over the window keeps the
+    // program's look for its buttons.
+    setStyleSheet(kWindowStyle);
     setWindowTitle(tr("设置"));
     setWindowIcon(QIcon(QStringLiteral(":/logo/Resource/kb-logo.ico")));
     setWindowFlags(Qt::FramelessWindowHint);

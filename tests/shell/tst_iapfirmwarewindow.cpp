@@ -105,6 +105,7 @@ private slots:
     void transferTexts();
     void pollingRateItemsAndRequests();
     void factoryResetAsksFirst();
+    void resetQuestionKeepsFramedButtons();
     void languageSwitch();
     void updateProgramStartsDetached();
 
@@ -456,6 +457,36 @@ void tst_IAPFirmwareWindow::factoryResetAsksFirst()
     QCOMPARE(reset.count(), 0);
     answerMessageBox(QMessageBox::Yes, [this] { click("resetBtn"); });
     QCOMPARE(reset.count(), 1);
+}
+
+// The settings window's own look stays out of the question box opened over
+// it: its Yes and No are still framed buttons, not bare white patches.
+void tst_IAPFirmwareWindow::resetQuestionKeepsFramedButtons()
+{
+    makeWindow(QStringLiteral("1.0.0"), 0);
+    QList<QImage> buttons;
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, this, [&buttons] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            for (QMessageBox::StandardButton which : {QMessageBox::Yes, QMessageBox::No})
+                buttons << box->button(which)->grab().toImage();
+            box->button(QMessageBox::No)->click();
+        }
+    });
+    poll.start();
+    click("resetBtn");
+    QCOMPARE(buttons.size(), 2);
+    for (const QImage &button : buttons) {
+        // The edge along the top, away from the rounded corners.
+        int darkest = 255;
+        for (int x = button.width() / 4; x < button.width() * 3 / 4; ++x) {
+            for (int y = 0; y < 3; ++y)
+                darkest = qMin(darkest, qGray(button.pixel(x, y)));
+        }
+        QVERIFY2(darkest < 215,
+                 qPrintable(QStringLiteral("no frame: its top edge is no darker than %1").arg(darkest)));
+    }
 }
 
 void tst_IAPFirmwareWindow::languageSwitch()
