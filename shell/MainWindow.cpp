@@ -30,6 +30,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QStackedWidget>
 #include <QStyle>
@@ -49,6 +50,9 @@ constexpr int kRightWidth = 1150;
 constexpr int kMenuBarHeight = 100;
 constexpr int kPageContainerHeight = 450;
 constexpr int kSmallestTitlePx = 14;
+constexpr qreal kCornerRadius = 8;
+// The colour of the panels, under all of them.
+const QColor kPanelColour(245, 247, 250);
 
 const char *const kPageTexts[] = {
     QT_TRANSLATE_NOOP("MainWindow", "灯光设置"), QT_TRANSLATE_NOOP("MainWindow", "性能设置"),
@@ -488,6 +492,19 @@ void MainWindow::retranslateUi()
                                         : QStringLiteral("SettingButtonEN"));
     m_settingBtn->style()->unpolish(m_settingBtn);
     m_settingBtn->style()->polish(m_settingBtn);
+}
+
+void MainWindow::paintEvent(QPaintEvent *)
+{
+    // The window is see-through outside its rounded corners. Under the
+    // panels it is not: where two panels meet between device pixels (125 %,
+    // 150 %) neither covers that pixel column fully, and the desktop would
+    // show through as a dark seam.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kPanelColour);
+    painter.drawRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
 }
 
 void MainWindow::changeEvent(QEvent *event)
