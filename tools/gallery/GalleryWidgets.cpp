@@ -265,7 +265,7 @@ void styledButtons()
             button->setText(b.second);
             button->setCheckable(true);
             button->setChecked(checked);
-            button->setMinimumSize(90, 32);
+            button->setMinimumSize(button->sizeHint().expandedTo(QSize(90, 32)));
             if (b.first.isEmpty()) {
                 button->setIcon(QIcon(QStringLiteral(":/Resource/Icon/save.png")));
                 button->setFixedSize(32, 32);

@@ -1,7 +1,8 @@
 // gallery <folder> [scene...]: one PNG per saved widget of every scene (or
 // of the scenes named), with the program's font and style sheet, in Chinese
-// and in English. Run under QT_QPA_PLATFORM=offscreen; QT_SCALE_FACTOR=2
-// shows 200 %.
+// and in English. Run under QT_QPA_PLATFORM=offscreen with QT_FONT_DPI=96
+// (the offscreen screen says 100 dpi, which is 104 %); add
+// QT_SCREEN_SCALE_FACTORS=2 (or 1.25, 1.5) for other scales.
 
 #include "Gallery.h"
 
