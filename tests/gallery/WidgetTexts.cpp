@@ -4,6 +4,7 @@
 #include "ScrollLabel.h"
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -80,9 +81,23 @@ int widestLine(const QFontMetrics &fm, const QString &text)
     return widest;
 }
 
+// The part of the widget its parents leave on screen, in its own
+// coordinates: a child sticking out of its parent is cut there.
+QRect shownPart(const QWidget *w)
+{
+    QRect shown = w->rect();
+    for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+        shown &= QRect(w->mapFrom(p, QPoint(0, 0)), p->size());
+        if (p->isWindow())
+            break;
+    }
+    return shown;
+}
+
 // Horizontal fit, and an elided text only with its full text at hand.
 void checkWidth(Walk &walk, const QWidget *w, const QString &text, int need, int room, const QString &toolTip)
 {
+    room = qMin(room, shownPart(w).width());
     const bool elided = text.contains(kEllipsis);
     if (need > room)
         walk.add(w, text, QStringLiteral("needs %1 px, has %2").arg(need).arg(room));
@@ -91,7 +106,8 @@ void checkWidth(Walk &walk, const QWidget *w, const QString &text, int need, int
 }
 
 // The ink of the text's lines, centred (or top- or bottom-aligned) in `box`
-// as QPainter::drawText places them, must stay inside the widget's height.
+// as QPainter::drawText places them, must stay inside what is shown of the
+// widget.
 void checkInk(Walk &walk, const QWidget *w, const QString &text, const QFont &font, const QRect &box,
               Qt::Alignment align)
 {
@@ -107,12 +123,14 @@ void checkInk(Walk &walk, const QWidget *w, const QString &text, const QFont &fo
     const QRect last = fm.tightBoundingRect(lines.last());
     const int inkTop = top + fm.ascent() + first.top();
     const int inkBottom = top + fm.height() * (lines.size() - 1) + fm.ascent() + last.bottom();
-    if (inkTop < 0 || inkBottom >= w->height())
+    const QRect shown = shownPart(w);
+    if (inkTop < shown.top() || inkBottom > shown.bottom())
         walk.add(w, text,
-                 QStringLiteral("ink from y %1 to %2 in a height of %3")
+                 QStringLiteral("ink from y %1 to %2, shown from %3 to %4")
                      .arg(inkTop)
                      .arg(inkBottom)
-                     .arg(w->height()));
+                     .arg(shown.top())
+                     .arg(shown.bottom()));
 }
 
 bool isRich(const QLabel *label)
@@ -195,8 +213,26 @@ QRect buttonContents(QAbstractButton *button)
     return button->style()->subElementRect(element, &option, button);
 }
 
+// Inside a scrolled area a control may stand partly out of view.
+bool inScrollArea(const QWidget *w)
+{
+    for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (qobject_cast<const QAbstractScrollArea *>(p))
+            return true;
+    }
+    return false;
+}
+
 void checkButton(Walk &walk, QAbstractButton *button)
 {
+    // A button its parent cuts is a button cut, text or not.
+    if (shownPart(button) != button->rect() && !inScrollArea(button))
+        walk.add(button, button->text(),
+                 QStringLiteral("cut by its parent to %1 x %2 of %3 x %4")
+                     .arg(shownPart(button).width())
+                     .arg(shownPart(button).height())
+                     .arg(button->width())
+                     .arg(button->height()));
     const QString text = shownButtonText(button->text());
     if (text.isEmpty())
         return;
