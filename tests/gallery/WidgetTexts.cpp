@@ -148,7 +148,8 @@ int effectiveIndent(const QLabel *label)
 
 void checkLabel(Walk &walk, QLabel *label)
 {
-    const QString text = label->text();
+    // A label with a buddy shows its mnemonic underlined, not as '&'.
+    const QString text = label->buddy() ? shownButtonText(label->text()) : label->text();
     if (text.isEmpty())
         return;
     const int m = label->margin();

@@ -7,10 +7,12 @@
 #include "PressProgressBar.h"
 #include "StaticColorBtn.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -136,6 +138,16 @@ void staticButtons()
     hovered->findChild<QToolButton *>()->setAttribute(Qt::WA_UnderMouse);
     grid->addWidget(hovered, 3, 0);
     gallery::save(sheet, QStringLiteral("staticcolorbtn"));
+
+    // The colour dialog its swatch opens, closed again.
+    QTimer::singleShot(100, [] {
+        if (QWidget *dialog = QApplication::activeModalWidget()) {
+            gallery::save(dialog, QStringLiteral("colourdialog"));
+            dialog->close();
+        }
+    });
+    hovered->findChild<QToolButton *>()->click();
+    delete sheet;
 }
 
 } // namespace
