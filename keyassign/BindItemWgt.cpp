@@ -23,8 +23,9 @@ constexpr int kLabelWidth = 50;
 constexpr int kWidestLabel = 76;
 constexpr int kSmallestPx = 12;
 // Room around a text inside its frame or badge.
-constexpr int kTextPadding = 8;
+constexpr int kTextPadding = 10;
 constexpr int kPanelWidth = 350;
+constexpr int kKeyLabelWidth = 44;
 constexpr int kPanelMargin = 15;
 constexpr int kPanelSpacing = 15;
 
@@ -143,7 +144,8 @@ void BindItemWgt::setKeyInfo(const KeyInfo &info)
     m_bindKeys.clear();
     const QString name = getKeyName(info.keyType);
     keyLabel->setText(name);
-    keyLabel->setFixedWidth(advanceOf(keyLabel, name) + 2 * kTextPadding);
+    // One width for the usual short names, so the rows line up.
+    keyLabel->setFixedWidth(std::max(kKeyLabelWidth, advanceOf(keyLabel, name) + 2 * kTextPadding));
     showBindKeys(boundKeysOf(info));
 }
 
