@@ -16,6 +16,8 @@ namespace TextFit {
 
 namespace {
 
+constexpr int kAir = 2;
+
 int widest(const QFont &font, const QString &text)
 {
     const QFontMetrics metrics(font);
