@@ -37,20 +37,21 @@ QString translate(const char *context, const char *text)
 
 void toasts()
 {
-    // Texts the program shows in its toasts.
+    // Texts the program shows in its toasts, each with its kind.
     const QList<QPair<ToastType, QString>> kinds{
-        {ToastType::Success, translate("MainWindow", "配置保存失败。")},
+        {ToastType::Success,
+         translate("PerformancePageWgt", "全局行程已设置为%1mm").arg(QStringLiteral("1.50"))},
         {ToastType::Info, translate("MainWindow", "当前没有可保存的配置。")},
         {ToastType::Warning, translate("FileListWgt", "已有同名的配置，请换一个名称")},
         {ToastType::Error, translate("MainWindow", "无法导入该配置文件。")}};
     QWidget *area = panel();
-    area->setFixedSize(640, 260);
+    area->setFixedSize(960, 260);
     const ToastPosition places[] = {ToastPosition::TopLeft, ToastPosition::TopRight,
                                     ToastPosition::BottomLeft, ToastPosition::BottomRight};
     int i = 0;
     for (const auto &kind : kinds)
         new ToastTip(kind.first, places[i++], kind.second, 60000, area);
-    new ToastTip(ToastType::Success, ToastPosition::Center, translate("FileListWgt", "配置导出失败"), 60000,
+    new ToastTip(ToastType::Error, ToastPosition::Center, translate("FileListWgt", "配置导出失败"), 60000,
                  area);
     save(area, QStringLiteral("toasts"));
 }
