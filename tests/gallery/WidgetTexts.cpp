@@ -20,6 +20,8 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include <QHash>
+
 #include <cmath>
 
 namespace WidgetTexts {
@@ -224,6 +226,49 @@ bool inScrollArea(const QWidget *w)
     return false;
 }
 
+qreal luminance(const QColor &c)
+{
+    const auto linear = [](qreal v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+// An enabled button's text must stand out from its own background (the
+// colour most of its pixels have), or it reads as disabled: its ink (the
+// pixels furthest from the background) at least 2:1 against it. White on
+// pale grey, or dark grey on dark grey, stays below.
+void checkContrast(Walk &walk, QAbstractButton *button, const QString &text)
+{
+    if (!button->isEnabled() || qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button))
+        return;
+    const QImage image = button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    }
+    QRgb background = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > counts.value(background))
+            background = it.key();
+    }
+    if (qAlpha(background) < 255)
+        return; // see-through: what is behind it is not the button's
+    const qreal a = luminance(QColor(background));
+    QColor ink(background);
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (qAlpha(it.key()) == 255
+            && std::abs(luminance(QColor(it.key())) - a) > std::abs(luminance(ink) - a))
+            ink = QColor(it.key());
+    }
+    const qreal b = luminance(ink);
+    const qreal ratio = (qMax(a, b) + 0.05) / (qMin(a, b) + 0.05);
+    if (ratio < 2.0)
+        walk.add(button, text,
+                 QStringLiteral("text %1 on %2: contrast %3, reads as disabled")
+                     .arg(ink.name(), QColor(background).name())
+                     .arg(ratio, 0, 'f', 1));
+}
+
 void checkButton(Walk &walk, QAbstractButton *button)
 {
     // A button its parent cuts is a button cut, text or not.
@@ -237,6 +282,7 @@ void checkButton(Walk &walk, QAbstractButton *button)
     const QString text = shownButtonText(button->text());
     if (text.isEmpty())
         return;
+    checkContrast(walk, button, text);
     QRect room = buttonContents(button);
     const QFontMetrics fm(button->font());
     int need = widestLine(fm, text);
