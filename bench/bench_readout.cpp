@@ -62,15 +62,7 @@ qint64 readOut(int latencyMs)
     QElapsedTimer timer;
     qint64 readoutMs = -1;
     QObject context;
-    QObject::connect(worker, &KeyboardAction::sigKB2DeviceInfo, &context, [worker] {
-        worker->queryKeyboardName();
-        worker->setRateOfReturn(7);
-        worker->queryPrecision();
-        worker->queryLayoutRows(0, 1);
-        worker->queryLayoutRows(2, 3);
-        worker->queryLayoutRows(4, 5);
-        worker->readBoardConfig();
-    });
+    QObject::connect(worker, &KeyboardAction::sigKB2DeviceInfo, &context, [worker] { worker->queueReadOut(); });
     QObject::connect(worker, &KeyboardAction::sigKB2InitDevice, &context, [&](bool failed) {
         readoutMs = failed ? -1 : timer.elapsed();
         loop.quit();

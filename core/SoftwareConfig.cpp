@@ -19,9 +19,6 @@ SoftwareConfig *SoftwareConfig::instance()
 
 int SoftwareConfig::getSoftwareMode() const { return guiValue(softwareMode, Q_FUNC_INFO); }
 
-int SoftwareConfig::getRgbMode() const { return rgbMode.load(); }
-void SoftwareConfig::setRgbMode(int mode) { rgbMode.store(mode); }
-
 bool SoftwareConfig::getSuperLightSpeed() const { return guiValue(superLightSpeed, Q_FUNC_INFO); }
 void SoftwareConfig::setSuperLightSpeed(bool on) { setGuiValue(superLightSpeed, on, Q_FUNC_INFO); }
 
@@ -85,7 +82,6 @@ void SoftwareConfig::resetForTests()
 {
     assertGuiThread(Q_FUNC_INFO);
     softwareMode = DefaultSoftwareMode;
-    rgbMode.store(0);
     superLightSpeed = false;
     keyOptional = true;
     keyColorCache.clear();

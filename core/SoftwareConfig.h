@@ -5,14 +5,12 @@
 #include <QObject>
 #include <QtGlobal>
 
-#include <atomic>
 #include <mutex>
 
-// What the keyboard reported about its key matrix and lighting, plus flags
-// the pages share. The device worker writes the matrix and reads it and the
-// lighting mode byte from its thread; those are guarded. Everything else
-// (the mode number, the super-light-speed and key-optional flags, the key
-// colours) is GUI-thread only and asserts so.
+// What the keyboard reported about its key matrix, plus flags the pages
+// share. The device worker writes the matrix and reads it from its thread;
+// it is guarded. Everything else (the mode number, the super-light-speed and
+// key-optional flags, the key colours) is GUI-thread only and asserts so.
 class SoftwareConfig : public QObject
 {
     Q_OBJECT
@@ -26,9 +24,6 @@ public:
     static SoftwareConfig *instance();
 
     int getSoftwareMode() const;
-
-    int getRgbMode() const;
-    void setRgbMode(int mode);
 
     bool getSuperLightSpeed() const;
     void setSuperLightSpeed(bool on);
@@ -62,7 +57,6 @@ private:
     static constexpr int DefaultSoftwareMode = 40;
 
     int softwareMode = DefaultSoftwareMode;
-    std::atomic<int> rgbMode{0};
     bool superLightSpeed = false;
     bool keyOptional = true;
     QMap<int, QColor> keyColorCache;

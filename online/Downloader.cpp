@@ -58,6 +58,10 @@ void Downloader::setRequiredPrefix(const QByteArray &prefix) { m_requiredPrefix 
 
 void Downloader::setTransferTimeout(int ms) { m_transferTimeoutMs = ms; }
 
+void Downloader::setMaximumSize(qint64 bytes) { m_maximumSize = bytes; }
+
+void Downloader::setProvenEndRequired(bool required) { m_provenEndRequired = required; }
+
 void Downloader::startDownload(const QUrl &url)
 {
     if (m_started) {
@@ -78,11 +82,34 @@ void Downloader::startDownload(const QUrl &url)
     // compression.
     request.setRawHeader("Accept-Encoding", "identity");
     m_reply = m_manager->get(request);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &Downloader::onMetaData);
     connect(m_reply, &QNetworkReply::readyRead, this, &Downloader::httpReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &Downloader::httpFinished);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &Downloader::downloadProgress);
     if (m_transferTimeoutMs > 0)
         m_stallTimer.start(m_transferTimeoutMs);
+}
+
+// The answer's header is in: refuse what is known to be unwanted before any
+// byte of it is stored.
+void Downloader::onMetaData()
+{
+    if (!m_reply || m_error != Error::None)
+        return;
+    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && status.toInt() != kHttpOk)
+        return; // told as a status error at the end
+    const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    m_announced = announced.isValid() ? announced.toLongLong() : -1;
+    if (m_maximumSize > 0 && m_announced > m_maximumSize) {
+        fail(Error::TooLarge,
+             QStringLiteral("%1 bytes announced, more than the limit of %2").arg(m_announced).arg(m_maximumSize));
+    } else if (m_provenEndRequired && m_announced < 0 && !m_hash) {
+        fail(Error::Unverifiable, QStringLiteral("No length announced and no digest to check the file against"));
+    } else {
+        return;
+    }
+    m_reply->abort(); // finished follows, and with it downloadFinish
 }
 
 void Downloader::httpReadyRead()
@@ -95,6 +122,11 @@ void Downloader::httpReadyRead()
     const QByteArray block = m_reply->readAll();
     if (block.isEmpty())
         return;
+    if (m_maximumSize > 0 && m_received + block.size() > m_maximumSize) {
+        fail(Error::TooLarge, QStringLiteral("More than the limit of %1 bytes").arg(m_maximumSize));
+        m_reply->abort();
+        return;
+    }
     if (m_file->write(block) != block.size()) {
         fail(Error::File, QStringLiteral("Cannot write %1: %2").arg(m_filePath, m_file->errorString()));
         m_reply->abort();
@@ -128,6 +160,7 @@ int Downloader::progressPercent(qint64 bytesReceived, qint64 bytesTotal)
 
 void Downloader::downloadProgress(qlonglong bytesReceived, qlonglong bytesTotal)
 {
+    emit bytesProgress(bytesReceived, bytesTotal > 0 ? bytesTotal : -1);
     const int percent = progressPercent(bytesReceived, bytesTotal);
     if (percent < 0) {
         qCDebug(lcOnlineData) << "Download Progress: unknown";

@@ -17,10 +17,10 @@ class QSaveFile;
 //
 // The file appears at its path only when the download is complete and
 // verified: no network error, status 200, every announced byte received and
-// written, more than 0 bytes, and the digest and leading bytes asked for
-// matched. Otherwise nothing is left at the path (a stale file there is
-// removed) and error() says why. downloadFinish() ends every download, failed
-// or not.
+// written, more than 0 bytes, no more than the size limit, and the digest and
+// leading bytes asked for matched. Otherwise nothing is left at the path (a
+// stale file there is removed) and error() says why. downloadFinish() ends
+// every download, failed or not.
 class Downloader : public QObject
 {
     Q_OBJECT
@@ -36,6 +36,8 @@ public:
         Empty,             // 0 bytes
         UnexpectedContent, // the leading bytes are not the ones required
         DigestMismatch,    // digest differs, or the expected one is unusable
+        TooLarge,          // announced or sent more than the size limit
+        Unverifiable,      // neither a length nor a digest proves the end
     };
     Q_ENUM(Error)
 
@@ -51,6 +53,12 @@ public:
     void setRequiredPrefix(const QByteArray &prefix);
     // The download fails when no byte arrives for this long; 0 waits for ever.
     void setTransferTimeout(int ms);
+    // A file larger than this is refused as soon as it is announced or has
+    // arrived; 0 sets no limit.
+    void setMaximumSize(qint64 bytes);
+    // A body that ends only with its connection cannot be told from one cut
+    // short: when asked for, it is refused unless a digest is checked.
+    void setProvenEndRequired(bool required);
 
     void startDownload(const QUrl &url);
     void startDownload() { startDownload(m_url); }
@@ -73,6 +81,8 @@ public:
 signals:
     void downloadFinish();
     void updateProgressBarValue(int percent);
+    // Bytes so far and the announced total, -1 when none was announced.
+    void bytesProgress(qint64 received, qint64 total);
 
 public slots:
     void httpFinished();
@@ -81,6 +91,7 @@ public slots:
 
 private:
     void fail(Error error, const QString &reason);
+    void onMetaData();
     void checkReply();
     void checkContent();
     void finish();
@@ -94,6 +105,9 @@ private:
 
     QTimer m_stallTimer;
     int m_transferTimeoutMs = DefaultTransferTimeoutMs;
+    qint64 m_maximumSize = 0;
+    bool m_provenEndRequired = false;
+    qint64 m_announced = -1;
     bool m_checkDigest = false;
     QCryptographicHash::Algorithm m_digestAlgorithm = QCryptographicHash::Sha256;
     QByteArray m_expectedDigest;

@@ -39,7 +39,7 @@ ColorChooseWgt::ColorChooseWgt(QWidget *parent, KeyboardAction *worker, SignalOb
 {
     if (!worker)
         worker = KeyboardAction::instance();
-    m_device = device ? device : worker;
+    m_device = device ? device : worker->model();
     m_swatches = {QColor(0, 0, 0),       QColor(255, 0, 0),    QColor(255, 255, 0),   QColor(0, 255, 0),
                   QColor(0, 255, 255),   QColor(0, 0, 255),    QColor(255, 0, 255),   QColor(255, 255, 255),
                   QColor(128, 109, 158), QColor(52, 108, 156), QColor(27, 167, 132),  QColor(251, 218, 65),

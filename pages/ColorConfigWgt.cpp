@@ -174,7 +174,7 @@ ColorConfigWgt::ColorConfigWgt(QWidget *parent, KeyboardAction *worker, ProfileM
 {
     if (!worker)
         worker = KeyboardAction::instance();
-    m_device = device ? device : worker;
+    m_device = device ? device : worker->model();
     for (int i = 0; i < kStaticColorCount; ++i)
         m_staticColors.append({0, 0, 0});
     initUI(worker);
@@ -547,7 +547,6 @@ void ColorConfigWgt::onDeviceLighting(const QVariant &record)
     if (!record.canConvert<STU_BoardFromPRGB>())
         return;
     const auto r = record.value<STU_BoardFromPRGB>();
-    SoftwareConfig::instance()->setRgbMode(r.rgb_mode);
 
     for (int i = 0; i < kStaticColorCount; ++i) {
         const uint32_t word = r.colors[size_t(i + 1)];

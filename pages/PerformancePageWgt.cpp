@@ -63,7 +63,7 @@ PerformancePageWgt::PerformancePageWgt(QWidget *parent, KeyboardAction *worker, 
                                        SignalObject *hub, KB2ActionData *device)
     : QWidget(parent)
     , m_worker(worker ? worker : KeyboardAction::instance())
-    , m_device(device ? device : m_worker)
+    , m_device(device ? device : m_worker->model())
     , m_profiles(profiles ? profiles : ProfileManager::instance())
     , m_hub(hub ? hub : SignalObject::instance())
     , m_minTouchDis(getMinTouchDis())

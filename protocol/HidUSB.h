@@ -14,9 +14,9 @@ struct hid_device_;
 // device worker and the firmware thread each own one.
 //
 // Every use of the handle goes through one recursive lock per object, so an
-// open or close from another thread never cuts into an exchange: a derived
-// class holds deviceLock() across a whole write-and-read. Take this lock
-// after any queue lock of the derived class, never before. isOpen() and
+// open or close from another thread never cuts into an exchange: an exchange
+// (KB2Exchange) holds deviceLock() across a whole write-and-read. Take this
+// lock after any queue lock of the owner, never before. isOpen() and
 // getPath() never wait for that lock, so they answer during an exchange.
 class HidUSB
 {
@@ -61,11 +61,10 @@ public:
     // Returns the buffer bytes sent, a multiple of 64; 0 when closed or for
     // an empty length; the first failing hid_write result otherwise.
     int write(const KB2Frame &frame, int length);
-
-protected:
-    std::recursive_mutex &deviceLock() const { return m_lock; }
     // One input report of up to `length` bytes; -1 when closed.
     int readReport(uint8_t *data, int length, int timeoutMs);
+
+    std::recursive_mutex &deviceLock() const { return m_lock; }
 
 private:
     bool openLocked(const QByteArray &path);

@@ -38,9 +38,10 @@ void appendIfFilled(QList<QVariant> &out, const Map &map)
 
 } // namespace
 
-KB2ActionData::KB2ActionData()
+KB2ActionData::KB2ActionData(KB2ModelSink *sink)
     : m_boardDB(STU_BoardFromDB::defaults())
     , m_boardPRGB(STU_BoardFromPRGB::defaults())
+    , m_sink(sink)
 {
     kb2RegisterMetaTypes();
     initKeyCodeMap();
@@ -67,7 +68,14 @@ void KB2ActionData::resetModelForTests()
     m_boardPRGB = STU_BoardFromPRGB::defaults();
     m_boardKRGB = STU_BoardFromKRGB();
     m_boardLayout = STU_BoardFromLayout();
+    m_travelLimits = KB2TravelLimits();
     m_macroNameCounter = 0;
+}
+
+void KB2ActionData::commitBoardData(const QVariant &record)
+{
+    if (m_sink)
+        m_sink->commitBoardData(record);
 }
 
 void KB2ActionData::commitAll(const QList<QVariant> &records)
@@ -321,6 +329,26 @@ void KB2ActionData::addBoardMacro(uint16_t keyValue)
     m_macroMap.insert(keyId, info);
 }
 
+// --- Travel limits -------------------------------------------------------------
+
+bool KB2ActionData::setTravelLimits(const KB2TravelLimits &limits)
+{
+    if (!limits.isValid()) {
+        qCWarning(lcKB2) << "travel limits refused: step" << limits.stepUm << "min" << limits.minUm << "max"
+                         << limits.maxUm;
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(m_dataMutex);
+    m_travelLimits = limits;
+    return true;
+}
+
+KB2TravelLimits KB2ActionData::travelLimits() const
+{
+    std::lock_guard<std::mutex> lock(m_dataMutex);
+    return m_travelLimits;
+}
+
 // --- Getters -----------------------------------------------------------------
 
 uint32_t KB2ActionData::boardId() const
@@ -387,9 +415,11 @@ void KB2ActionData::publishBoardLayout()
         press = m_boardLayout.rtPress;
         release = m_boardLayout.rtRelease;
     }
-    publishLayoutDB(touch);
-    publishLayoutKey(layers);
-    publishLayoutDis(travel, press, release);
+    if (m_sink) {
+        m_sink->publishLayoutDB(touch);
+        m_sink->publishLayoutKey(layers);
+        m_sink->publishLayoutDis(travel, press, release);
+    }
     rebuildAdvancedKeyMaps();
 }
 
@@ -436,8 +466,10 @@ void KB2ActionData::rebuildAdvancedKeyMaps()
         appendIfFilled(maps, m_rsMap);
         appendIfFilled(maps, m_macroMap);
     }
-    for (const QVariant &map : maps)
-        publishAdvancedKey(map);
+    for (const QVariant &map : maps) {
+        if (m_sink)
+            m_sink->publishAdvancedKey(map);
+    }
 }
 
 void KB2ActionData::addLayoutEntry(int keyId, int cell)

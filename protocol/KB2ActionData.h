@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KB2ModelSink.h"
 #include "KB2Records.h"
 
 #include <QList>
@@ -15,13 +16,13 @@
 // from key id (KeyType) to key value and to the keyboard's per-key settings,
 // and the setters that turn screen values into device records.
 //
-// The device worker derives from this class and implements the five pure
-// virtual operations (queueing and signals). Every member is guarded by one
-// mutex, which is never held while a record is committed or a map is
-// published: the worker decodes replies into the model while holding the
-// handle's lock, and its commit path takes the worker's own locks (lock
-// order: worker locks, then model mutex). A std::mutex, so thread checkers
-// see what it orders.
+// What it builds and publishes goes to its sink (KB2ModelSink): the device
+// worker queues the records and signals the maps. A model without a sink
+// sends nothing. Every member is guarded by one mutex, which is never held
+// while a record is committed or a map is published: the worker decodes
+// replies into the model, and its commit path takes the worker's own locks
+// (lock order: worker locks, then model mutex). A std::mutex, so thread
+// checkers see what it orders.
 class KB2ActionData
 {
 public:
@@ -31,25 +32,15 @@ public:
     // Macro numbers the keyboard holds (0..kMacroSlots - 1).
     static constexpr int kMacroSlots = 4;
 
-    KB2ActionData();
-    virtual ~KB2ActionData();
+    explicit KB2ActionData(KB2ModelSink *sink = nullptr);
+    ~KB2ActionData();
 
     KB2ActionData(const KB2ActionData &) = delete;
     KB2ActionData &operator=(const KB2ActionData &) = delete;
 
-    // --- Virtual operations, in slot order -------------------------------
-    // Hands one device record (in a QVariant) to the keyboard.
-    virtual void commitBoardData(const QVariant &record) = 0;
-    // MapKB2DockerDB.
-    virtual void publishLayoutDB(const QVariant &touchMap) = 0;
-    // MapKB2DockerKey.
-    virtual void publishLayoutKey(const QVariant &layerMap) = 0;
-    // Actuation travel, rapid-trigger press and release distances (um),
-    // indexed by cell.
-    virtual void publishLayoutDis(const KB2Plane16 &travel, const KB2Plane16 &press,
-                                  const KB2Plane16 &release) = 0;
-    // One of the eight advanced-key maps (MapKB2DockerTDKS ... MACRO).
-    virtual void publishAdvancedKey(const QVariant &bindMap) = 0;
+    // Hands one device record (in a QVariant) to the sink, on its way to the
+    // keyboard.
+    void commitBoardData(const QVariant &record);
 
     // --- Stores and reply-entry decoders (worker thread) -----------------
     void addBoardKeyBase(uint16_t keyValue, int layer, uint16_t assignedValue);
@@ -72,6 +63,14 @@ public:
     // Publishes the per-key maps and planes, then rebuilds and publishes the
     // advanced-key maps. Called when a full or key-layer sweep ends.
     void publishBoardLayout();
+
+    // --- Travel limits ------------------------------------------------------
+    // The keyboard's precision report (worker thread). From then on every
+    // travel and rapid-trigger distance a setter sends is kept within its
+    // minimum and maximum; before, only within its wire field. A report
+    // without a step, or with a maximum not above the minimum, is refused.
+    bool setTravelLimits(const KB2TravelLimits &limits);
+    KB2TravelLimits travelLimits() const;
 
     // --- Getters (any thread) --------------------------------------------
     uint32_t boardId() const;
@@ -192,6 +191,8 @@ private:
     STU_BoardFromPRGB m_boardPRGB;
     STU_BoardFromKRGB m_boardKRGB;
     STU_BoardFromLayout m_boardLayout;
+    KB2TravelLimits m_travelLimits;
     int m_macroNameCounter = 0; // names of macros found by the rebuild
+    KB2ModelSink *const m_sink;
     mutable std::mutex m_dataMutex;
 };

@@ -45,6 +45,20 @@ void setBit(uint8_t &bitmap, uint8_t bit, bool on)
 
 uint8_t colourKeyIndex(uint8_t index) { return index == kFnKeyIndex ? kFnKeyColourIndex : index; }
 
+// Per-key parameters that are a travel or a rapid-trigger distance.
+bool isTravelParam(int param)
+{
+    switch (param) {
+    case KB2ParamTravel:
+    case KB2ParamTravel1:
+    case KB2ParamTravel2:
+    case KB2ParamTravel3:
+    case KB2ParamRtPress:
+    case KB2ParamRtRelease: return true;
+    default: return false;
+    }
+}
+
 // Per-key parameter entries, 14 to a record; a record goes out once full.
 class KeyRecordBatch
 {
@@ -154,9 +168,10 @@ void KB2ActionData::setBoardKeyParams(const QList<KeyParamCmd> &params)
         KeyRecordBatch batch(records);
         for (const KeyParamCmd &p : params) {
             const int keyId = p.keyId & 0xFFFF;
-            const uint16_t value = toU16(p.value);
-            batch.add(lenientIndex(keyId), uint8_t(p.param), value);
-            mirrorKeyParam(keyId, p.param & 0xFF, value);
+            const int param = p.param & 0xFF;
+            const uint16_t value = isTravelParam(param) ? m_travelLimits.clamp(p.value) : toU16(p.value);
+            batch.add(lenientIndex(keyId), uint8_t(param), value);
+            mirrorKeyParam(keyId, param, value);
         }
         batch.finish();
     }
@@ -313,7 +328,7 @@ void KB2ActionData::setBoardDKS(const DKSInfo &info)
             r.bindKey[size_t(j)][0] = partnerIndex(info.bindKey.at(j));
         for (int j = 0; j < std::min(4, int(info.triggerValue.size())); ++j)
             r.action[size_t(j)][0] = kb2_dks_action_byte(info.triggerValue.at(j));
-        r.travel[0] = toU16(mmToUm(info.touchDis.first()));
+        r.travel[0] = m_travelLimits.clamp(mmToUm(info.touchDis.first()));
         return true;
     });
 }
@@ -324,7 +339,7 @@ void KB2ActionData::setBoardMPT(const MPTInfo &info)
         for (int j = 0; j < std::min(3, int(info.bindKey.size())); ++j)
             r.bindKey[size_t(j)][0] = partnerIndex(info.bindKey.at(j));
         for (int j = 0; j < std::min(3, int(info.triggerValue.size())); ++j) {
-            r.travel[size_t(j)][0] = toU16(info.triggerValue.at(j));
+            r.travel[size_t(j)][0] = m_travelLimits.clamp(info.triggerValue.at(j));
             qCDebug(lcKB2Frames) << "mptinfo:" << j << info.triggerValue.at(j);
         }
         return true;
@@ -450,7 +465,7 @@ void KB2ActionData::commitSensitivity(uint16_t STU_BoardFromDB::*field, quint16 
 
 void KB2ActionData::setGlobalKeyTouch(quint16 travel)
 {
-    commitSensitivity(&STU_BoardFromDB::gdBi, travel, true);
+    commitSensitivity(&STU_BoardFromDB::gdBi, travelLimits().clamp(travel), true);
 }
 
 void KB2ActionData::setDeadSpacePress(quint16 deadZone)
@@ -469,7 +484,7 @@ void KB2ActionData::setBoardSensitivity(quint16 travel, quint16 pressDeadZone, q
     STU_BoardFromDB record;
     {
         std::lock_guard<std::mutex> lock(m_dataMutex);
-        m_boardDB.gdBi = travel;
+        m_boardDB.gdBi = m_travelLimits.clamp(travel);
         m_boardDB.dt_dB = pressDeadZone;
         m_boardDB.dt_RdB = releaseDeadZone;
         // Kept in the lighting record; that record is not sent here.

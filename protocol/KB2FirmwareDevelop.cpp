@@ -16,22 +16,6 @@
 
 namespace {
 
-const QString kTextVerify = QStringLiteral("Verify the firmware information, Please wait...");
-const QString kTextCheckKeyboard = QStringLiteral("Please check keyboard is work!");
-const QString kTextEraseFailed = QStringLiteral("Keyboard data erasure exception!");
-const QString kTextUnlockWriteFailed = QStringLiteral("Firmware data writing, please wait for completion!");
-const QString kTextComplete = QStringLiteral("Firmware update complete!");
-const QString kTextExchangeFailed = QStringLiteral("Keyboard read and write operations are abnormal!");
-const QString kTextNotFound = QStringLiteral("No new device is found!");
-const QString kTextOpenFailed = QStringLiteral("Don't Have Device!");
-const QString kTextImageRefused = QStringLiteral("The firmware image is empty or too large!");
-const QString kTextBusy = QStringLiteral("The keyboard is busy, please try again later!");
-const QString kTextBadKeys = QStringLiteral("The bootloader key settings are invalid!");
-const QString kTextWriteFailed = QStringLiteral("Firmware data writing failed!");
-const QString kTextVerifyFailed = QStringLiteral("Firmware verification failed!");
-const QString kTextFinishFailed = QStringLiteral("Firmware update could not be finished!");
-const QString kTextCancelled = QStringLiteral("Firmware update was cancelled!");
-
 constexpr int kUnlockChallengeStep = 2;
 constexpr int kUnlockErase = 3;
 constexpr int kUnlockRestart = 4;
@@ -40,8 +24,6 @@ constexpr int kUnlockWrite = 6;
 
 constexpr uint8_t kBootloaderMode = 0xFF;
 constexpr uint8_t kEraseDone = 0xFF;
-constexpr uint8_t kBoardInfoReply = KB2CmdBoardInfo | kKB2ReplyFlag;
-constexpr uint16_t kProbeReserved = 56;
 constexpr int kMaxChallenge = 32;
 constexpr int kSleepSliceMs = 50;
 // Caps on reads that a chattering keyboard could otherwise keep going.
@@ -101,6 +83,7 @@ QString hexWords(const BlWords &words)
 KB2FirmwareDevelop::KB2FirmwareDevelop(QObject *parent)
     : QThread(parent)
 {
+    qRegisterMetaType<FirmwareOutcome>("FirmwareOutcome");
     m_clock.start();
 }
 
@@ -124,7 +107,7 @@ KB2FirmwareDevelop::~KB2FirmwareDevelop()
         terminate();
         wait(kStopWaitMs);
     }
-    close();
+    m_transport.close();
 }
 
 void KB2FirmwareDevelop::setTimings(const KB2Timings &timings)
@@ -133,25 +116,27 @@ void KB2FirmwareDevelop::setTimings(const KB2Timings &timings)
     m_timings = timings;
 }
 
+QString KB2FirmwareDevelop::devicePath() const { return QString::fromUtf8(m_transport.getPath()); }
+
 void KB2FirmwareDevelop::startUpgrade(const QByteArray &image)
 {
     assertOnThread(thread(), "KB2FirmwareDevelop::startUpgrade");
     if (image.isEmpty() || image.size() > kMaxImageSize) {
         qCWarning(lcKB2Firmware, "KB2FirmwareDevelop: refused an image of %d bytes", image.size());
-        emit sigNotifyMessage(kTextImageRefused);
+        notify(FirmwareOutcome::ImageRefused);
         return;
     }
     BlWords key{};
     BlWords constants{};
     if (!loadUnlockKeys(key, constants)) {
-        emit sigNotifyMessage(kTextBadKeys);
+        notify(FirmwareOutcome::BadKeys);
         return;
     }
     // Claimed here, so the worker falls silent and a second start is refused
     // from now on; the wait for an exchange still in flight is the thread's.
     auto guard = std::make_unique<FirmwareTransferGuard>(FirmwareTransferGuard::Claim{});
     if (!guard->isOwner()) {
-        emit sigNotifyMessage(kTextBusy);
+        notify(FirmwareOutcome::Busy);
         return;
     }
 
@@ -192,27 +177,11 @@ bool KB2FirmwareDevelop::loadUnlockKeys(BlWords &key, BlWords &constants)
 bool KB2FirmwareDevelop::searchDevice()
 {
     // A transfer stopped meanwhile probes no further interface.
-    return searchAndProbe(KeyboardIds::kVendorId, KeyboardIds::kProductId,
-                          [this] { return m_running && queryBoardInfo() == 0; });
+    return m_transport.searchAndProbe(KeyboardIds::kVendorId, KeyboardIds::kProductId,
+                                      [this] { return m_running && queryBoardInfo() == 0; });
 }
 
-int KB2FirmwareDevelop::queryBoardInfo()
-{
-    std::memset(m_boardInfo.serial, 0, sizeof m_boardInfo.serial);
-    std::memset(m_boardInfo.version, 0, sizeof m_boardInfo.version);
-    std::memset(m_boardInfo.thirdText, 0, sizeof m_boardInfo.thirdText);
-
-    KB2Frame frame;
-    kb2_build_board_probe(frame);
-    const int result = sendAndReceive(frame);
-    if (result != 0)
-        return result;
-    if (frame.command() != kBoardInfoReply)
-        return -1;
-    m_boardInfo = kb2_read_board_info(frame);
-    m_boardInfo.reserved = kProbeReserved;
-    return 0;
-}
+int KB2FirmwareDevelop::queryBoardInfo() { return m_exchange.queryBoardInfo(m_boardInfo, replyWait()); }
 
 void KB2FirmwareDevelop::run()
 {
@@ -237,16 +206,16 @@ void KB2FirmwareDevelop::transfer()
     // Set by startUpgrade before the request; only this thread uses it now.
     if (!m_guard->settle()) {
         qCWarning(lcKB2Firmware, "KB2FirmwareDevelop: an exchange of the device link did not end in time");
-        emit sigNotifyMessage(kTextBusy);
+        notify(FirmwareOutcome::Busy);
         return;
     }
     if (!searchDevice()) {
-        emit sigNotifyMessage(m_running ? kTextNotFound : kTextCancelled);
+        notify(m_running ? FirmwareOutcome::NotFound : FirmwareOutcome::Cancelled);
         return;
     }
-    close();
-    if (!open()) {
-        emit sigNotifyMessage(kTextOpenFailed);
+    m_transport.close();
+    if (!m_transport.open()) {
+        notify(FirmwareOutcome::OpenFailed);
         return;
     }
     upgradeFirmware();
@@ -257,20 +226,20 @@ void KB2FirmwareDevelop::upgradeFirmware()
     assertOnThread(this, "KB2FirmwareDevelop::upgradeFirmware");
     const int writeSize = get_fw_size(m_firmware);
     const uint16_t crc = fw_crc16(m_firmware);
-    emit sigNotifyMessage(kTextVerify);
+    notify(FirmwareOutcome::Verifying);
     runSequence(writeSize, crc);
     // Leave the keyboard free for the device link.
-    close();
+    m_transport.close();
 }
 
 bool KB2FirmwareDevelop::runSequence(int writeSize, uint16_t crc)
 {
     if (queryBoardInfo() != 0)
-        return fail(kTextCheckKeyboard);
+        return fail(FirmwareOutcome::CheckKeyboard);
     if (!pause(m_run.fwStepPauseMs))
         return false;
     if (unlockBoard(kUnlockRestart) != 0)
-        return fail(kTextCheckKeyboard);
+        return fail(FirmwareOutcome::CheckKeyboard);
     emit sigNotifyProgress(5);
     if (!pause(m_run.fwStepPauseMs))
         return false;
@@ -285,7 +254,7 @@ bool KB2FirmwareDevelop::runSequence(int writeSize, uint16_t crc)
     if (!pause(m_run.fwStepPauseMs))
         return false;
     if (eraseFirmware(writeSize) != 0)
-        return fail(kTextEraseFailed);
+        return fail(FirmwareOutcome::EraseFailed);
     emit sigNotifyProgress(35);
     if (!pause(m_run.fwStepPauseMs))
         return false;
@@ -301,11 +270,11 @@ bool KB2FirmwareDevelop::enterBootloader(int writeSize)
     if (!pause(m_run.fwStepPauseMs))
         return false;
     if (eraseFirmware(writeSize) != 0)
-        return fail(kTextEraseFailed);
+        return fail(FirmwareOutcome::EraseFailed);
     if (!pause(m_run.fwStepPauseMs))
         return false;
     if (unlockBoard(kUnlockRestart) != 0)
-        return fail(kTextCheckKeyboard);
+        return fail(FirmwareOutcome::CheckKeyboard);
     if (!pause(m_run.fwStepPauseMs))
         return false;
 
@@ -314,27 +283,27 @@ bool KB2FirmwareDevelop::enterBootloader(int writeSize)
     // The keyboard may go before its reply is out; only a refusal or a
     // failed write says it stays where it is.
     if (sendAndReceive(restart) == -1)
-        return fail(kTextCheckKeyboard);
-    close();
+        return fail(FirmwareOutcome::CheckKeyboard);
+    m_transport.close();
 
     emit sigNotifyProgress(15);
     if (!pause(m_run.fwRestartSleepMs))
         return false;
     bool found = false;
     for (int tries = 0; tries < kSearchTries && m_running && !found; ++tries)
-        found = findDevice(KeyboardIds::kVendorId, KeyboardIds::kProductId);
+        found = m_transport.findDevice(KeyboardIds::kVendorId, KeyboardIds::kProductId);
     if (!found)
-        return m_running ? fail(kTextCheckKeyboard) : fail(kTextCancelled);
+        return m_running ? fail(FirmwareOutcome::CheckKeyboard) : fail(FirmwareOutcome::Cancelled);
 
     if (!pause(m_run.fwStepPauseMs))
         return false;
-    if (!open())
-        return fail(kTextCheckKeyboard);
+    if (!m_transport.open())
+        return fail(FirmwareOutcome::CheckKeyboard);
     emit sigNotifyProgress(20);
     if (!pause(m_run.fwStepPauseMs))
         return false;
     if (queryBoardInfo() != 0 || m_boardInfo.mode != kBootloaderMode)
-        return fail(kTextCheckKeyboard);
+        return fail(FirmwareOutcome::CheckKeyboard);
     emit sigNotifyProgress(25);
     return true;
 }
@@ -343,22 +312,22 @@ bool KB2FirmwareDevelop::writeImage(int writeSize)
 {
     if (unlockBoard(kUnlockWrite) != 0) {
         qCDebug(lcKB2Firmware) << "升级日志：解锁失败！" << -2;
-        return fail(kTextUnlockWriteFailed);
+        return fail(FirmwareOutcome::UnlockForWriteFailed);
     }
     int offset = 0;
     int resends = 0;
     while (offset < writeSize) {
         if (!m_running)
-            return fail(kTextCancelled);
+            return fail(FirmwareOutcome::Cancelled);
         qCDebug(lcKB2Frames) << "升级日志：flash_write！";
         const int result = boardWriteCode(writeSize, offset, kBlockSize);
         if (result < 0)
-            return fail(kTextWriteFailed);
+            return fail(FirmwareOutcome::WriteFailed);
         if (result == 0) {
             if (++resends > kMaxBlockResends) {
                 qCWarning(lcKB2Firmware, "KB2FirmwareDevelop: block at %d not acknowledged after %d sends",
                           offset, resends);
-                return fail(kTextWriteFailed);
+                return fail(FirmwareOutcome::WriteFailed);
             }
             // A late acknowledgement must not pass for the resent block's.
             drainInput();
@@ -379,26 +348,32 @@ bool KB2FirmwareDevelop::verifyAndFinish(int writeSize, uint16_t crc)
     const int deviceCrc = queryFirmwareCrc(writeSize);
     qCDebug(lcKB2Firmware, "KB2FirmwareDevelop: image crc 0x%04X, keyboard crc %d", crc, deviceCrc);
     if (deviceCrc < 0 || uint16_t(deviceCrc) != crc)
-        return fail(kTextVerifyFailed);
+        return fail(FirmwareOutcome::VerifyFailed);
     emit sigNotifyProgress(95);
     if (!pause(m_run.fwStepPauseMs))
         return false;
 
     if (unlockBoard(kUnlockFinish) != 0)
-        return fail(kTextFinishFailed);
+        return fail(FirmwareOutcome::FinishFailed);
     KB2Frame finish;
     kb2_build_fw_finish(finish, uint32_t(writeSize), crc);
     if (sendAndReceive(finish) != 0)
-        return fail(kTextFinishFailed);
+        return fail(FirmwareOutcome::FinishFailed);
 
-    emit sigNotifyMessage(kTextComplete);
+    notify(FirmwareOutcome::Complete);
     emit sigNotifyProgress(100);
     return true;
 }
 
-bool KB2FirmwareDevelop::fail(const QString &text)
+void KB2FirmwareDevelop::notify(FirmwareOutcome outcome, const QString &detail)
 {
-    emit sigNotifyMessage(text);
+    emit sigNotifyMessage(QString::fromLatin1(firmwareOutcomeText(outcome)) + detail);
+    emit sigNotifyOutcome(outcome);
+}
+
+bool KB2FirmwareDevelop::fail(FirmwareOutcome outcome)
+{
+    notify(outcome);
     return false;
 }
 
@@ -408,37 +383,33 @@ bool KB2FirmwareDevelop::pause(int ms)
     timer.start();
     while (m_running && timer.elapsed() < ms)
         msleep(std::min<qint64>(kSleepSliceMs, ms - timer.elapsed()));
-    return m_running || fail(kTextCancelled);
+    return m_running || fail(FirmwareOutcome::Cancelled);
+}
+
+KB2Exchange::Wait KB2FirmwareDevelop::replyWait() const
+{
+    // Each report within the reply time-out, the whole read capped above it.
+    return {m_run.fwReplyMs + kReadDeadlineExtraMs, m_run.fwReplyMs};
 }
 
 int KB2FirmwareDevelop::sendAndReceive(KB2Frame &frame)
 {
-    const KB2Frame request = frame;
-    const int written = write(request, request.length());
-    if (written < 1) {
-        qCDebug(lcKB2Frames, "111kb2_len<====>%d", written);
-        qCWarning(lcKB2Firmware, "command 0x%02X not taken by the keyboard", request.command());
+    const uint8_t command = frame.command();
+    const KB2Exchange::Result result = m_exchange.sendAndReceive(frame, replyWait());
+    if (result.written < 1) {
+        qCDebug(lcKB2Frames, "111kb2_len<====>%d", result.written);
+        qCWarning(lcKB2Firmware, "command 0x%02X not taken by the keyboard", command);
         return -1;
     }
-
-    frame.bytes.fill(0);
-    KB2ReportBuffer buffer;
-    readReports(buffer, m_run.fwReplyMs, KB2ReportBuffer::replyTo(request.command()));
-    const KB2ReportBuffer::Frames frames = buffer.frames();
-    if (frames.valid.empty()) {
-        qCDebug(lcKB2Frames, "kb2_len<====>%d", frames.error);
-        // A keyboard restarting into its bootloader may go before it answers.
-        if (request.command() != KB2CmdRestart)
-            qCWarning(lcKB2Firmware, "command 0x%02X not answered", request.command());
-        return -8;
-    }
-    frame = *frames.answerTo(request.command());
-    if (frame.status() != 0) {
+    const int code = result.code();
+    // A keyboard restarting into its bootloader may go before it answers.
+    if (code == -8 && command != KB2CmdRestart)
+        qCWarning(lcKB2Firmware, "command 0x%02X not answered", command);
+    if (code == -1) {
         qCDebug(lcKB2Frames, "222kb2_len<====>%d", frame.status());
-        qCWarning(lcKB2Firmware, "command 0x%02X refused with status %d", request.command(), frame.status());
-        return -1;
+        qCWarning(lcKB2Firmware, "command 0x%02X refused with status %d", command, frame.status());
     }
-    return kb2_is_reply_to(frame.command(), request.command()) ? 0 : -2;
+    return code;
 }
 
 int KB2FirmwareDevelop::queryFirmwareCrc(int writeSize)
@@ -447,7 +418,7 @@ int KB2FirmwareDevelop::queryFirmwareCrc(int writeSize)
     kb2_build_fw_crc_query(frame, uint32_t(writeSize));
     const int result = sendAndReceive(frame);
     if (result != 0) {
-        emit sigNotifyMessage(kTextExchangeFailed + QString::number(result));
+        notify(FirmwareOutcome::CrcQueryFailed, QString::number(result));
         return -1;
     }
     if (!kb2_is_reply_to(frame.command(), KB2CmdFirmwareCrc))
@@ -462,7 +433,7 @@ int KB2FirmwareDevelop::eraseFirmware(int writeSize)
         return -1;
     KB2Frame request;
     kb2_build_fw_erase(request, uint32_t(writeSize));
-    if (write(request, request.length()) < 1)
+    if (m_transport.write(request, request.length()) < 1)
         return -2;
 
     // A read ends at the report that ends the erase, or after a silence.
@@ -493,8 +464,9 @@ int KB2FirmwareDevelop::eraseFirmware(int writeSize)
             KB2Frame reply;
             int length = 0;
             const bool empty = reports.count() == 0;
-            const EraseReport kind = classifyEraseReport(empty ? nullptr : reports.report(i).data(),
-                                                         empty ? 0 : uint16_t(kReportSize), reply, &length);
+            const EraseReport kind =
+                classifyEraseReport(empty ? nullptr : reports.report(i).data(),
+                                    empty ? 0 : uint16_t(HidUSB::kReportSize), reply, &length);
             switch (kind) {
             case EraseReport::Progress: continue;
             case EraseReport::Done: return 0;
@@ -520,7 +492,7 @@ int KB2FirmwareDevelop::unlockBoard(int step)
 
     KB2Frame request;
     kb2_build_fw_unlock(request, kUnlockChallengeStep, answer, datum);
-    if (write(request, request.length()) <= 0)
+    if (m_transport.write(request, request.length()) <= 0)
         return -1;
 
     KB2Frame reply;
@@ -547,7 +519,7 @@ int KB2FirmwareDevelop::confirmUnlock(const uint8_t challenge[16], int step)
     bl_signature(challenge, m_key, m_constants, uint8_t(step), answer);
     KB2Frame request;
     kb2_build_fw_unlock(request, uint8_t(step), answer, challenge);
-    if (write(request, request.length()) <= 0)
+    if (m_transport.write(request, request.length()) <= 0)
         return -1;
 
     KB2Frame reply;
@@ -571,7 +543,7 @@ int KB2FirmwareDevelop::boardWriteCode(int writeSize, int &offset, int blockLeng
     KB2Frame request;
     kb2_build_fw_write(request, uint32_t(offset), block, length);
     qCDebug(lcKB2Frames) << "升级日志：写数据！" << request.length();
-    const int written = write(request, request.length());
+    const int written = m_transport.write(request, request.length());
     qCDebug(lcKB2Frames) << "升级日志：写完成！" << written;
     if (written < 1)
         return -2;
@@ -595,17 +567,18 @@ int KB2FirmwareDevelop::boardWriteCode(int writeSize, int &offset, int blockLeng
 int KB2FirmwareDevelop::readReports(KB2ReportBuffer &reports, int timeoutMs,
                                     const KB2ReportBuffer::Complete &complete)
 {
-    reports.readUntil([this](uint8_t *report, int length, int ms) { return readReport(report, length, ms); },
-                      timeoutMs + kReadDeadlineExtraMs, timeoutMs, complete);
+    reports.readUntil(
+        [this](uint8_t *report, int length, int ms) { return m_transport.readReport(report, length, ms); },
+        timeoutMs + kReadDeadlineExtraMs, timeoutMs, complete);
     return reports.count();
 }
 
 int KB2FirmwareDevelop::readOneReply(KB2Frame &reply, int timeoutMs)
 {
-    uint8_t report[kReportSize] = {};
-    if (readReport(report, kReportSize, timeoutMs) < 1)
+    uint8_t report[HidUSB::kReportSize] = {};
+    if (m_transport.readReport(report, HidUSB::kReportSize, timeoutMs) < 1)
         return -1;
-    return kb2_decode_copy(reply, report, kReportSize);
+    return kb2_decode_copy(reply, report, HidUSB::kReportSize);
 }
 
 void KB2FirmwareDevelop::drainInput()

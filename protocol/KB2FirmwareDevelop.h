@@ -1,7 +1,9 @@
 #pragma once
 
 #include "FirmwareImage.h"
+#include "FirmwareOutcome.h"
 #include "HidUSB.h"
+#include "KB2Exchange.h"
 #include "KB2Frame.h"
 #include "KB2Records.h"
 #include "KB2ReportBuffer.h"
@@ -22,19 +24,19 @@
 class FirmwareTransferGuard;
 
 // Writes a firmware image into the keyboard through its bootloader, on a
-// thread of its own with its own handle. startUpgrade() checks the image and
-// the unlock keys, claims the guard below and hands the transfer to the
+// thread of its own with its own handle (a transport and an exchange of its
+// own, of the kinds the device worker has). startUpgrade() checks the image
+// and the unlock keys, claims the guard below and hands the transfer to the
 // thread without waiting on the keyboard: the thread finds, probes and opens
-// the keyboard, then reports by sigNotifyMessage (one English text per
-// outcome) and sigNotifyProgress (0..100, 100 only after every step
-// succeeded and the CRC matched).
+// the keyboard, then reports each outcome (FirmwareOutcome) by
+// sigNotifyMessage (its English text) followed by sigNotifyOutcome (its
+// code), and its progress by sigNotifyProgress (0..100, 100 only after every
+// step succeeded and the CRC matched).
 //
 // From the moment startUpgrade() accepts until the transfer ends it holds the
 // process-wide FirmwareTransferGuard, so the device worker stays silent and a
 // second transfer is refused.
-class KB2FirmwareDevelop
-    : public QThread
-    , public HidUSB
+class KB2FirmwareDevelop : public QThread
 {
     Q_OBJECT
 
@@ -61,9 +63,15 @@ public:
     // startUpgrade(). Any thread.
     void setTimings(const KB2Timings &timings);
 
+    // The interface path the transfer found; empty before its search. Any
+    // thread.
+    QString devicePath() const;
+
 signals:
     void sigNotifyMessage(const QString &strText);
     void sigNotifyProgress(int value);
+    // The outcome whose text sigNotifyMessage has just carried.
+    void sigNotifyOutcome(FirmwareOutcome outcome);
 
 protected:
     void run() override;
@@ -84,9 +92,13 @@ private:
     bool enterBootloader(int writeSize);
     bool writeImage(int writeSize);
     bool verifyAndFinish(int writeSize, uint16_t crc);
-    bool fail(const QString &text);
+    // The outcome's text (with `detail` after it), then its code.
+    void notify(FirmwareOutcome outcome, const QString &detail = {});
+    bool fail(FirmwareOutcome outcome);
     bool pause(int ms);
 
+    // The reply wait of the transfer's exchanges.
+    KB2Exchange::Wait replyWait() const;
     int sendAndReceive(KB2Frame &frame);
     int queryFirmwareCrc(int writeSize);
     int eraseFirmware(int writeSize);
@@ -101,6 +113,8 @@ private:
     int readOneReply(KB2Frame &reply, int timeoutMs);
     void drainInput();
 
+    HidUSB m_transport;
+    KB2Exchange m_exchange{m_transport};
     std::atomic<bool> m_running{true};
     QByteArray m_firmware;
     STU_BoardInfo2 m_boardInfo;

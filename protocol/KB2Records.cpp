@@ -168,6 +168,13 @@ bool STU_BoardFromLayout::setValue(int param, int cell, uint16_t v)
     return true;
 }
 
+uint16_t KB2TravelLimits::clamp(long long um) const
+{
+    if (!isValid())
+        return uint16_t(std::clamp<long long>(um, 0, 0xFFFF));
+    return uint16_t(std::clamp<long long>(um, minUm, maxUm));
+}
+
 uint32_t KB2Macro::actionWord(uint16_t keyValue, int delayMs, bool press)
 {
     // A delay beyond the 12-bit field is clamped: masking would turn

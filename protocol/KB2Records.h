@@ -195,6 +195,20 @@ uint32_t actionWord(uint16_t keyValue, int delayMs, bool press);
 uint8_t kb2_dks_action_byte(const QString &triggerValue);
 QString kb2_dks_trigger_text(uint8_t action);
 
+// The keyboard's travel precision report, in micrometres: the step of the
+// travel sliders and the smallest and largest travel the keyboard takes.
+struct KB2TravelLimits {
+    uint16_t stepUm = 0;
+    uint16_t minUm = 0;
+    uint16_t maxUm = 0;
+
+    // A report the sliders can count with: a step, a maximum above the minimum.
+    bool isValid() const { return stepUm > 0 && maxUm > minUm; }
+    // A travel or distance kept within min..max; within the 16-bit field
+    // only, while the limits are not valid.
+    uint16_t clamp(long long um) const;
+};
+
 // Per-key parameter numbers.
 enum KB2KeyParam : int {
     KB2ParamKeyLayer0 = 0,

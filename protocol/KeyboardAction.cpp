@@ -1,7 +1,6 @@
 #include "KeyboardAction.h"
 
 #include "FirmwareTransferGuard.h"
-#include "KB2Commands.h"
 #include "KB2Log.h"
 #include "KeyboardIds.h"
 #include "SessionState.h"
@@ -18,23 +17,14 @@
 
 namespace {
 
+using Outcome = KB2Exchange::Outcome;
+
 // How often a worker kept silent by a firmware transfer looks again.
 constexpr int kGuardPollMs = 20;
-
-constexpr int kAllLayoutRows = (1 << kKB2Rows) - 1;
-
-// Deadline of the reply to a queued request, by its command.
-int replyDeadlineFor(uint8_t command, const KB2Timings &t)
-{
-    switch (command) {
-    case KB2CmdBoardInfo: return t.boardInfoReplyMs;
-    case KB2CmdKeyColours: return t.keyColourReplyMs;
-    case KB2CmdKeyParams: return t.keyParamReplyMs;
-    case KB2CmdSystem: return t.systemReplyMs;
-    case KB2CmdLighting: return t.lightingReplyMs;
-    default: return t.queueReplyMs;
-    }
-}
+constexpr int kProbeWriteAttempts = 5;
+// Asks for the polling rate: 7 is none, so the keyboard answers with the one
+// it uses.
+constexpr int kPollingRateQuery = 7;
 
 const char *failureText(KeyboardAction::Failure failure)
 {
@@ -59,6 +49,8 @@ bool isJobMode(int mode)
     }
 }
 
+bool isStreamMode(int mode) { return mode == KB2ModeCalibration || mode == KB2ModeKeyTest; }
+
 QList<QList<quint16>> rowsOf(const KB2Plane16 &plane)
 {
     QList<QList<quint16>> rows;
@@ -82,6 +74,17 @@ bool takeRecord(const QVariant &variant, int type, Record STU_BoardRequest::*slo
     return true;
 }
 
+STU_BoardRequest requestOf(int type)
+{
+    STU_BoardRequest request = initBoardRequest();
+    request.type = type;
+    return request;
+}
+
+} // namespace
+
+namespace {
+std::atomic<KeyboardAction *> s_worker{nullptr};
 } // namespace
 
 KeyboardAction *KeyboardAction::instance()
@@ -93,12 +96,18 @@ KeyboardAction *KeyboardAction::instance()
                 app, &QCoreApplication::aboutToQuit, created, [created] { created->stopWorker(); },
                 Qt::DirectConnection);
         }
+        s_worker.store(created);
         return created;
     }();
     return worker;
 }
 
+KeyboardAction *KeyboardAction::existingInstance() { return s_worker.load(); }
+
 KeyboardAction::KeyboardAction()
+    : m_model(this)
+    , m_exchange(m_transport)
+    , m_sweeps(m_exchange, m_model, *this)
 {
     kb2RegisterMetaTypes();
     qRegisterMetaType<QMap<int, QList<int>>>("QMap<int,QList<int>>");
@@ -107,6 +116,15 @@ KeyboardAction::KeyboardAction()
     qRegisterMetaType<QList<QList<quint8>>>("QList<QList<quint8>>");
     // The worker thread reads and writes it; it must belong to this thread.
     SoftwareConfig::instance();
+    // The sweeps run on the worker thread: their results go out from there.
+    connect(&m_sweeps, &KB2Sweeps::boardSweepEnded, this, &KeyboardAction::sigKB2InitDevice,
+            Qt::DirectConnection);
+    connect(&m_sweeps, &KB2Sweeps::keyColoursRead, this, &KeyboardAction::sigKB2UpdateKRGBInfo,
+            Qt::DirectConnection);
+    connect(&m_sweeps, &KB2Sweeps::calibrationSampled, this, &KeyboardAction::sigUpdateAdjustingData,
+            Qt::DirectConnection);
+    connect(&m_sweeps, &KB2Sweeps::keyTestSampled, this, &KeyboardAction::sigUpdateMMData,
+            Qt::DirectConnection);
 }
 
 KeyboardAction::~KeyboardAction() { stopWorker(); }
@@ -136,27 +154,25 @@ bool KeyboardAction::stopWorker(unsigned long waitMs)
 int KeyboardAction::openAndStart()
 {
     {
-        std::lock_guard device(deviceLock());
-        if (isOpen())
-            close();
-        if (!open())
+        std::lock_guard device(m_transport.deviceLock());
+        if (m_transport.isOpen())
+            m_transport.close();
+        if (!m_transport.open())
             return -1;
     }
     if (!isRunning())
         start();
     // A new connection reads its layout afresh.
-    m_layoutRows = 0;
+    m_sweeps.expectLayout();
     m_firstWriteDelay = true;
-    STU_BoardRequest request = initBoardRequest();
-    request.type = KB2ReqBoardInfo;
-    pushRequest(request);
+    pushRequest(requestOf(KB2ReqBoardInfo));
     return 0;
 }
 
 int KeyboardAction::doConnect()
 {
-    if (!searchAndProbe(KeyboardIds::kVendorId, KeyboardIds::kProductId,
-                        [this] { return queryBoardInfo() == 0; }))
+    if (!m_transport.searchAndProbe(KeyboardIds::kVendorId, KeyboardIds::kProductId,
+                                    [this] { return queryBoardInfo() == 0; }))
         return -1;
     return openAndStart() == 0 ? 0 : -2;
 }
@@ -165,21 +181,21 @@ int KeyboardAction::doReconnect() { return openAndStart(); }
 
 bool KeyboardAction::doVerify(const QByteArray &path)
 {
-    std::lock_guard device(deviceLock());
-    if (isOpen()) {
-        close();
+    std::lock_guard device(m_transport.deviceLock());
+    if (m_transport.isOpen()) {
+        m_transport.close();
         qCDebug(lcKB2) << "关闭设备";
     }
-    if (!openPath(path))
+    if (!m_transport.openPath(path))
         return false;
     const int r = queryBoardInfo();
     qCDebug(lcKB2) << "返回值结果打印输出：" << r;
     const bool verified = r == 0;
     if (verified)
-        setPath(path);
+        m_transport.setPath(path);
     qCDebug(lcKB2) << "键盘验证4";
-    if (isOpen())
-        close();
+    if (m_transport.isOpen())
+        m_transport.close();
     qCDebug(lcKB2) << "键盘验证5" << verified;
     return verified;
 }
@@ -249,46 +265,61 @@ void KeyboardAction::verifyDeviceAsync(const QString &path)
 void KeyboardAction::closeDevice()
 {
     assertOnThread(thread(), "KeyboardAction::closeDevice");
-    std::unique_lock device(deviceLock(), std::try_to_lock);
+    std::unique_lock device(m_transport.deviceLock(), std::try_to_lock);
     if (device.owns_lock() || !isRunning()) {
         if (!device.owns_lock())
             device.lock();
-        close();
+        m_transport.close();
         return;
     }
     // An exchange holds the handle: the worker closes it right after.
     ++m_closesPending;
     queueJob([this] {
-        close();
+        m_transport.close();
         --m_closesPending;
     });
 }
 
-bool KeyboardAction::isDeviceOpen() const { return m_closesPending == 0 && isOpen(); }
+bool KeyboardAction::isDeviceOpen() const { return m_closesPending == 0 && m_transport.isOpen(); }
 
-QString KeyboardAction::devicePath() const { return QString::fromUtf8(getPath()); }
+QString KeyboardAction::devicePath() const { return QString::fromUtf8(m_transport.getPath()); }
 
 QStringList KeyboardAction::enumerateDevices() const
 {
     QStringList paths;
-    for (const QByteArray &path : enumeratePaths(KeyboardIds::kVendorId, KeyboardIds::kProductId))
+    for (const QByteArray &path : HidUSB::enumeratePaths(KeyboardIds::kVendorId, KeyboardIds::kProductId))
         paths << QString::fromUtf8(path);
     return paths;
 }
 
+int KeyboardAction::sendAndReceive(KB2Frame &frame)
+{
+    FirmwareTransferGuard::DeviceAccess access;
+    if (!access.granted())
+        return -1;
+    return m_exchange
+        .sendAndReceive(frame, KB2Exchange::Wait::within(timings().probeReplyMs), kProbeWriteAttempts)
+        .code();
+}
+
+int KeyboardAction::queryBoardInfo()
+{
+    FirmwareTransferGuard::DeviceAccess access;
+    if (!access.granted())
+        return -1;
+    STU_BoardInfo2 info;
+    const int e = m_exchange.queryBoardInfo(info, KB2Exchange::Wait::within(timings().probeReplyMs),
+                                            kProbeWriteAttempts);
+    if (e == 0)
+        m_model.storeBoardRecord(QVariant::fromValue(info));
+    return e;
+}
+
 // --- Timings and test seams -------------------------------------------------
 
-void KeyboardAction::setTimings(const KB2Timings &timings)
-{
-    std::lock_guard<std::mutex> lock(m_timingsMutex);
-    m_timings = timings;
-}
+void KeyboardAction::setTimings(const KB2Timings &timings) { m_exchange.setTimings(timings); }
 
-KB2Timings KeyboardAction::timings() const
-{
-    std::lock_guard<std::mutex> lock(m_timingsMutex);
-    return m_timings;
-}
+KB2Timings KeyboardAction::timings() const { return m_exchange.timings(); }
 
 void KeyboardAction::resetWorkerState()
 {
@@ -297,23 +328,15 @@ void KeyboardAction::resetWorkerState()
         m_requestQueue.clear();
     }
     {
-        std::lock_guard device(deviceLock());
-        close();
-        setPath(QByteArray());
+        std::lock_guard device(m_transport.deviceLock());
+        m_transport.close();
+        m_transport.setPath(QByteArray());
     }
     m_closesPending = 0;
     m_firstWriteDelay = false;
-    m_runMode = KB2ModeQueue;
-    m_keyColorMap.clear();
-    m_layoutRows = 0;
-    m_streamFailureReported = false;
-    m_boardSweepPlane = 0;
-    m_boardSweepCell = -1;
-    m_layerSweepPlane = 0;
-    m_layerSweepCell = -1;
-    m_rgbSweepCell = -1;
+    m_sweeps.reset();
     setTimings(KB2Timings());
-    resetModelForTests();
+    m_model.resetModelForTests();
 }
 
 void KeyboardAction::resetForTests()
@@ -340,14 +363,11 @@ void KeyboardAction::resetForTests()
 
 bool KeyboardAction::isInitializing() const
 {
-    if (m_runMode == KB2ModeBoardSweep)
+    if (m_sweeps.mode() == KB2ModeBoardSweep)
         return true;
     std::unique_lock<std::mutex> lock(m_queueMutex);
-    for (const QueueEntry &entry : m_requestQueue) {
-        if (entry.mode == KB2ModeBoardSweep)
-            return true;
-    }
-    return false;
+    return std::any_of(m_requestQueue.begin(), m_requestQueue.end(),
+                       [](const QueueEntry &entry) { return entry.mode == KB2ModeBoardSweep; });
 }
 
 void KeyboardAction::queueModeChange(int mode)
@@ -359,36 +379,14 @@ void KeyboardAction::queueModeChange(int mode)
     m_wake.notify_all();
 }
 
-void KeyboardAction::enterMode(int mode)
-{
-    // A sweep always starts from its first key and parameter.
-    switch (mode) {
-    case KB2ModeBoardSweep:
-        m_boardSweepPlane = 0;
-        m_boardSweepCell = -1;
-        break;
-    case KB2ModeLayerSweep:
-        m_layerSweepPlane = 0;
-        m_layerSweepCell = -1;
-        break;
-    case KB2ModeRgbSweep: m_rgbSweepCell = -1; break;
-    case KB2ModeCalibration:
-    case KB2ModeKeyTest: m_streamFailureReported = false; break;
-    default: break;
-    }
-    m_runMode = mode;
-}
-
 bool KeyboardAction::streamInterrupted()
 {
     std::unique_lock<std::mutex> lock(m_queueMutex);
-    for (const QueueEntry &entry : m_requestQueue) {
-        if (entry.mode >= 0) {
-            enterMode(KB2ModeQueue);
-            return true;
-        }
-    }
-    return false;
+    const bool changeQueued = std::any_of(m_requestQueue.begin(), m_requestQueue.end(),
+                                          [](const QueueEntry &entry) { return entry.mode >= 0; });
+    if (changeQueued)
+        m_sweeps.enter(KB2ModeQueue);
+    return changeQueued;
 }
 
 void KeyboardAction::startLayerSweep()
@@ -412,32 +410,26 @@ void KeyboardAction::stopKeyTest()
 void KeyboardAction::startCalibration()
 {
     assertOnThread(thread(), "KeyboardAction::startCalibration");
-    STU_BoardRequest request = initBoardRequest();
-    request.type = KB2ReqCalibrationStart;
-    pushRequest(request);
+    pushRequest(requestOf(KB2ReqCalibrationStart));
     queueModeChange(KB2ModeCalibration);
 }
 
 void KeyboardAction::stopCalibration()
 {
     assertOnThread(thread(), "KeyboardAction::stopCalibration");
-    STU_BoardRequest request = initBoardRequest();
-    request.type = KB2ReqCalibrationEnd;
-    pushRequest(request);
+    pushRequest(requestOf(KB2ReqCalibrationEnd));
     queueModeChange(KB2ModeQueue);
 }
 
 void KeyboardAction::readBoardConfig()
 {
     assertOnThread(thread(), "KeyboardAction::readBoardConfig");
-    STU_BoardRequest lighting = initBoardRequest();
-    lighting.type = KB2ReqLighting;
+    STU_BoardRequest lighting = requestOf(KB2ReqLighting);
     lighting.writeFlag = 0;
     lighting.lighting = STU_BoardFromPRGB();
     pushRequest(lighting);
 
-    STU_BoardRequest sensitivity = initBoardRequest();
-    sensitivity.type = KB2ReqSensitivity;
+    STU_BoardRequest sensitivity = requestOf(KB2ReqSensitivity);
     sensitivity.writeFlag = 0;
     sensitivity.sensitivity = STU_BoardFromDB();
     pushRequest(sensitivity);
@@ -445,18 +437,18 @@ void KeyboardAction::readBoardConfig()
     queueModeChange(KB2ModeBoardSweep);
 }
 
-// --- Request operations -----------------------------------------------------
-
-namespace {
-
-STU_BoardRequest requestOf(int type)
+void KeyboardAction::queueReadOut()
 {
-    STU_BoardRequest request = initBoardRequest();
-    request.type = type;
-    return request;
+    assertOnThread(thread(), "KeyboardAction::queueReadOut");
+    queryKeyboardName();
+    setRateOfReturn(kPollingRateQuery);
+    queryPrecision();
+    for (int row = 0; row < kKB2Rows; row += 2)
+        queryLayoutRows(row, row + 1);
+    readBoardConfig();
 }
 
-} // namespace
+// --- Request operations -----------------------------------------------------
 
 void KeyboardAction::saveToBoard() { pushRequest(requestOf(KB2ReqStore)); }
 void KeyboardAction::resetBoard() { pushRequest(requestOf(KB2ReqFactoryReset)); }
@@ -495,7 +487,7 @@ void KeyboardAction::pushRequest(const STU_BoardRequest &request)
     m_wake.notify_all();
 }
 
-// --- Model operations -------------------------------------------------------
+// --- The model's sink -------------------------------------------------------
 
 void KeyboardAction::commitBoardData(const QVariant &record)
 {
@@ -542,11 +534,17 @@ void KeyboardAction::reportFailure(int requestType, int command, Failure failure
     emit sigKB2RequestFailed(requestType, command, failure);
 }
 
-KeyboardAction::Failure KeyboardAction::failureOf(Exchange result)
+void KeyboardAction::reportSweepFailure(int requestType, int command, Outcome outcome)
 {
-    switch (result) {
-    case Exchange::WriteFailed: return WriteFailed;
-    case Exchange::Failed: return Refused;
+    reportFailure(requestType, command, failureOf(outcome));
+}
+
+KeyboardAction::Failure KeyboardAction::failureOf(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::Dropped: return RequestDropped;
+    case Outcome::NotSent: return WriteFailed;
+    case Outcome::Refused: return Refused;
     default: return NoReply;
     }
 }
@@ -559,20 +557,11 @@ void KeyboardAction::run()
             pause(kGuardPollMs);
             continue;
         }
-        switch (m_runMode) {
-        case KB2ModeBoardSweep: readBoardSweep(); break;
-        case KB2ModeLayerSweep: readKeyLayerSweep(); break;
-        case KB2ModeRgbSweep: readKeyRgbSweep(); break;
-        case KB2ModeCalibration:
-            if (!streamInterrupted())
-                readAdjustingStream();
-            break;
-        case KB2ModeKeyTest:
-            if (!streamInterrupted())
-                readKeyTestStream();
-            break;
-        default: processRequests(); break;
-        }
+        const int mode = m_sweeps.mode();
+        if (!isJobMode(mode))
+            processRequests();
+        else if (!isStreamMode(mode) || !streamInterrupted())
+            m_sweeps.step();
     }
     // Hands everything the worker did over to stopWorker().
     std::lock_guard<std::mutex> finished(m_queueMutex);
@@ -581,13 +570,13 @@ void KeyboardAction::run()
 void KeyboardAction::processRequests()
 {
     assertOnThread(this, "KeyboardAction::processRequests");
-    std::deque<std::unique_ptr<STU_BoardQueueItem>> batch;
+    Batch batch;
     {
         std::unique_lock<std::mutex> lock(m_queueMutex);
         while (!m_requestQueue.empty() && !m_requestQueue.front().item) {
             const int mode = m_requestQueue.front().mode;
             m_requestQueue.pop_front();
-            enterMode(mode);
+            m_sweeps.enter(mode);
             if (isJobMode(mode))
                 return;
         }
@@ -600,7 +589,7 @@ void KeyboardAction::processRequests()
             m_requestQueue.pop_front();
         }
     }
-    if (!isOpen()) {
+    if (!m_transport.isOpen()) {
         dropRequests(batch);
         return;
     }
@@ -609,7 +598,7 @@ void KeyboardAction::processRequests()
     exchangeRequests(batch);
 }
 
-void KeyboardAction::dropRequests(std::deque<std::unique_ptr<STU_BoardQueueItem>> &batch)
+void KeyboardAction::dropRequests(Batch &batch)
 {
     // Nothing can reach a closed keyboard; the window hears of each request.
     for (const std::unique_ptr<STU_BoardQueueItem> &item : batch)
@@ -617,7 +606,7 @@ void KeyboardAction::dropRequests(std::deque<std::unique_ptr<STU_BoardQueueItem>
     batch.clear();
 }
 
-void KeyboardAction::requeueFront(std::deque<std::unique_ptr<STU_BoardQueueItem>> &batch)
+void KeyboardAction::requeueFront(Batch &batch)
 {
     std::unique_lock<std::mutex> lock(m_queueMutex);
     while (!batch.empty()) {
@@ -628,14 +617,14 @@ void KeyboardAction::requeueFront(std::deque<std::unique_ptr<STU_BoardQueueItem>
     }
 }
 
-void KeyboardAction::exchangeRequests(std::deque<std::unique_ptr<STU_BoardQueueItem>> &batch)
+void KeyboardAction::exchangeRequests(Batch &batch)
 {
     m_batchInFlight = &batch;
     const auto done = qScopeGuard([this] { m_batchInFlight = nullptr; });
     while (!batch.empty() && m_running) {
         // A close or reconnect asked for meanwhile comes first.
         runJobs();
-        if (!isOpen()) {
+        if (!m_transport.isOpen()) {
             dropRequests(batch);
             return;
         }
@@ -649,17 +638,12 @@ void KeyboardAction::exchangeRequests(std::deque<std::unique_ptr<STU_BoardQueueI
         const KB2Frame &frame = item->frame;
         // The first pair of layout rows starts a new layout.
         if (item->request.type == KB2ReqLayoutRows && item->request.layoutRowA == 0)
-            m_layoutRows = 0;
-        int written = 0;
-        int read = 0;
-        {
-            std::lock_guard device(deviceLock());
-            written = write(frame, frame.length());
-            if (written >= 1)
-                read = commitKeyboardReslove(*item);
-        }
-        qCDebug(lcKB2Frames, "Hidusb Data Writes:%d<--->Reads:%d", written, read);
-        if (written < 1)
+            m_sweeps.expectLayout();
+        const KB2Exchange::Result result = m_exchange.exchange(
+            frame, KB2Exchange::Wait::within(m_exchange.replyDeadlineFor(frame.command())));
+        const int read = result.written >= 1 ? commitKeyboardReslove(*item, result) : 0;
+        qCDebug(lcKB2Frames, "Hidusb Data Writes:%d<--->Reads:%d", result.written, read);
+        if (result.written < 1)
             reportFailure(item->request.type, frame.command(), WriteFailed);
     }
 }
@@ -678,49 +662,4 @@ bool KeyboardAction::newerWriteWaiting(int requestType) const
     std::lock_guard lock(m_queueMutex);
     return std::any_of(m_requestQueue.begin(), m_requestQueue.end(),
                        [&](const QueueEntry &entry) { return isWrite(entry.item.get()); });
-}
-
-void KeyboardAction::readReply(KB2ReportBuffer &buffer, int deadlineMs, uint8_t requestCommand)
-{
-    std::lock_guard device(deviceLock());
-    buffer.readReply(
-        [this](uint8_t *report, int length, int timeoutMs) { return readReport(report, length, timeoutMs); },
-        deadlineMs, requestCommand);
-}
-
-int KeyboardAction::commitKeyboardReslove(const STU_BoardQueueItem &item)
-{
-    assertOnThread(this, "KeyboardAction::commitKeyboardReslove");
-    const uint8_t command = item.frame.command();
-    KB2ReportBuffer buffer;
-    readReply(buffer, replyDeadlineFor(command, timings()), command);
-    const KB2ReportBuffer::Frames frames = buffer.frames();
-    if (frames.valid.empty()) {
-        qCDebug(lcKB2Frames, "kb2_len<====>%d", frames.error);
-        // A bulk colour write's echo is not waited for: a late one is read
-        // by the next exchange.
-        if (command != KB2CmdKeyColours)
-            reportFailure(item.request.type, command, NoReply);
-        return -8;
-    }
-    if (frames.error != 0)
-        qCDebug(lcKB2Frames, "kb2_len<====>%d (reports beside the reply skipped)", frames.error);
-    int result = 0;
-    bool answered = false;
-    for (const KB2Frame &reply : frames.valid) {
-        const bool answers = kb2_is_reply_to(reply.command(), command);
-        answered = answered || answers;
-        if (reply.status() != 0) {
-            // A late refusal of an earlier request is reported by its command.
-            const uint8_t refused = answers ? command : uint8_t(reply.command() & ~kKB2ReplyFlag);
-            reportFailure(answers ? item.request.type : KB2ReqNone, refused, Refused);
-            result = -1;
-            continue;
-        }
-        dispatchReply(reply);
-        result = 0;
-    }
-    if (!answered && command != KB2CmdKeyColours)
-        reportFailure(item.request.type, command, NoReply);
-    return result;
 }

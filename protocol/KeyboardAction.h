@@ -2,8 +2,10 @@
 
 #include "HidUSB.h"
 #include "KB2ActionData.h"
-#include "KB2ReportBuffer.h"
+#include "KB2Exchange.h"
+#include "KB2ModelSink.h"
 #include "KB2Request.h"
+#include "KB2Sweeps.h"
 #include "KB2Timings.h"
 
 #include <QColor>
@@ -15,11 +17,9 @@
 #include <QVariant>
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <mutex>
 
@@ -27,6 +27,12 @@
 // queued requests one exchange at a time, runs the read sweeps and the live
 // streams, decodes what the keyboard answers into the model and reports it
 // through the signals below (emitted on the worker thread).
+//
+// It is made of parts: the transport (HidUSB, the handle), the device model
+// (KB2ActionData, which hands its records back here to be queued), the
+// exchange (KB2Exchange: write, read the reply, check it) and the sweeps and
+// streams (KB2Sweeps). The worker itself keeps the queue and the thread,
+// dispatches replies and stores them.
 //
 // Threads. The GUI thread (the thread that created the worker) calls the
 // connection, mode and request operations; everything else runs on the
@@ -62,8 +68,8 @@
 // announced by sigKB2RequestFailed.
 class KeyboardAction
     : public QThread
-    , public HidUSB
-    , public KB2ActionData
+    , private KB2ModelSink
+    , private KB2Sweeps::Host
 {
     Q_OBJECT
 
@@ -79,7 +85,15 @@ public:
     };
 
     static KeyboardAction *instance();
+    // The instance if instance() made it already; never makes one, so that
+    // a test's reset between cases leaves hidapi alone.
+    static KeyboardAction *existingInstance();
     ~KeyboardAction() override;
+
+    // The device model: the records read from the keyboard and the setters
+    // that send the screen's values to it.
+    KB2ActionData *model() { return &m_model; }
+    const KB2ActionData *model() const { return &m_model; }
 
     // --- Connection (GUI thread) -------------------------------------------
     // Asynchronous forms: the work runs on the worker thread (started by the
@@ -118,6 +132,10 @@ public:
     void stopCalibration();
     // Queues the lighting and sensitivity reads, then the full sweep.
     void readBoardConfig();
+    // The read-out after the basic information has arrived: the keyboard's
+    // name, its polling rate, its travel precision, the six layout rows in
+    // pairs, then readBoardConfig().
+    void queueReadOut();
     // Ends the worker thread, waiting at most waitMs for the step in
     // progress; the worker does nothing afterwards. False when it did not
     // end in time. Called by itself when the application's event loop ends
@@ -138,13 +156,6 @@ public:
     // Encodes the request and queues it; a type that sends nothing is
     // dropped. Any thread.
     void pushRequest(const STU_BoardRequest &request);
-
-    void commitBoardData(const QVariant &record) override;
-    void publishLayoutDB(const QVariant &touchMap) override;
-    void publishLayoutKey(const QVariant &layerMap) override;
-    void publishLayoutDis(const KB2Plane16 &travel, const KB2Plane16 &press,
-                          const KB2Plane16 &release) override;
-    void publishAdvancedKey(const QVariant &bindMap) override;
 
     // Synchronous exchange on the calling thread: 0 and the reply in `frame`,
     // -1 five failed writes or a non-zero status (or a firmware transfer
@@ -187,6 +198,7 @@ signals:
     void sigUpdateADCChangeData(ushort value);
     void sigUpdateMMData(QList<QList<quint16>> depths, QList<QList<quint8>> states);
     void sigKB2KeyboardName(QString name);
+    // The keyboard's travel precision, stored in the model before this.
     void sigKB2PrecisionData(double stepMm, ushort minUm, ushort maxUm);
 
     // --- Added after the specified signals ----------------------------------
@@ -210,34 +222,26 @@ private:
         std::unique_ptr<STU_BoardQueueItem> item;
         int mode = -1;
     };
-
-    // Outcome of one write-and-read of a sweep or stream step.
-    // Replied: the step's reply, status 0. Other: a valid reply, none to this
-    // step (or a generic one). Failed: the step's reply with a non-zero status.
-    enum class Exchange {
-        Replied,
-        Other,
-        BadFrame,
-        Failed,
-        WriteFailed
-    };
-    static bool stepFailed(Exchange result)
-    {
-        return result != Exchange::Replied && result != Exchange::Other;
-    }
-
-    // One matrix read of a stream pass; its reply time-out is a field of
-    // KB2Timings.
-    struct StreamStep {
-        uint8_t item;
-        uint8_t part;
-        int KB2Timings::*replyMs;
-    };
+    using Batch = std::deque<std::unique_ptr<STU_BoardQueueItem>>;
 
     // Connection work handed to the worker thread.
     using Job = std::function<void()>;
 
     KeyboardAction();
+
+    // --- KB2ModelSink: the model's records are queued, its maps signalled.
+    void commitBoardData(const QVariant &record) override;
+    void publishLayoutDB(const QVariant &touchMap) override;
+    void publishLayoutKey(const QVariant &layerMap) override;
+    void publishLayoutDis(const KB2Plane16 &travel, const KB2Plane16 &press,
+                          const KB2Plane16 &release) override;
+    void publishAdvancedKey(const QVariant &bindMap) override;
+
+    // --- KB2Sweeps::Host.
+    void takeLateReply(const KB2Frame &reply) override { dispatchReply(reply); }
+    void reportSweepFailure(int requestType, int command, KB2Exchange::Outcome outcome) override;
+    // Waits up to ms unless the worker is stopping or woken.
+    void pause(int ms) override;
 
     // Connection work, on whichever thread calls it.
     int doConnect();
@@ -249,86 +253,56 @@ private:
     // Runs the queued connection work (worker thread).
     void runJobs();
     void queueModeChange(int mode);
-    void enterMode(int mode);
     bool streamInterrupted();
     void resetWorkerState();
 
     // Logs a warning and announces it (worker thread).
     void reportFailure(int requestType, int command, Failure failure);
-    static Failure failureOf(Exchange result);
+    static Failure failureOf(KB2Exchange::Outcome outcome);
 
-    // Queue pass and reply decoding (worker thread).
+    // Queue pass (worker thread).
     void processRequests();
-    void exchangeRequests(std::deque<std::unique_ptr<STU_BoardQueueItem>> &batch);
-    void requeueFront(std::deque<std::unique_ptr<STU_BoardQueueItem>> &batch);
-    void dropRequests(std::deque<std::unique_ptr<STU_BoardQueueItem>> &batch);
+    void exchangeRequests(Batch &batch);
+    void requeueFront(Batch &batch);
+    void dropRequests(Batch &batch);
     // Whether a write of this record type waits behind the exchange in
     // progress: a reply to an older write must not overwrite what the
     // newer one is about to set.
     bool newerWriteWaiting(int requestType) const;
-    // Reads and decodes the reply to `item`, which was just written.
-    int commitKeyboardReslove(const STU_BoardQueueItem &item);
-    // Reads until the reply to `requestCommand` has arrived whole, then takes
-    // what else is already waiting; gives up at the deadline.
-    void readReply(KB2ReportBuffer &buffer, int deadlineMs, uint8_t requestCommand);
-    void dispatchReply(const KB2Frame &reply);
-    void decodeSystemItem(const KB2Frame &reply);
-    void decodeBoardInfo(const KB2Frame &reply);
-    void decodeLighting(const KB2Frame &reply);
-    void decodeMacroActions(const KB2Frame &reply);
-    void decodeKeyParams(const KB2Frame &reply);
-    void decodeMT(const KB2Frame &reply);
-    void decodeTGL(const KB2Frame &reply);
-    void decodeDKS(const KB2Frame &reply);
-    void decodeMPT(const KB2Frame &reply);
-    void decodeEND(const KB2Frame &reply);
-    void decodeSensitivity(const KB2Frame &reply);
-    void decodeLayoutRows(const KB2Frame &reply);
 
-    // Sweeps and streams (worker thread), one step per turn.
-    void readBoardSweep();
-    void readKeyLayerSweep();
-    void readKeyRgbSweep();
-    void readAdjustingStream();
-    void readKeyTestStream();
-    Exchange exchangeStep(const KB2Frame &request, int timeoutMs, uint8_t replyCommand, KB2Frame &reply);
-    void buildKeyRead(KB2Frame &frame, int &cursor, int param) const;
-    void storeLayerEntry(STU_BoardFromLayout &layout, uint16_t keyValue, int layer, uint16_t value);
-    // The steps of one stream pass in order, each whole reply of the item
-    // asked for handed to `take`; false when the pass ended early.
-    bool streamPass(int mode, std::initializer_list<StreamStep> steps,
-                    const std::function<void(uint8_t item, const KB2Frame &reply)> &take);
-    void endBoardSweep(bool failed, Failure failure = NoReply, uint8_t command = 0x23);
-    // Starts a stream pass no sooner than streamPeriodMs after the last.
-    void paceStream(int periodMs);
-    // Waits up to ms unless the worker is stopping or woken.
-    void pause(int ms);
+    // Replies (worker thread, KeyboardActionReplies.cpp): what one exchange
+    // of a queued request brought, decoded in arrival order; the result
+    // logged with the exchange.
+    int commitKeyboardReslove(const STU_BoardQueueItem &item, const KB2Exchange::Result &result);
+    void dispatchReply(const KB2Frame &reply);
+    void takeSystemItem(const KB2Frame &reply);
+    void takeBoardInfo(const KB2Frame &reply);
+    void takeLighting(const KB2Frame &reply);
+    void takeMacroActions(const KB2Frame &reply);
+    void takeKeyParams(const KB2Frame &reply);
+    void takeMT(const KB2Frame &reply);
+    void takeTGL(const KB2Frame &reply);
+    void takeDKS(const KB2Frame &reply);
+    void takeMPT(const KB2Frame &reply);
+    void takeEND(const KB2Frame &reply);
+    void takeSensitivity(const KB2Frame &reply);
+    void takeLayoutRows(const KB2Frame &reply);
+
+    HidUSB m_transport;
+    KB2ActionData m_model;
+    KB2Exchange m_exchange;
+    KB2Sweeps m_sweeps;
 
     std::atomic<bool> m_running{true};
     std::atomic<bool> m_firstWriteDelay{false};
-    std::atomic<int> m_runMode{KB2ModeQueue};
     // Closes asked for and not yet done by the worker.
     std::atomic<int> m_closesPending{0};
-    // Layout rows (bit per row) that arrived since the first pair was asked
-    // for; a read-out needs all six.
-    std::atomic<int> m_layoutRows{0};
     // std primitives, so thread checkers see what they order.
     mutable std::mutex m_queueMutex;
     std::condition_variable m_wake;
     std::deque<QueueEntry> m_requestQueue;
     std::deque<Job> m_jobs;
-    // A leaf lock: taken alone, also while the device lock is held.
-    mutable std::mutex m_timingsMutex;
-    KB2Timings m_timings;
 
     // Worker thread only.
-    const std::deque<std::unique_ptr<STU_BoardQueueItem>> *m_batchInFlight = nullptr;
-    QMap<int, QColor> m_keyColorMap;
-    bool m_streamFailureReported = false;
-    std::chrono::steady_clock::time_point m_lastStreamPass;
-    int m_boardSweepPlane = 0;
-    int m_boardSweepCell = -1;
-    int m_layerSweepPlane = 0;
-    int m_layerSweepCell = -1;
-    int m_rgbSweepCell = -1;
+    const Batch *m_batchInFlight = nullptr;
 };

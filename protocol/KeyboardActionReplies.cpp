@@ -1,4 +1,5 @@
-// Decoding of the keyboard's replies to queued requests.
+// What the keyboard answers to queued requests: read by the codec
+// (KB2Commands), stored in the model and announced here.
 
 #include "KeyboardAction.h"
 
@@ -7,18 +8,14 @@
 #include "KB2Log.h"
 #include "SessionState.h"
 #include "SoftwareConfig.h"
+#include "ThreadCheck.h"
+#include "TravelUnits.h"
 
 #include <QStringList>
-
-#include <algorithm>
-#include <cstring>
 
 namespace {
 
 constexpr const char *kDecoder = "commitKeyboardReslove";
-constexpr int kNameSize = 32;
-constexpr int kLayoutRowBytes = 21;
-constexpr int kPollingRateCount = 7; // 8 kHz ... 125 Hz
 
 enum KB2Reply : uint8_t {
     KB2ReplySystem = 0x80,
@@ -36,53 +33,67 @@ enum KB2Reply : uint8_t {
     KB2ReplyLayoutRows = 0xAB
 };
 
-// A reply shorter than its layout is not read: the bytes past it are not
-// the keyboard's.
-bool carries(const KB2Frame &reply, int bytes)
-{
-    if (reply.payloadLength() >= bytes)
-        return true;
-    qCWarning(lcKB2, "reply 0x%02X too short: %d payload bytes, %d expected", reply.command(),
-              reply.payloadLength(), bytes);
-    return false;
-}
-
 uint16_t keyValueOf(uint8_t keyByte) { return kb2KeyCodeTable[keyByte]; }
 
-// Text of up to `size` bytes at a payload index, cut at the first NUL.
-QString textAt(const KB2Frame &reply, int index, int size)
-{
-    const int available = std::clamp(reply.payloadLength() - index, 0, size);
-    const char *begin = reinterpret_cast<const char *>(reply.payload() + index);
-    const char *end = std::find(begin, begin + available, '\0');
-    return QString::fromUtf8(begin, int(end - begin));
-}
-
 } // namespace
+
+int KeyboardAction::commitKeyboardReslove(const STU_BoardQueueItem &item, const KB2Exchange::Result &result)
+{
+    assertOnThread(this, "KeyboardAction::commitKeyboardReslove");
+    const uint8_t command = item.frame.command();
+    // A bulk colour write's echo is not waited for: a late one is read by the
+    // next exchange.
+    const bool echoWanted = command != KB2CmdKeyColours;
+    if (result.frames.empty()) {
+        qCDebug(lcKB2Frames, "kb2_len<====>%d", result.error);
+        if (echoWanted)
+            reportFailure(item.request.type, command, NoReply);
+        return -8;
+    }
+    if (result.error != 0)
+        qCDebug(lcKB2Frames, "kb2_len<====>%d (reports beside the reply skipped)", result.error);
+    int read = 0;
+    for (const KB2Frame &reply : result.frames) {
+        const bool answers = kb2_is_reply_to(reply.command(), command);
+        if (reply.status() != 0) {
+            // A late refusal of an earlier request is reported by its command.
+            const uint8_t refused = answers ? command : uint8_t(reply.command() & ~kKB2ReplyFlag);
+            reportFailure(answers ? item.request.type : KB2ReqNone, refused, Refused);
+            read = -1;
+            continue;
+        }
+        dispatchReply(reply);
+        read = 0;
+    }
+    if (!result.reply() && echoWanted)
+        reportFailure(item.request.type, command, NoReply);
+    return read;
+}
 
 void KeyboardAction::dispatchReply(const KB2Frame &reply)
 {
     switch (reply.command()) {
-    case KB2ReplySystem: decodeSystemItem(reply); break;
-    case KB2ReplyBoardInfo: decodeBoardInfo(reply); break;
+    case KB2ReplySystem: takeSystemItem(reply); break;
+    case KB2ReplyBoardInfo: takeBoardInfo(reply); break;
     case KB2ReplyMatrix: qCDebug(lcKB2Frames) << "收到矩阵传回的数据" << kb2_get_u8(reply, 1); break;
-    case KB2ReplyLighting: decodeLighting(reply); break;
-    case KB2ReplyMacro: decodeMacroActions(reply); break;
-    case KB2ReplyKeyParams: decodeKeyParams(reply); break;
-    case KB2ReplyMT: decodeMT(reply); break;
-    case KB2ReplyTGL: decodeTGL(reply); break;
-    case KB2ReplyDKS: decodeDKS(reply); break;
-    case KB2ReplyMPT: decodeMPT(reply); break;
-    case KB2ReplyEND: decodeEND(reply); break;
-    case KB2ReplySensitivity: decodeSensitivity(reply); break;
-    case KB2ReplyLayoutRows: decodeLayoutRows(reply); break;
+    case KB2ReplyLighting: takeLighting(reply); break;
+    case KB2ReplyMacro: takeMacroActions(reply); break;
+    case KB2ReplyKeyParams: takeKeyParams(reply); break;
+    case KB2ReplyMT: takeMT(reply); break;
+    case KB2ReplyTGL: takeTGL(reply); break;
+    case KB2ReplyDKS: takeDKS(reply); break;
+    case KB2ReplyMPT: takeMPT(reply); break;
+    case KB2ReplyEND: takeEND(reply); break;
+    case KB2ReplySensitivity: takeSensitivity(reply); break;
+    case KB2ReplyLayoutRows: takeLayoutRows(reply); break;
     default: break;
     }
 }
 
-void KeyboardAction::decodeSystemItem(const KB2Frame &r)
+void KeyboardAction::takeSystemItem(const KB2Frame &r)
 {
-    if (!carries(r, 2))
+    const std::optional<KB2SystemReply> system = kb2_read_system(r);
+    if (!system)
         return;
     if (lcKB2Frames().isDebugEnabled()) {
         QStringList bytes;
@@ -90,218 +101,191 @@ void KeyboardAction::decodeSystemItem(const KB2Frame &r)
             bytes << QString::number(kb2_get_u8(r, i));
         qCDebug(lcKB2Frames).noquote() << "查询win or mac 返回数据：" << bytes.join(QLatin1Char(' '));
     }
-
-    const uint8_t item = kb2_get_u8(r, 1);
-    const uint8_t value = kb2_get_u8(r, 2);
-    switch (item) {
+    switch (system->item) {
     case KB2ItemQueryWin:
-    case KB2ItemQueryMac: {
-        if (!carries(r, 3))
-            return;
-        const bool win = item == KB2ItemQueryWin;
-        if (value == 1)
-            emit sigKB2SYSModeInfo(win ? 0 : 1);
-        else if (value == 0xFF)
-            emit sigKB2SYSModeInfo(win ? 2 : 3);
+    case KB2ItemQueryMac:
+        if (const std::optional<int> mode = kb2_read_os_mode(r))
+            emit sigKB2SYSModeInfo(*mode);
         break;
-    }
-    case KB2ItemQueryPrecision: {
-        if (!carries(r, 7))
-            return;
-        const uint16_t minUm = kb2_get_u16(r, 3);
-        const uint16_t maxUm = kb2_get_u16(r, 5);
-        // The travel sliders divide by the step and count from min to max.
-        if (value == 0 || maxUm <= minUm) {
-            qCWarning(lcKB2) << "precision report dropped: step" << value << "min" << minUm << "max" << maxUm;
-            return;
+    case KB2ItemQueryPrecision:
+        if (const std::optional<KB2TravelLimits> limits = kb2_read_precision(r)) {
+            // The model keeps what it clamps to; the windows hear of it after.
+            m_model.setTravelLimits(*limits);
+            setTouchDisDecimals(travelDecimalsForStep(limits->stepUm));
+            emit sigKB2PrecisionData(limits->stepUm / 1000.0, limits->minUm, limits->maxUm);
         }
-        setTouchDisDecimals(value % 10 == 0 ? 2 : 3);
-        emit sigKB2PrecisionData(value / 1000.0, minUm, maxUm);
         break;
-    }
-    case KB2ItemQueryName: emit sigKB2KeyboardName(textAt(r, 2, kNameSize)); break;
+    case KB2ItemQueryName: emit sigKB2KeyboardName(kb2_read_name(r)); break;
     case KB2ItemPollingRate:
-        if (!carries(r, 3))
-            return;
-        if (value >= kPollingRateCount) {
-            qCWarning(lcKB2) << "polling-rate index out of range:" << value;
-            return;
-        }
-        setRateOfReturnIndex(value);
+        if (const std::optional<uint8_t> index = kb2_read_polling_rate(r))
+            setRateOfReturnIndex(*index);
         break;
     default: break;
     }
 }
 
-void KeyboardAction::decodeBoardInfo(const KB2Frame &r)
+void KeyboardAction::takeBoardInfo(const KB2Frame &r)
 {
-    if (!carries(r, 8))
+    if (!kb2_reply_carries(r, 8))
         return;
     const QVariant info = QVariant::fromValue(kb2_read_board_info(r));
-    storeBoardRecord(info);
+    m_model.storeBoardRecord(info);
     emit sigKB2DeviceInfo(info);
 }
 
-void KeyboardAction::decodeLighting(const KB2Frame &r)
+void KeyboardAction::takeLighting(const KB2Frame &r)
 {
-    if (!carries(r, 43))
+    const std::optional<STU_BoardFromPRGB> rec = kb2_read_prgb(r);
+    if (!rec)
         return;
-    STU_BoardFromPRGB rec;
-    rec.background = kb2_get_u32(r, 1);
-    for (int i = 0; i < 8; ++i)
-        rec.colors[size_t(i)] = kb2_get_u32(r, 5 + 4 * i);
-    rec.bitmap = kb2_get_u8(r, 37);
-    rec.grayscale = kb2_get_u8(r, 38);
-    rec.rgb_mode = kb2_get_u8(r, 39);
-    rec.rgb_speed = kb2_get_u8(r, 40);
-    rec.rgb_sleep = kb2_get_u8(r, 41);
-    rec.rgb_color = kb2_get_u8(r, 42);
     qCDebug(lcKB2Frames,
             "[%s--%d] cmd:0x%02X background:0x%08X bitmap:0x%02X grayscale:%3d rgb_mode:%2d "
             "rgb_speed:%d rgb_sleep:%3d rgb_color:%d",
-            kDecoder, 1928, r.command(), rec.background, rec.bitmap, rec.grayscale, rec.rgb_mode,
-            rec.rgb_speed, rec.rgb_sleep, rec.rgb_color);
+            kDecoder, 1928, r.command(), rec->background, rec->bitmap, rec->grayscale, rec->rgb_mode,
+            rec->rgb_speed, rec->rgb_sleep, rec->rgb_color);
     if (newerWriteWaiting(KB2ReqLighting)) {
         qCDebug(lcKB2Frames) << "lighting reply passed over: a newer lighting write follows";
         return;
     }
-    const QVariant record = QVariant::fromValue(rec);
-    storeBoardRecord(record);
+    const QVariant record = QVariant::fromValue(*rec);
+    m_model.storeBoardRecord(record);
     emit sigKB2ColorLights(record);
-    emit sigKB2SuperVelocity((rec.bitmap & STU_BoardFromPRGB::SuperResponse) != 0);
+    emit sigKB2SuperVelocity((rec->bitmap & STU_BoardFromPRGB::SuperResponse) != 0);
 }
 
-void KeyboardAction::decodeMacroActions(const KB2Frame &r)
+void KeyboardAction::takeMacroActions(const KB2Frame &r)
 {
-    if (!carries(r, 4))
+    const std::optional<STU_BoardFromMACRO> rec = kb2_read_macro(r);
+    if (!rec)
         return;
     const int words = std::clamp((r.payloadLength() - 4) / 4, 0, STU_BoardFromMACRO::kMaxActions);
     for (int i = 0; i < words; ++i) {
         qCDebug(lcKB2Frames, "read [%s--%d] [%2d] cmd:0x%02X offset:%2d len:%2d micro:0x%04X", kDecoder, 1885,
-                i, r.command(), kb2_get_u16(r, 1), kb2_get_u8(r, 3), kb2_get_u32(r, 4 + 4 * i));
+                i, r.command(), rec->offset, rec->count, rec->action[size_t(i)]);
     }
 }
 
-void KeyboardAction::decodeKeyParams(const KB2Frame &r)
+void KeyboardAction::takeKeyParams(const KB2Frame &r)
 {
-    kb2_for_each_entry(r, STU_BoardFromKey::kEntries, 4, [&](int, int at) {
-        const uint16_t keyValue = keyValueOf(kb2_get_u8(r, at));
-        const uint8_t param = kb2_get_u8(r, at + 1);
-        const uint16_t value = kb2_get_u16(r, at + 2);
+    const KB2Entries<STU_BoardFromKey> entries = kb2_read_key(r);
+    for (size_t i = 0; i < size_t(entries.count); ++i) {
+        const uint16_t keyValue = keyValueOf(entries.record.key[i]);
+        const uint8_t param = entries.record.param[i];
+        const uint16_t value = entries.record.value[i];
         if (param <= 3) {
-            addBoardKeyBase(keyValue, param, value);
+            m_model.addBoardKeyBase(keyValue, param, value);
         } else if (param == KB2ParamKeyMode) {
             // The work mode comes from the value, as in the full sweep: the
             // echo of a rapid-trigger write must keep the key in rapid
             // trigger, or leaving it later would send nothing.
             if ((value & kKB2KeyModeBindMask) == 6)
-                addBoardMacro(keyValue);
+                m_model.addBoardMacro(keyValue);
             else
-                addBoardKeyTouch(keyValue, kb2_work_mode_of_key_mode(value));
+                m_model.addBoardKeyTouch(keyValue, kb2_work_mode_of_key_mode(value));
         }
-    });
+    }
 }
 
 // The advanced-key replies skip entries not in use (key byte 0xFF): they
 // name no key, and key value 0 would bind the "none" key.
 
-void KeyboardAction::decodeMT(const KB2Frame &r)
+void KeyboardAction::takeMT(const KB2Frame &r)
 {
-    constexpr int kEntries = STU_BoardFromMT::kEntries;
-    kb2_for_each_entry(r, kEntries, 4, [&](int i, int at) {
+    const KB2Entries<STU_BoardFromMT> entries = kb2_read_mt(r);
+    const STU_BoardFromMT &e = entries.record;
+    for (size_t i = 0; i < size_t(entries.count); ++i) {
         qCDebug(lcKB2Frames, "[%s--%d] [%2d] cmd:0x%02X key:0x%02X DKS1:0x%02X DKS2:0x%02X delay:%2d",
-                kDecoder, 1755, i, r.command(), kb2_get_u8(r, at), kb2_get_u8(r, at + 1),
-                kb2_get_u8(r, at + 2), kb2_get_u8(r, at + 3));
-    });
-    kb2_for_each_entry(r, kEntries, 4, [&](int, int at) {
-        const uint8_t key = kb2_get_u8(r, at);
-        if (key != kKB2NoKey)
-            addBoardMT(keyValueOf(key), kb2_get_u8(r, at + 1), kb2_get_u8(r, at + 2), kb2_get_u8(r, at + 3));
-    });
+                kDecoder, 1755, int(i), r.command(), e.key[i], e.holdKey[i], e.tapKey[i], e.time[i]);
+    }
+    for (size_t i = 0; i < size_t(entries.count); ++i) {
+        if (e.key[i] != kKB2NoKey)
+            m_model.addBoardMT(keyValueOf(e.key[i]), e.holdKey[i], e.tapKey[i], e.time[i]);
+    }
 }
 
-void KeyboardAction::decodeTGL(const KB2Frame &r)
+void KeyboardAction::takeTGL(const KB2Frame &r)
 {
-    constexpr int kEntries = STU_BoardFromTGL::kEntries;
-    kb2_for_each_entry(r, kEntries, 3, [&](int i, int at) {
-        qCDebug(lcKB2Frames, "[%s--%d] [%2d] cmd:0x%02X key:0x%02X DKS1:0x%02X delay:%2d", kDecoder, 1777, i,
-                r.command(), kb2_get_u8(r, at), kb2_get_u8(r, at + 1), kb2_get_u8(r, at + 2));
-    });
-    kb2_for_each_entry(r, kEntries, 3, [&](int, int at) {
-        const uint8_t key = kb2_get_u8(r, at);
-        if (key != kKB2NoKey)
-            addBoardTGL(keyValueOf(key), kb2_get_u8(r, at + 1), kb2_get_u8(r, at + 2));
-    });
+    const KB2Entries<STU_BoardFromTGL> entries = kb2_read_tgl(r);
+    const STU_BoardFromTGL &e = entries.record;
+    for (size_t i = 0; i < size_t(entries.count); ++i) {
+        qCDebug(lcKB2Frames, "[%s--%d] [%2d] cmd:0x%02X key:0x%02X DKS1:0x%02X delay:%2d", kDecoder, 1777,
+                int(i), r.command(), e.key[i], e.toggleKey[i], e.time[i]);
+    }
+    for (size_t i = 0; i < size_t(entries.count); ++i) {
+        if (e.key[i] != kKB2NoKey)
+            m_model.addBoardTGL(keyValueOf(e.key[i]), e.toggleKey[i], e.time[i]);
+    }
 }
 
-void KeyboardAction::decodeDKS(const KB2Frame &r)
+void KeyboardAction::takeDKS(const KB2Frame &r)
 {
-    kb2_for_each_entry(r, STU_BoardFromTDKS::kEntries, 11, [&](int, int at) {
-        const uint8_t key = kb2_get_u8(r, at);
-        if (key == kKB2NoKey)
-            return;
+    const KB2Entries<STU_BoardFromTDKS> entries = kb2_read_tdks(r);
+    const STU_BoardFromTDKS &e = entries.record;
+    for (size_t i = 0; i < size_t(entries.count); ++i) {
+        if (e.key[i] == kKB2NoKey)
+            continue;
         std::array<uint8_t, 4> bindKeys{};
         std::array<uint8_t, 4> actions{};
-        for (int j = 0; j < 4; ++j) {
-            bindKeys[size_t(j)] = kb2_get_u8(r, at + 1 + j);
-            actions[size_t(j)] = kb2_get_u8(r, at + 5 + j);
+        for (size_t j = 0; j < 4; ++j) {
+            bindKeys[j] = e.bindKey[j][i];
+            actions[j] = e.action[j][i];
         }
-        addBoardDKS(keyValueOf(key), bindKeys, actions, kb2_get_u16(r, at + 9));
-    });
+        m_model.addBoardDKS(keyValueOf(e.key[i]), bindKeys, actions, e.travel[i]);
+    }
 }
 
-void KeyboardAction::decodeMPT(const KB2Frame &r)
+void KeyboardAction::takeMPT(const KB2Frame &r)
 {
-    constexpr int kEntries = STU_BoardFromDDKS::kEntries;
-    kb2_for_each_entry(r, kEntries, 10, [&](int i, int at) {
+    const KB2Entries<STU_BoardFromDDKS> entries = kb2_read_ddks(r);
+    const STU_BoardFromDDKS &e = entries.record;
+    for (size_t i = 0; i < size_t(entries.count); ++i) {
         qCDebug(lcKB2Frames,
                 "[%s--%d] [%2d] cmd:0x%02X key:0x%02X DKS1:0x%02X DKS2:0x%02X DKS3:0x%02X dB1:0x%02X "
                 "dB2:0x%02X dB3:0x%02X",
-                kDecoder, 1838, i, r.command(), kb2_get_u8(r, at), kb2_get_u8(r, at + 1),
-                kb2_get_u8(r, at + 2), kb2_get_u8(r, at + 3), kb2_get_u16(r, at + 4), kb2_get_u16(r, at + 6),
-                kb2_get_u16(r, at + 8));
-    });
-    kb2_for_each_entry(r, kEntries, 10, [&](int, int at) {
-        const uint8_t key = kb2_get_u8(r, at);
-        if (key == kKB2NoKey)
-            return;
+                kDecoder, 1838, int(i), r.command(), e.key[i], e.bindKey[0][i], e.bindKey[1][i],
+                e.bindKey[2][i], e.travel[0][i], e.travel[1][i], e.travel[2][i]);
+    }
+    for (size_t i = 0; i < size_t(entries.count); ++i) {
+        if (e.key[i] == kKB2NoKey)
+            continue;
         std::array<uint8_t, 3> bindKeys{};
         std::array<uint16_t, 3> travels{};
-        for (int j = 0; j < 3; ++j) {
-            bindKeys[size_t(j)] = kb2_get_u8(r, at + 1 + j);
-            travels[size_t(j)] = kb2_get_u16(r, at + 4 + 2 * j);
+        for (size_t j = 0; j < 3; ++j) {
+            bindKeys[j] = e.bindKey[j][i];
+            travels[j] = e.travel[j][i];
         }
-        addBoardMPT(keyValueOf(key), bindKeys, travels);
-    });
+        m_model.addBoardMPT(keyValueOf(e.key[i]), bindKeys, travels);
+    }
 }
 
-void KeyboardAction::decodeEND(const KB2Frame &r)
+void KeyboardAction::takeEND(const KB2Frame &r)
 {
-    constexpr int kEntries = STU_BoardFromEND::kEntries;
-    kb2_for_each_entry(r, kEntries, 2, [&](int i, int at) {
-        qCDebug(lcKB2Frames, "[%s--%d] [%2d] cmd:0x%02X key:0x%02X DKS1:0x%02X", kDecoder, 1863, i,
-                r.command(), kb2_get_u8(r, at), kb2_get_u8(r, at + 1));
-    });
-    kb2_for_each_entry(r, kEntries, 2, [&](int, int at) {
-        const uint8_t key = kb2_get_u8(r, at);
-        if (key != kKB2NoKey)
-            addBoardEND(keyValueOf(key), kb2_get_u8(r, at + 1));
-    });
+    const KB2Entries<STU_BoardFromEND> entries = kb2_read_end(r);
+    const STU_BoardFromEND &e = entries.record;
+    for (size_t i = 0; i < size_t(entries.count); ++i) {
+        qCDebug(lcKB2Frames, "[%s--%d] [%2d] cmd:0x%02X key:0x%02X DKS1:0x%02X", kDecoder, 1863, int(i),
+                r.command(), e.key[i], e.pairKey[i]);
+    }
+    for (size_t i = 0; i < size_t(entries.count); ++i) {
+        if (e.key[i] != kKB2NoKey)
+            m_model.addBoardEND(keyValueOf(e.key[i]), e.pairKey[i]);
+    }
 }
 
-void KeyboardAction::decodeSensitivity(const KB2Frame &r)
+void KeyboardAction::takeSensitivity(const KB2Frame &r)
 {
-    if (!carries(r, 15))
+    const std::optional<STU_BoardFromDB> read = kb2_read_db(r);
+    if (!read)
         return;
     // The reply carries no per-key planes: the model's stay.
-    STU_BoardFromDB rec = boardRecord(KB2ReqSensitivity).value<STU_BoardFromDB>();
-    rec.ticks = kb2_get_u16(r, 1);
-    rec.gdBi = kb2_get_u16(r, 3);
-    rec.dt_dB = kb2_get_u16(r, 5);
-    rec.dt_RdB = kb2_get_u16(r, 7);
-    rec.db1 = kb2_get_u16(r, 9);
-    rec.db2 = kb2_get_u16(r, 11);
-    rec.db3 = kb2_get_u16(r, 13);
+    STU_BoardFromDB rec = m_model.boardRecord(KB2ReqSensitivity).value<STU_BoardFromDB>();
+    rec.ticks = read->ticks;
+    rec.gdBi = read->gdBi;
+    rec.dt_dB = read->dt_dB;
+    rec.dt_RdB = read->dt_RdB;
+    rec.db1 = read->db1;
+    rec.db2 = read->db2;
+    rec.db3 = read->db3;
     qCDebug(lcKB2Frames,
             "[%s--%d] [%2d] cmd:0x%02X Mask:[%02XH %02XH %02XH %02XH %02XH %02XH] ticks：%4d gdBi:%2d "
             "dt_dB:%2d dt_RdB:%2d db1:%2d db2:%2d db3:%2d",
@@ -312,41 +296,32 @@ void KeyboardAction::decodeSensitivity(const KB2Frame &r)
         return;
     }
     const QVariant record = QVariant::fromValue(rec);
-    storeBoardRecord(record);
+    m_model.storeBoardRecord(record);
     emit sigKB2Sensitivity(record);
 }
 
-void KeyboardAction::decodeLayoutRows(const KB2Frame &r)
+void KeyboardAction::takeLayoutRows(const KB2Frame &r)
 {
-    if (!carries(r, 45))
+    const std::optional<KB2LayoutRows> layout = kb2_read_layout_rows(r);
+    if (!layout)
         return;
     SoftwareConfig *config = SoftwareConfig::instance();
-    const uint8_t rowA = kb2_get_u8(r, 1);
-    const uint8_t rowB = kb2_get_u8(r, 23);
-    if (rowA == 0) {
-        clearOriginalKeyRows();
+    if (layout->firstRow == 0) {
+        m_model.clearOriginalKeyRows();
         config->clearKeyMatrix();
-        m_layoutRows = 0;
+        m_sweeps.expectLayout();
     }
-    const struct {
-        uint8_t row;
-        int first;
-    } rows[] = {{rowA, 2}, {rowB, 24}};
-    for (const auto &row : rows) {
-        if (row.row >= kKB2Rows) {
-            qCWarning(lcKB2) << "layout row out of range ignored:" << row.row;
-            continue;
-        }
+    for (const KB2LayoutRows::Row &row : layout->rows) {
         QList<int> keyBytes;
-        for (int c = 0; c < kLayoutRowBytes; ++c) {
-            const uint8_t keyByte = kb2_get_u8(r, row.first + c);
+        for (int c = 0; c < KB2LayoutRows::kColumns; ++c) {
+            const uint8_t keyByte = row.keys[size_t(c)];
             config->setMatrixKey(row.row, c, keyByte);
             if (keyByte != 0)
                 keyBytes.append(keyByte);
         }
-        addOriginalKeyRow(row.row, keyBytes);
-        m_layoutRows |= 1 << row.row;
+        m_model.addOriginalKeyRow(row.row, keyBytes);
+        m_sweeps.layoutRowArrived(row.row);
     }
-    if (rowB == kKB2Rows - 1)
-        emit sigKB2OriginalKeyValueMap(originalKeyValueMap());
+    if (layout->lastRow == kKB2Rows - 1)
+        emit sigKB2OriginalKeyValueMap(m_model.originalKeyValueMap());
 }

@@ -49,26 +49,6 @@ constexpr int kLanguageEnglish = 1;
 
 const QString kUpdateProgramName = QStringLiteral("Update");
 
-// Texts of the firmware transfer: while the transfer goes on, then its end.
-const QString kTransferStarted = QStringLiteral("Verify the firmware information, Please wait...");
-const QString kTransferCrcQueryFailed = QStringLiteral("Keyboard read and write operations are abnormal!");
-const QString kTransferComplete = QStringLiteral("Firmware update complete!");
-// Every other text ends the transfer as failed; these are shown translated.
-const char *const kTransferFailureTexts[] = {
-    QT_TRANSLATE_NOOP("IAPFirmwareWindow", "Please check keyboard is work!"),
-    QT_TRANSLATE_NOOP("IAPFirmwareWindow", "Keyboard data erasure exception!"),
-    QT_TRANSLATE_NOOP("IAPFirmwareWindow", "Firmware data writing, please wait for completion!"),
-    QT_TRANSLATE_NOOP("IAPFirmwareWindow", "No new device is found!"),
-    QT_TRANSLATE_NOOP("IAPFirmwareWindow", "Don't Have Device!"),
-    QT_TRANSLATE_NOOP("IAPFirmwareWindow", "The firmware image is empty or too large!"),
-    QT_TRANSLATE_NOOP("IAPFirmwareWindow", "Firmware verification failed!"),
-    QT_TRANSLATE_NOOP("IAPFirmwareWindow", "Firmware update could not be finished!"),
-    QT_TRANSLATE_NOOP("IAPFirmwareWindow", "Firmware update was cancelled!"),
-    QT_TRANSLATE_NOOP("IAPFirmwareWindow", "The keyboard is busy, please try again later!"),
-    QT_TRANSLATE_NOOP("IAPFirmwareWindow", "The bootloader key settings are invalid!"),
-    QT_TRANSLATE_NOOP("IAPFirmwareWindow", "Firmware data writing failed!"),
-};
-
 const QStringList kPollingRates{QStringLiteral("8KHz"), QStringLiteral("4KHz"),  QStringLiteral("2KHz"),
                                 QStringLiteral("1KHz"), QStringLiteral("500Hz"), QStringLiteral("250Hz"),
                                 QStringLiteral("125Hz")};
@@ -111,11 +91,6 @@ QHBoxLayout *row(int spacing)
     layout->setSpacing(spacing);
     layout->setContentsMargins(0, 0, 0, 0);
     return layout;
-}
-
-bool isTransferFailure(const QString &text)
-{
-    return text != kTransferStarted && text != kTransferComplete && !text.startsWith(kTransferCrcQueryFailed);
 }
 
 // The digest of a document: hex in any case; anything else matches nothing.
@@ -385,6 +360,8 @@ void IAPFirmwareWindow::connectActions()
             &IAPFirmwareWindow::onNotifyMessage, Qt::QueuedConnection);
     connect(m_firmware.get(), &KB2FirmwareDevelop::sigNotifyProgress, this,
             &IAPFirmwareWindow::onNotifyProgress, Qt::QueuedConnection);
+    connect(m_firmware.get(), &KB2FirmwareDevelop::sigNotifyOutcome, this,
+            &IAPFirmwareWindow::onNotifyOutcome, Qt::QueuedConnection);
     connect(m_chooseBtn, &QPushButton::clicked, this, &IAPFirmwareWindow::chooseFile);
     connect(m_localUpdateBtn, &QPushButton::clicked, this, &IAPFirmwareWindow::localUpdate);
     connect(m_onlineUpdateBtn, &QPushButton::clicked, this, &IAPFirmwareWindow::onlineUpdate);
@@ -585,13 +562,13 @@ void IAPFirmwareWindow::endTransfer()
     emit sigEndUpdate();
 }
 
-void IAPFirmwareWindow::showFailure(const QByteArray &text)
+void IAPFirmwareWindow::showFailure(const QByteArray &text, const char *context)
 {
     m_watchdog.stop();
     m_watchdog.setInterval(kWatchdogLongMs);
     m_progressBar->hide();
     m_percentLabel->hide();
-    setStatus(text);
+    setStatus(text, QString(), context);
 }
 
 void IAPFirmwareWindow::onNotifyProgress(int value)
@@ -636,20 +613,26 @@ void IAPFirmwareWindow::onNotifyMessage(const QString &text)
 {
     qCDebug(lcShell) << "升级日志：" << text;
     addNote(text);
-    if (!isTransferFailure(text))
+}
+
+void IAPFirmwareWindow::onNotifyOutcome(FirmwareOutcome outcome)
+{
+    if (!isFirmwareFailure(outcome))
         return;
-    showFailure(text.toUtf8());
+    showFailure(firmwareOutcomeText(outcome), kFirmwareOutcomeContext);
     if (m_updateRunning)
         endTransfer();
 }
 
 void IAPFirmwareWindow::updateFailed() { setStatus(QT_TR_NOOP("设备断开，升级失败，请重试。")); }
 
-void IAPFirmwareWindow::setStatus(const QByteArray &source, const QString &suffix)
+void IAPFirmwareWindow::setStatus(const QByteArray &source, const QString &suffix, const char *context)
 {
     m_statusSource = source;
     m_statusSuffix = suffix;
-    m_statusLabel->setText(source.isEmpty() ? QString() : tr(source.constData()) + suffix);
+    m_statusContext = context;
+    const QString text = context ? QCoreApplication::translate(context, source.constData()) : tr(source.constData());
+    m_statusLabel->setText(source.isEmpty() ? QString() : text + suffix);
 }
 
 void IAPFirmwareWindow::closeBtnClicked() { close(); }
@@ -707,7 +690,7 @@ void IAPFirmwareWindow::retranslateUi()
 {
     setWindowTitle(tr("设置"));
     m_closeBtn->setToolTip(tr("关闭"));
-    setStatus(m_statusSource, m_statusSuffix);
+    setStatus(m_statusSource, m_statusSuffix, m_statusContext);
     setStatusNote();
     for (const auto &entry : qAsConst(m_labelTexts))
         entry.first->setText(tr(entry.second));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FirmwareOutcome.h"
+
 #include <QPoint>
 #include <QPointer>
 #include <QStringList>
@@ -79,9 +81,11 @@ public slots:
     void updateRateOfReturn(int index);
     void updateFailed();
 
-    // The transfer's reports; queued from its thread.
+    // The transfer's reports; queued from its thread. A message is noted; its
+    // outcome, which follows it, decides whether the transfer failed.
     void onNotifyProgress(int value);
     void onNotifyMessage(const QString &text);
+    void onNotifyOutcome(FirmwareOutcome outcome);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -107,11 +111,12 @@ private:
     void startTransfer(const QByteArray &image);
     void endTransfer();
     // The status line from an untranslated text and what follows it, kept
-    // to be shown again in the language the user switches to.
-    void setStatus(const QByteArray &source, const QString &suffix = QString());
+    // to be shown again in the language the user switches to; translated
+    // under this window's context unless another is given.
+    void setStatus(const QByteArray &source, const QString &suffix = QString(), const char *context = nullptr);
     // The status line's tool tip: the version offered and its notes.
     void setStatusNote();
-    void showFailure(const QByteArray &text);
+    void showFailure(const QByteArray &text, const char *context = nullptr);
     void showProgress(int value);
     void updateButtons();
     void factoryReset();
@@ -150,6 +155,7 @@ private:
     QLabel *m_statusLabel = nullptr;
     QByteArray m_statusSource;
     QString m_statusSuffix;
+    const char *m_statusContext = nullptr;
     QToolButton *m_closeBtn = nullptr;
 
     QList<QPair<QAbstractButton *, const char *>> m_buttonTexts;

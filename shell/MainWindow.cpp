@@ -11,6 +11,7 @@
 #include "LanguageManager.h"
 #include "OnlineUpdate.h"
 #include "ProfileManager.h"
+#include "ProgramInfo.h"
 #include "ScrollLabel.h"
 #include "SendDataProgress.h"
 #include "ShellLog.h"
@@ -31,7 +32,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRandomGenerator>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
@@ -139,7 +139,8 @@ MainWindow::MainWindow(QWidget *parent, KeyboardAction *worker, ProfileManager *
     , m_profiles(profiles ? profiles : ProfileManager::instance())
     , m_hub(hub ? hub : SignalObject::instance())
     , m_online(online ? online : OnlineUpdate::instance())
-    , m_views(KeyboardViewLinks{m_worker, m_worker, m_profiles, m_hub})
+    , m_session(new DeviceSession(this, m_worker, m_profiles, m_hub, m_online))
+    , m_views(KeyboardViewLinks{m_worker, m_worker->model(), m_profiles, m_hub})
 {
     qRegisterMetaType<QMap<int, QList<int>>>("QMap<int, QList<int>>");
     qRegisterMetaType<QMap<int, QColor>>("QMap<int, QColor>");
@@ -147,12 +148,6 @@ MainWindow::MainWindow(QWidget *parent, KeyboardAction *worker, ProfileManager *
     qRegisterMetaType<QList<QList<quint8>>>("QList<QList<quint8>>");
     qRegisterMetaType<ToastType>("ToastType");
     qRegisterMetaType<ToastPosition>("ToastPosition");
-
-    // The connect request carries these four bytes.
-    quint8 session[SessionIdSize];
-    for (quint8 &byte : session)
-        byte = quint8(QRandomGenerator::global()->bounded(256));
-    setSessionId(session);
 
     initKeyNameMap();
     ensureWorkingFolder(QStringLiteral("cache"));
@@ -165,7 +160,7 @@ MainWindow::MainWindow(QWidget *parent, KeyboardAction *worker, ProfileManager *
     loadProfileList();
     registerHidDevice();
 
-    setWindowTitle(softwareName());
+    setWindowTitle(m_session->title());
     setWindowIcon(QIcon(QStringLiteral(":/logo/Resource/kb-logo.ico")));
     showNotConnected();
     ensureWorkingFolder(QStringLiteral("LocalProfile"));
@@ -182,9 +177,9 @@ MainWindow::~MainWindow()
         popup->setParent(nullptr);
 }
 
-QString MainWindow::softwareName() { return QStringLiteral("Tandry"); }
+QString MainWindow::softwareName() { return QLatin1String(kProgramName); }
 
-QString MainWindow::softwareVersion() { return QStringLiteral("1.1.1.21"); }
+QString MainWindow::softwareVersion() { return QLatin1String(kProgramVersion); }
 
 int MainWindow::storedKeyboardModel()
 {
@@ -459,20 +454,6 @@ void MainWindow::showStatus(const QString &text)
     m_statusNotConnected = false;
 }
 
-QStringList MainWindow::boardInfoTexts(const STU_BoardInfo2 &info)
-{
-    const auto text = [](const char *field, int size) {
-        return QString::fromUtf8(field, int(qstrnlen(field, uint(size))));
-    };
-    return {tr("板子ID:%1").arg(info.boardId), tr("序列号:%1").arg(text(info.serial, sizeof info.serial)),
-            tr("版本号:%1").arg(text(info.version, sizeof info.version))};
-}
-
-QString MainWindow::deviceTitle(const QStringList &infoTexts)
-{
-    return QStringLiteral("%1---%2").arg(softwareName(), infoTexts.join(QLatin1Char('|')));
-}
-
 void MainWindow::retranslateUi()
 {
     m_profileTitleLabel->setText(tr("配置文件列表"));
@@ -485,7 +466,7 @@ void MainWindow::retranslateUi()
     retranslateRow(m_pageBtns, kPageTexts);
     if (m_statusNotConnected)
         showNotConnected();
-    updateTitle();
+    setWindowTitle(m_session->title());
 
     const bool chinese = LanguageManager::instance()->currentLanguage() == kChinese;
     m_settingBtn->setObjectName(chinese ? QStringLiteral("SettingButtonCN")

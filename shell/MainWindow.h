@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KB2Records.h"
+#include "DeviceSession.h"
 #include "KeyboardViewFactory.h"
 #include "ToastTypes.h"
 
@@ -8,7 +8,6 @@
 #include <QPoint>
 #include <QPointer>
 #include <QStringList>
-#include <QVariant>
 #include <QWidget>
 
 #include <functional>
@@ -33,8 +32,10 @@ class ToastTip;
 // The one top-level window: the profile column on the left; on the right the
 // page menu, the keyboard area (the shown model's four Fn-layer views) and
 // the page container. Its constructor starts the rest of the program: key
-// names, language, profiles, the device watcher and the first connect, which
-// runs on the worker thread so the window paints at once.
+// names, language, profiles, the device watcher and the device session,
+// whose first connect runs on the worker thread so the window paints at
+// once. The session decides what the keyboard's coming and going means; the
+// window shows what it says and asks what it wants asked.
 class MainWindow : public QWidget
 {
     Q_OBJECT
@@ -81,18 +82,10 @@ public:
     void updateKeyboardLayout(int boardId);
     int shownKeyboardModel() const;
 
-    // "Board id|serial|version" texts of the title, in that order.
-    static QStringList boardInfoTexts(const STU_BoardInfo2 &info);
-    // "<name>---<texts joined by |>".
-    static QString deviceTitle(const QStringList &infoTexts);
-    // The keyboard's firmware version: its version text after the first
-    // "V" (all of it without one), trimmed.
-    static QString firmwareVersionOf(const STU_BoardInfo2 &info);
-
     // The last keyboard's firmware version (kept after a removal).
-    QString firmwareVersion() const { return m_firmwareVersion; }
+    QString firmwareVersion() const { return m_session->firmwareVersion(); }
     // True between the settings window's start and end of a firmware update.
-    bool isFirmwareUpdating() const { return m_firmwareUpdating; }
+    bool isFirmwareUpdating() const { return m_session->isFirmwareUpdating(); }
     // The settings window once it was first opened; one for the whole run.
     IAPFirmwareWindow *settingWindow() const { return m_settingWindow.get(); }
     // Opens (the first time: creates) the settings window for the last
@@ -115,17 +108,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private slots:
-    // The keyboard's reports and its interfaces coming and going.
-    void onDeviceInfo(const QVariant &varData);
-    void onKeyboardName(const QString &name);
-    void onInitDevice(bool failed);
+    // What the device session says, and the keyboard's Win/Mac report.
+    void showReading(bool shown);
+    void askBootMode(const QString &title, const QString &text);
+    void offerFirmware(DeviceSession::FirmwareOffer offer);
     void onSysModeInfo(int mode);
-    void onDeviceArrived(const QString &path);
-    void onDeviceRemoved(const QString &path);
-    void onDeviceVerified(const QString &path, bool answered);
-    void onDeviceReconnected(int result);
-    void onRequestFailed(int requestType, int command, int failure);
-    void onNewFirmware();
 
     // The profile column, the Win/Mac buttons, the Fn layers, the settings
     // button and the factory reset.
@@ -150,26 +137,8 @@ private:
     void registerHidDevice();
     void retranslateUi();
 
-    // Which of the window's two firmware checks an answer belongs to.
-    enum class FirmwareCheck {
-        None,
-        ReadOut,   // asked when the keyboard answered: may offer an update
-        EndOfSweep // asked when the read-out ended: a log line only
-    };
-    // What the title shows.
-    enum class TitleState {
-        Program, // no keyboard answered yet
-        Device,  // the last keyboard's information
-        Removed  // the open keyboard was removed
-    };
-
     void showNotConnected();
     void showStatus(const QString &text);
-    void updateTitle();
-    void queueReadOut();
-    void requestFirmwareCheck(FirmwareCheck check);
-    void onFirmwareDocument();
-    void endFirmwareUpdate();
     // A failure the user would not see otherwise; one such toast at a time
     // unless `replace` puts this one in place of the one shown.
     void showFailureToast(const QString &text, bool replace = false);
@@ -191,6 +160,7 @@ private:
     ProfileManager *m_profiles;
     SignalObject *m_hub;
     OnlineUpdate *m_online;
+    DeviceSession *m_session;
     KeyboardViewFactory m_views;
     MessageBox m_messageBox;
     OpenFileDialog m_openFileDialog;
@@ -229,21 +199,8 @@ private:
     QPointer<ToastTip> m_failureToast;
     QString m_failureToastText;
 
-    // The connected keyboard and its read-out.
-    STU_BoardInfo2 m_boardInfo;
-    TitleState m_titleState = TitleState::Program;
-    QString m_firmwareVersion;
-    bool m_bootloader = false;
-    bool m_readingOut = false;
-    bool m_reconnectPending = false;
-    // Arrived interfaces being probed by the worker.
-    int m_pendingVerifies = 0;
     // Win/Mac buttons set from a keyboard report, not by the user.
     bool m_modeFromDevice = false;
-    bool m_firmwareUpdating = false;
-    // An interface arrived while a firmware transfer ran.
-    bool m_arrivalDuringUpdate = false;
-    FirmwareCheck m_firmwareCheck = FirmwareCheck::None;
 
     // Names (without ".kb") of the profiles listed, in listing order.
     QStringList m_profileNames;

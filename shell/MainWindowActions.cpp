@@ -5,7 +5,6 @@
 
 #include "MainWindow.h"
 #include "FileListWgt.h"
-#include "GetKeyboardDataProgress.h"
 #include "GlobalState.h"
 #include "IAPFirmwareWindow.h"
 #include "KeyConfigWgt.h"
@@ -87,7 +86,7 @@ void MainWindow::applyProfile(int id, const QString &)
     }
     // Nothing would reach the keyboard: the profile is not made current, so
     // the screen keeps showing what the keyboard holds.
-    if (!m_worker->isDeviceOpen() || m_bootloader || m_firmwareUpdating) {
+    if (!m_session->keyboardReady()) {
         ask(tr("提示"), tr("键盘未连接，无法应用配置。"), QMessageBox::Ok, QMessageBox::Ok);
         m_fileListWgt->setCurrentRow(-1);
         return;
@@ -304,8 +303,5 @@ void MainWindow::factoryReset()
     m_worker->resetBoard();
     // Queued after the reset, so read once the keyboard has answered it:
     // the screen shows what the keyboard now holds, every layer included.
-    if (m_worker->isDeviceOpen()) {
-        m_readingOut = true;
-        queueReadOut();
-    }
+    m_session->readOutAgain();
 }

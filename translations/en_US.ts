@@ -328,6 +328,69 @@
     </message>
 </context>
 <context>
+    <name>DeviceSession</name>
+    <message>
+        <source>正在读取数据...</source>
+        <translation>Reading data...</translation>
+    </message>
+    <message>
+        <source>无法打开键盘。</source>
+        <translation>The keyboard could not be opened.</translation>
+    </message>
+    <message>
+        <source>请升级固件</source>
+        <translation>Please update the firmware</translation>
+    </message>
+    <message>
+        <source>Boot模式</source>
+        <translation>Boot mode</translation>
+    </message>
+    <message>
+        <source>键盘App程序不存在，请升级固件？</source>
+        <translation>The keyboard has no application firmware. Update the firmware?</translation>
+    </message>
+    <message>
+        <source>读取键盘数据失败，请重新插拔键盘。</source>
+        <translation>Reading the keyboard failed. Please unplug it and plug it in again.</translation>
+    </message>
+    <message>
+        <source>板子ID:%1</source>
+        <translation>Board ID:%1</translation>
+    </message>
+    <message>
+        <source>序列号:%1</source>
+        <translation>Serial number:%1</translation>
+    </message>
+    <message>
+        <source>版本号:%1</source>
+        <translation>Version:%1</translation>
+    </message>
+    <message>
+        <source>键盘设备已被移除!</source>
+        <translation>The keyboard was removed!</translation>
+    </message>
+    <message>
+        <source>键盘没有应答，请重新插拔键盘。</source>
+        <translation>The keyboard does not answer. Please unplug it and plug it in again.</translation>
+    </message>
+    <message>
+        <source>键盘未连接，设置未发送。</source>
+        <translation>No keyboard is connected; the change was not sent.</translation>
+    </message>
+    <message>
+        <source>无法发送到键盘。</source>
+        <translation>Could not send to the keyboard.</translation>
+    </message>
+    <message>
+        <source>键盘没有应答。</source>
+        <translation>The keyboard did not answer.</translation>
+    </message>
+    <message>
+        <source>键盘拒绝了该操作。</source>
+        <translation>The keyboard refused the request.</translation>
+    </message>
+</context>
+<context>
     <name>ENDSetWindow</name>
     <message>
         <source>释放触发（END）</source>
@@ -386,21 +449,7 @@
     </message>
 </context>
 <context>
-    <name>GetKeyboardDataProgress</name>
-    <message>
-        <source>键盘数据读取中</source>
-        <translation>Reading keyboard data</translation>
-    </message>
-</context>
-<context>
-    <name>HoldTimeRow</name>
-    <message>
-        <source>重置</source>
-        <translation>Reset</translation>
-    </message>
-</context>
-<context>
-    <name>IAPFirmwareWindow</name>
+    <name>FirmwareOutcome</name>
     <message>
         <source>Please check keyboard is work!</source>
         <translation>Please check that the keyboard works!</translation>
@@ -449,6 +498,23 @@
         <source>Firmware data writing failed!</source>
         <translation>Firmware data writing failed!</translation>
     </message>
+</context>
+<context>
+    <name>GetKeyboardDataProgress</name>
+    <message>
+        <source>键盘数据读取中</source>
+        <translation>Reading keyboard data</translation>
+    </message>
+</context>
+<context>
+    <name>HoldTimeRow</name>
+    <message>
+        <source>重置</source>
+        <translation>Reset</translation>
+    </message>
+</context>
+<context>
+    <name>IAPFirmwareWindow</name>
     <message>
         <source>设置</source>
         <translation>Settings</translation>
@@ -896,18 +962,6 @@
         <translation>Not connected</translation>
     </message>
     <message>
-        <source>板子ID:%1</source>
-        <translation>Board ID:%1</translation>
-    </message>
-    <message>
-        <source>序列号:%1</source>
-        <translation>Serial number:%1</translation>
-    </message>
-    <message>
-        <source>版本号:%1</source>
-        <translation>Version:%1</translation>
-    </message>
-    <message>
         <source>配置文件列表</source>
         <translation>Profiles</translation>
     </message>
@@ -942,54 +996,6 @@
     <message>
         <source>Fn3</source>
         <translation>Fn3</translation>
-    </message>
-    <message>
-        <source>正在读取数据...</source>
-        <translation>Reading data...</translation>
-    </message>
-    <message>
-        <source>无法打开键盘。</source>
-        <translation>The keyboard could not be opened.</translation>
-    </message>
-    <message>
-        <source>请升级固件</source>
-        <translation>Please update the firmware</translation>
-    </message>
-    <message>
-        <source>Boot模式</source>
-        <translation>Boot mode</translation>
-    </message>
-    <message>
-        <source>键盘App程序不存在，请升级固件？</source>
-        <translation>The keyboard has no application firmware. Update the firmware?</translation>
-    </message>
-    <message>
-        <source>读取键盘数据失败，请重新插拔键盘。</source>
-        <translation>Reading the keyboard failed. Please unplug it and plug it in again.</translation>
-    </message>
-    <message>
-        <source>键盘设备已被移除!</source>
-        <translation>The keyboard was removed!</translation>
-    </message>
-    <message>
-        <source>键盘没有应答，请重新插拔键盘。</source>
-        <translation>The keyboard does not answer. Please unplug it and plug it in again.</translation>
-    </message>
-    <message>
-        <source>键盘未连接，设置未发送。</source>
-        <translation>No keyboard is connected; the change was not sent.</translation>
-    </message>
-    <message>
-        <source>无法发送到键盘。</source>
-        <translation>Could not send to the keyboard.</translation>
-    </message>
-    <message>
-        <source>键盘没有应答。</source>
-        <translation>The keyboard did not answer.</translation>
-    </message>
-    <message>
-        <source>键盘拒绝了该操作。</source>
-        <translation>The keyboard refused the request.</translation>
     </message>
     <message>
         <source>提示</source>

@@ -328,6 +328,69 @@
     </message>
 </context>
 <context>
+    <name>DeviceSession</name>
+    <message>
+        <source>正在读取数据...</source>
+        <translation>正在读取数据...</translation>
+    </message>
+    <message>
+        <source>无法打开键盘。</source>
+        <translation>无法打开键盘。</translation>
+    </message>
+    <message>
+        <source>请升级固件</source>
+        <translation>请升级固件</translation>
+    </message>
+    <message>
+        <source>Boot模式</source>
+        <translation>Boot模式</translation>
+    </message>
+    <message>
+        <source>键盘App程序不存在，请升级固件？</source>
+        <translation>键盘App程序不存在，请升级固件？</translation>
+    </message>
+    <message>
+        <source>读取键盘数据失败，请重新插拔键盘。</source>
+        <translation>读取键盘数据失败，请重新插拔键盘。</translation>
+    </message>
+    <message>
+        <source>板子ID:%1</source>
+        <translation>板子ID:%1</translation>
+    </message>
+    <message>
+        <source>序列号:%1</source>
+        <translation>序列号:%1</translation>
+    </message>
+    <message>
+        <source>版本号:%1</source>
+        <translation>版本号:%1</translation>
+    </message>
+    <message>
+        <source>键盘设备已被移除!</source>
+        <translation>键盘设备已被移除!</translation>
+    </message>
+    <message>
+        <source>键盘没有应答，请重新插拔键盘。</source>
+        <translation>键盘没有应答，请重新插拔键盘。</translation>
+    </message>
+    <message>
+        <source>键盘未连接，设置未发送。</source>
+        <translation>键盘未连接，设置未发送。</translation>
+    </message>
+    <message>
+        <source>无法发送到键盘。</source>
+        <translation>无法发送到键盘。</translation>
+    </message>
+    <message>
+        <source>键盘没有应答。</source>
+        <translation>键盘没有应答。</translation>
+    </message>
+    <message>
+        <source>键盘拒绝了该操作。</source>
+        <translation>键盘拒绝了该操作。</translation>
+    </message>
+</context>
+<context>
     <name>ENDSetWindow</name>
     <message>
         <source>释放触发（END）</source>
@@ -386,21 +449,7 @@
     </message>
 </context>
 <context>
-    <name>GetKeyboardDataProgress</name>
-    <message>
-        <source>键盘数据读取中</source>
-        <translation>键盘数据读取中</translation>
-    </message>
-</context>
-<context>
-    <name>HoldTimeRow</name>
-    <message>
-        <source>重置</source>
-        <translation>重置</translation>
-    </message>
-</context>
-<context>
-    <name>IAPFirmwareWindow</name>
+    <name>FirmwareOutcome</name>
     <message>
         <source>Please check keyboard is work!</source>
         <translation>请检查键盘是否正常工作！</translation>
@@ -449,6 +498,23 @@
         <source>Firmware data writing failed!</source>
         <translation>固件数据写入失败！</translation>
     </message>
+</context>
+<context>
+    <name>GetKeyboardDataProgress</name>
+    <message>
+        <source>键盘数据读取中</source>
+        <translation>键盘数据读取中</translation>
+    </message>
+</context>
+<context>
+    <name>HoldTimeRow</name>
+    <message>
+        <source>重置</source>
+        <translation>重置</translation>
+    </message>
+</context>
+<context>
+    <name>IAPFirmwareWindow</name>
     <message>
         <source>设置</source>
         <translation>设置</translation>
@@ -896,18 +962,6 @@
         <translation>未连接</translation>
     </message>
     <message>
-        <source>板子ID:%1</source>
-        <translation>板子ID:%1</translation>
-    </message>
-    <message>
-        <source>序列号:%1</source>
-        <translation>序列号:%1</translation>
-    </message>
-    <message>
-        <source>版本号:%1</source>
-        <translation>版本号:%1</translation>
-    </message>
-    <message>
         <source>配置文件列表</source>
         <translation>配置文件列表</translation>
     </message>
@@ -942,54 +996,6 @@
     <message>
         <source>Fn3</source>
         <translation>Fn3</translation>
-    </message>
-    <message>
-        <source>正在读取数据...</source>
-        <translation>正在读取数据...</translation>
-    </message>
-    <message>
-        <source>无法打开键盘。</source>
-        <translation>无法打开键盘。</translation>
-    </message>
-    <message>
-        <source>请升级固件</source>
-        <translation>请升级固件</translation>
-    </message>
-    <message>
-        <source>Boot模式</source>
-        <translation>Boot模式</translation>
-    </message>
-    <message>
-        <source>键盘App程序不存在，请升级固件？</source>
-        <translation>键盘App程序不存在，请升级固件？</translation>
-    </message>
-    <message>
-        <source>读取键盘数据失败，请重新插拔键盘。</source>
-        <translation>读取键盘数据失败，请重新插拔键盘。</translation>
-    </message>
-    <message>
-        <source>键盘设备已被移除!</source>
-        <translation>键盘设备已被移除!</translation>
-    </message>
-    <message>
-        <source>键盘没有应答，请重新插拔键盘。</source>
-        <translation>键盘没有应答，请重新插拔键盘。</translation>
-    </message>
-    <message>
-        <source>键盘未连接，设置未发送。</source>
-        <translation>键盘未连接，设置未发送。</translation>
-    </message>
-    <message>
-        <source>无法发送到键盘。</source>
-        <translation>无法发送到键盘。</translation>
-    </message>
-    <message>
-        <source>键盘没有应答。</source>
-        <translation>键盘没有应答。</translation>
-    </message>
-    <message>
-        <source>键盘拒绝了该操作。</source>
-        <translation>键盘拒绝了该操作。</translation>
     </message>
     <message>
         <source>提示</source>

@@ -1,11 +1,9 @@
 #include "ProcessControl.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,11 +17,14 @@ Q_LOGGING_CATEGORY(lcProcess, "tandry.updater.process", QtInfoMsg)
 constexpr int kPollMs = 20;
 // A forced end is always given this long to show, even past the wait.
 constexpr int kKillWaitMs = 1000;
+const QString kDeleted = QStringLiteral(" (deleted)");
+
+QString procDir(qint64 pid) { return QStringLiteral("/proc/%1").arg(pid); }
 
 // The real uid from /proc/<pid>/status; -1 when unreadable.
-long long realUid(const QString &procDir)
+long long realUid(const QString &dir)
 {
-    QFile status(procDir + QStringLiteral("/status"));
+    QFile status(dir + QStringLiteral("/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     // /proc files report size 0, so atEnd() would stop before the first line.
@@ -39,26 +40,24 @@ long long realUid(const QString &procDir)
     return -1;
 }
 
-// The executable's file name; empty for a zombie or a process we may not
-// inspect. A program file replaced while running reads "<name> (deleted)".
-QString executableName(const QString &procDir)
+// The path the kernel names for a program file: its folder resolved, since
+// the kernel reports real paths. The file itself may be gone.
+QString realPath(const QString &path)
 {
-    QString target = QFile::symLinkTarget(procDir + QStringLiteral("/exe"));
-    const QString deleted = QStringLiteral(" (deleted)");
-    if (target.endsWith(deleted))
-        target.chop(deleted.size());
-    return QFileInfo(target).fileName();
+    const QFileInfo info(path);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? info.absoluteFilePath() : folder + QLatin1Char('/') + info.fileName();
 }
 
-QList<qint64> stillRunning(const QString &fileName, const QList<qint64> &pids)
+// Whether the process in `dir` runs the program file `real`; a zombie or a
+// process we may not inspect has no executable link. A file replaced or
+// removed while it runs reads "<path> (deleted)".
+bool runs(const QString &dir, const QString &real)
 {
-    QList<qint64> left;
-    const QList<qint64> running = ProcessControl::findByFileName(fileName);
-    for (qint64 pid : pids) {
-        if (running.contains(pid))
-            left << pid;
-    }
-    return left;
+    QString target = QFile::symLinkTarget(dir + QStringLiteral("/exe"));
+    if (target.endsWith(kDeleted))
+        target.chop(kDeleted.size());
+    return !target.isEmpty() && target == real;
 }
 
 void signalAll(const QList<qint64> &pids, int sig)
@@ -68,23 +67,21 @@ void signalAll(const QList<qint64> &pids, int sig)
             qCWarning(lcProcess) << "kill" << pid << sig << "failed:" << qt_error_string(errno);
     }
 }
-
-QList<qint64> waitUntilGone(const QString &fileName, QList<qint64> pids, const QElapsedTimer &clock,
-                            qint64 untilMs)
-{
-    while (!pids.isEmpty() && clock.elapsed() < untilMs) {
-        QThread::msleep(kPollMs);
-        pids = stillRunning(fileName, pids);
-    }
-    return pids;
-}
 } // namespace
 
-QList<qint64> ProcessControl::findByFileName(const QString &fileName)
+ProcessControl::ProcessControl(QObject *parent)
+    : QObject(parent)
+{
+    m_poll.setInterval(kPollMs);
+    connect(&m_poll, &QTimer::timeout, this, &ProcessControl::poll);
+}
+
+QList<qint64> ProcessControl::findByExecutable(const QString &path)
 {
     QList<qint64> pids;
-    if (fileName.isEmpty())
+    if (path.isEmpty())
         return pids;
+    const QString real = realPath(path);
     const qint64 self = ::getpid();
     const long long uid = ::getuid();
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -93,30 +90,66 @@ QList<qint64> ProcessControl::findByFileName(const QString &fileName)
         const qint64 pid = entry.toLongLong(&numeric);
         if (!numeric || pid == self)
             continue;
-        const QString dir = QStringLiteral("/proc/") + entry;
-        if (realUid(dir) == uid && executableName(dir) == fileName)
+        const QString dir = procDir(pid);
+        if (runs(dir, real) && realUid(dir) == uid)
             pids << pid;
     }
     return pids;
 }
 
-ProcessControl::Result ProcessControl::endByFileName(const QString &fileName, int graceMs, int waitMs)
+bool ProcessControl::runsExecutable(qint64 pid, const QString &path)
 {
-    Result result;
-    const QList<qint64> pids = findByFileName(fileName);
-    result.found = pids.size();
-    if (pids.isEmpty())
-        return result;
-    QElapsedTimer clock;
-    clock.start();
-    qCInfo(lcProcess) << "ending" << fileName << pids;
-    signalAll(pids, SIGTERM);
-    QList<qint64> left = waitUntilGone(fileName, pids, clock, graceMs);
-    if (!left.isEmpty()) {
-        qCWarning(lcProcess) << fileName << left << "did not end within" << graceMs << "ms; killing";
-        signalAll(left, SIGKILL);
-        left = waitUntilGone(fileName, left, clock, std::max<qint64>(waitMs, clock.elapsed() + kKillWaitMs));
+    return pid > 0 && runs(procDir(pid), realPath(path));
+}
+
+void ProcessControl::end(const QString &path, int graceMs, int waitMs)
+{
+    if (isBusy()) {
+        qCWarning(lcProcess) << "already ending" << m_path;
+        return;
     }
-    result.allEnded = left.isEmpty();
-    return result;
+    m_path = path;
+    m_pids = findByExecutable(path);
+    m_result = Result{int(m_pids.size()), int(m_pids.size())};
+    m_graceMs = graceMs;
+    m_deadlineMs = waitMs;
+    m_killed = false;
+    m_clock.start();
+    if (!m_pids.isEmpty()) {
+        qCInfo(lcProcess) << "ending" << path << m_pids;
+        signalAll(m_pids, SIGTERM);
+    }
+    m_poll.start();
+}
+
+void ProcessControl::poll()
+{
+    QList<qint64> left;
+    for (qint64 pid : qAsConst(m_pids)) {
+        if (runsExecutable(pid, m_path))
+            left << pid;
+    }
+    m_pids = left;
+    if (m_pids.isEmpty()) {
+        finish();
+        return;
+    }
+    const qint64 elapsed = m_clock.elapsed();
+    if (!m_killed && elapsed >= m_graceMs) {
+        qCWarning(lcProcess) << m_path << m_pids << "did not end within" << m_graceMs << "ms; killing";
+        signalAll(m_pids, SIGKILL);
+        m_killed = true;
+        m_deadlineMs = std::max<qint64>(m_deadlineMs, elapsed + kKillWaitMs);
+    }
+    if (elapsed >= m_deadlineMs)
+        finish();
+}
+
+void ProcessControl::finish()
+{
+    m_poll.stop();
+    m_result.left = m_pids.size();
+    if (!m_result.allEnded())
+        qCWarning(lcProcess) << m_path << m_pids << "still running";
+    emit ended();
 }

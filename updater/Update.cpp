@@ -5,10 +5,12 @@
 #include "ProcessControl.h"
 #include "ProgramFile.h"
 #include "ProgramReplacement.h"
+#include "StartWatch.h"
 #include "SystemConfig.h"
 #include "UpdateServer.h"
 #include "VersionCompare.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QGraphicsDropShadowEffect>
@@ -16,12 +18,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QProgressBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 Q_LOGGING_CATEGORY(lcUpdate, "tandry.updater", QtInfoMsg)
@@ -30,16 +35,24 @@ const QString kProgramNameKey = QStringLiteral("Kestrov/softwareName");
 const QString kVersionKey = QStringLiteral("Kestrov/softwareVersion");
 const QString kLatestVersionKey = QStringLiteral("lastVersion");
 
+// A version document is a few lines of JSON.
+constexpr qint64 kMaxDocumentBytes = 64 * 1024;
+// Room for status texts that wrap, inside the 480-pixel frame.
+constexpr int kStatusWidth = 440;
+
 // Digests a version document may give for the program file, strongest first.
 const QList<QPair<QString, QCryptographicHash::Algorithm>> kDigestKeys{
     {QStringLiteral("sha256"), QCryptographicHash::Sha256}, {QStringLiteral("md5"), QCryptographicHash::Md5}};
-
-QString installedPath(const QString &fileName) { return QDir::currentPath() + QLatin1Char('/') + fileName; }
 
 // base + "drive/" + N + "/" + file.
 QUrl serverUrl(const QString &base, const QString &programName, const QString &fileName)
 {
     return UpdateServer::fileUrl(base, {QStringLiteral("drive"), programName, fileName});
+}
+
+QString dataSize(qint64 bytes)
+{
+    return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
 }
 
 constexpr QFileDevice::Permissions kProgramPermissions =
@@ -51,6 +64,8 @@ constexpr QFileDevice::Permissions kProgramPermissions =
 Update::Update(const UpdateOptions &options, QWidget *parent)
     : QWidget(parent)
     , m_options(options)
+    , m_processControl(new ProcessControl(this))
+    , m_startWatch(new StartWatch(this))
 {
     initFrameWgt();
     initTitleWgt();
@@ -62,9 +77,12 @@ Update::Update(const UpdateOptions &options, QWidget *parent)
     connect(&m_dotTimer, &QTimer::timeout, this, &Update::advanceDots);
     m_dotTimer.start();
 
-    m_quitTimer.setInterval(m_options.quitDelayMs);
-    m_quitTimer.setSingleShot(true);
-    connect(&m_quitTimer, &QTimer::timeout, this, [this] { m_options.quit(); });
+    connect(m_processControl, &ProcessControl::ended, this, &Update::onTandryStopped);
+    connect(m_startWatch, &StartWatch::proven, this, &Update::onNewProgramProven);
+    connect(m_startWatch, &StartWatch::gone, this, [this] {
+        qCWarning(lcUpdate) << "the new program ended at once";
+        rollBack(tr("新版本无法运行，已恢复原版本。"));
+    });
 
     checkUpdate();
 }
@@ -120,13 +138,20 @@ void Update::initContentWgt()
     m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
     // It carries the server's version text, which is never markup.
     m_statusLabel->setTextFormat(Qt::PlainText);
+    // Longer texts, and English ones, wrap instead of running out.
+    m_statusLabel->setWordWrap(true);
+    m_statusLabel->setAlignment(Qt::AlignCenter);
     m_dotLabel = new QLabel(m_frameWgt);
     m_dotLabel->setObjectName(QStringLiteral("dotLabel"));
     m_dotLabel->setFixedWidth(15);
+    statusRow->addStretch();
     statusRow->addWidget(m_statusLabel);
-    statusRow->addWidget(m_dotLabel);
+    statusRow->addWidget(m_dotLabel, 0, Qt::AlignBottom);
+    statusRow->addStretch();
     body->addLayout(statusRow);
 
+    auto *progress = new QVBoxLayout;
+    progress->setSpacing(6);
     m_progressBar = new QProgressBar(m_frameWgt);
     m_progressBar->setObjectName(QStringLiteral("updateProgressBar"));
     m_progressBar->setFixedSize(320, 10);
@@ -135,7 +160,13 @@ void Update::initContentWgt()
     m_progressBar->setValue(0);
     m_progressBar->setTextVisible(false);
     m_progressBar->hide();
-    body->addWidget(m_progressBar);
+    progress->addWidget(m_progressBar, 0, Qt::AlignHCenter);
+    m_receivedLabel = new QLabel(m_frameWgt);
+    m_receivedLabel->setObjectName(QStringLiteral("receivedLabel"));
+    m_receivedLabel->setAlignment(Qt::AlignCenter);
+    m_receivedLabel->hide();
+    progress->addWidget(m_receivedLabel, 0, Qt::AlignHCenter);
+    body->addLayout(progress);
 
     m_updateBtn = new QToolButton(m_frameWgt);
     m_updateBtn->setObjectName(QStringLiteral("updateBtn"));
@@ -169,12 +200,21 @@ bool Update::isNewVersion(const QString &latest, const QString &current)
 
 // --- what the window shows ---
 
+// One line as wide as the text, wrapped where it is wider than the room.
+void Update::setStatus(const QString &text)
+{
+    const int width = m_statusLabel->fontMetrics().horizontalAdvance(text) + 2;
+    m_statusLabel->setFixedWidth(std::min(width, kStatusWidth));
+    m_statusLabel->setText(text);
+}
+
 void Update::showChecking()
 {
     m_retry = Retry::None;
-    m_statusLabel->setText(tr("正在检查更新"));
+    setStatus(tr("正在检查更新"));
     m_updateBtn->hide();
     m_progressBar->hide();
+    m_receivedLabel->hide();
     if (!m_dotTimer.isActive())
         m_dotTimer.start();
 }
@@ -183,26 +223,60 @@ void Update::showNotice(const QString &text)
 {
     m_retry = Retry::None;
     m_dotTimer.stop();
-    m_statusLabel->setText(text);
+    m_dotLabel->clear();
+    setStatus(text);
     m_updateBtn->hide();
     m_progressBar->hide();
+    m_receivedLabel->hide();
 }
 
 void Update::showAvailable(const QString &current, const QString &latest)
 {
     m_retry = Retry::None;
+    m_latestVersion = latest;
     m_dotTimer.stop();
-    m_statusLabel->setText(tr("当前版本：V") + current + QStringLiteral("    最新版本：V") + latest);
+    m_dotLabel->clear();
+    setStatus(tr("当前版本：V%1    最新版本：V%2").arg(current, latest));
     m_updateBtn->setText(tr("立即更新"));
     m_updateBtn->show();
     m_progressBar->hide();
+    m_receivedLabel->hide();
+}
+
+void Update::showStopping()
+{
+    m_retry = Retry::None;
+    m_updateBtn->hide();
+    m_progressBar->hide();
+    m_receivedLabel->hide();
+    setStatus(tr("正在关闭 %1").arg(m_programName));
+    if (!m_dotTimer.isActive())
+        m_dotTimer.start();
 }
 
 void Update::showDownloading()
 {
+    m_dotTimer.stop();
+    m_dotLabel->clear();
     m_updateBtn->hide();
+    setStatus(tr("正在下载新版本 V%1").arg(m_latestVersion));
+    m_progressBar->setRange(0, 100);
     m_progressBar->setValue(0);
     m_progressBar->show();
+    m_receivedLabel->clear();
+    m_receivedLabel->show();
+}
+
+void Update::showReceived(qint64 received, qint64 total)
+{
+    if (total > 0) {
+        m_progressBar->setRange(0, 100);
+        m_receivedLabel->setText(QStringLiteral("%1 / %2").arg(dataSize(received), dataSize(total)));
+    } else {
+        // No length: the bar can only show that bytes keep coming.
+        m_progressBar->setRange(0, 0);
+        m_receivedLabel->setText(tr("已接收 %1").arg(dataSize(received)));
+    }
 }
 
 void Update::showFailure(const QString &text, Retry retry)
@@ -210,8 +284,9 @@ void Update::showFailure(const QString &text, Retry retry)
     m_retry = retry;
     m_dotTimer.stop();
     m_dotLabel->clear(); // dots would read as work still going on
-    m_statusLabel->setText(text);
+    setStatus(text);
     m_progressBar->hide();
+    m_receivedLabel->hide();
     m_updateBtn->setText(tr("重试"));
     m_updateBtn->setVisible(retry != Retry::None);
 }
@@ -220,11 +295,17 @@ void Update::showRestarting()
 {
     m_retry = Retry::None;
     m_progressBar->hide();
+    m_receivedLabel->hide();
     m_updateBtn->hide();
-    m_statusLabel->setText(tr("更新完成！正在启动！"));
+    setStatus(tr("更新完成！正在启动！"));
 }
 
 // --- the check ---
+
+QString Update::programPath() const
+{
+    return QDir::currentPath() + QLatin1Char('/') + ProgramFile::fileName(m_programName);
+}
 
 Downloader *Update::newDownloader(const QString &fileName, Downloader *&slot)
 {
@@ -261,6 +342,7 @@ void Update::checkUpdate()
         return;
     }
     Downloader *downloader = newDownloader(m_programName + QStringLiteral(".json"), m_versionDownloader);
+    downloader->setMaximumSize(kMaxDocumentBytes);
     connect(downloader, &Downloader::downloadFinish, this, &Update::parseVersionJson);
     downloader->startDownload();
 }
@@ -311,18 +393,43 @@ void Update::updateBtnClicked()
         checkUpdate();
         return;
     }
-    m_retry = Retry::None;
-    m_updateBtn->hide();
-    if (!closeApplication(m_programName)) {
-        // Some of it still runs: replacing the file under it would not help.
-        showFailure(tr("无法关闭正在运行的程序，请关闭后重试。"), Retry::Update);
+    if (m_phase != Phase::Idle)
+        return;
+    closeApplication(m_programName);
+}
+
+void Update::onTandryStopped()
+{
+    const ProcessControl::Result result = m_processControl->result();
+    if (result.ended() > 0)
+        m_tandryEnded = true;
+    if (m_closing) {
+        m_phase = Phase::Idle;
+        restartIfEnded();
+        quitOnce();
         return;
     }
+    if (!result.allEnded()) {
+        // Some of it still runs: replacing the file under it would not help.
+        m_phase = Phase::Idle;
+        failInstall(tr("无法关闭正在运行的程序，请关闭后重试。"));
+        return;
+    }
+    downloadProgram();
+}
+
+void Update::downloadProgram()
+{
+    m_phase = Phase::Downloading;
     Downloader *downloader = newDownloader(ProgramFile::fileName(m_programName), m_programDownloader);
     downloader->setRequiredPrefix(ProgramFile::magic());
+    downloader->setMaximumSize(m_options.maxProgramBytes);
+    // The old program goes only for a file known to be whole.
+    downloader->setProvenEndRequired(true);
     if (m_hasDigest)
         downloader->setExpectedDigest(m_digestAlgorithm, m_digest);
     connect(downloader, &Downloader::updateProgressBarValue, m_progressBar, &QProgressBar::setValue);
+    connect(downloader, &Downloader::bytesProgress, this, &Update::showReceived);
     connect(downloader, &Downloader::downloadFinish, this, &Update::installUpdate);
     showDownloading();
     downloader->startDownload();
@@ -331,49 +438,122 @@ void Update::updateBtnClicked()
 void Update::installUpdate()
 {
     Downloader *downloader = m_programDownloader;
+    m_phase = Phase::Idle;
     if (!downloader->succeeded()) {
-        const Downloader::Error error = downloader->error();
-        const bool rejected =
-            error == Downloader::Error::DigestMismatch || error == Downloader::Error::UnexpectedContent;
-        failInstall(rejected ? tr("文件校验失败，请重试。") : tr("下载失败，请重试。"));
+        switch (downloader->error()) {
+        case Downloader::Error::DigestMismatch:
+        case Downloader::Error::UnexpectedContent:
+            failInstall(tr("文件校验失败，请重试。"));
+            break;
+        case Downloader::Error::TooLarge:
+            failInstall(tr("新程序文件过大，已拒绝。"));
+            break;
+        case Downloader::Error::Unverifiable:
+            failInstall(tr("服务器未提供文件长度或校验值，无法确认下载完整。"));
+            break;
+        default:
+            failInstall(tr("下载失败，请重试。"));
+            break;
+        }
         return;
     }
     const QString source = downloader->filePath();
-    const QString destination = installedPath(ProgramFile::fileName(m_programName));
+    const QString destination = programPath();
     if (!QFile::setPermissions(source, kProgramPermissions) || !moveFileWithDelete(source, destination)) {
         QFile::remove(source);
         failInstall(tr("替换程序失败，请重试。"));
         return;
     }
     if (!launchApplication(destination, {})) {
-        QString error;
-        if (!m_replacement->restore(error))
-            qCCritical(lcUpdate) << error;
-        failInstall(tr("新程序无法启动，请重试。"));
+        rollBack(tr("新程序无法启动，请重试。"));
         return;
     }
-    m_replacement->commit();
+    // The backup stays until the new program has run for a while.
     m_tandryEnded = false;
+    m_phase = Phase::Proving;
     showRestarting();
-    m_quitTimer.start();
+    m_startWatch->watch(m_startedPid, destination, m_options.proofMs);
+}
+
+void Update::onNewProgramProven()
+{
+    m_phase = Phase::Idle;
+    m_replacement->commit();
+    qCInfo(lcUpdate) << "updated to" << m_latestVersion;
+    quitOnce();
+}
+
+void Update::rollBack(const QString &text)
+{
+    m_phase = Phase::Idle;
+    QString error;
+    if (!m_replacement->restore(error))
+        qCCritical(lcUpdate) << error;
+    // The previous program runs again, whether or not it ran before: the
+    // user asked for a running Tandry.
+    m_tandryEnded = true;
+    failInstall(text);
 }
 
 void Update::failInstall(const QString &text)
 {
     showFailure(text, Retry::Update);
     restartIfEnded();
+    if (m_closing)
+        quitOnce();
 }
 
 void Update::restartIfEnded()
 {
-    const QString program = installedPath(ProgramFile::fileName(m_programName));
+    const QString program = programPath();
     if (m_tandryEnded && QFile::exists(program))
         m_tandryEnded = !launchApplication(program, {});
 }
 
+// --- closing ---
+
+void Update::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    requestClose();
+}
+
+// The window goes at once; what is under way ends in a state with a Tandry
+// in place before Update quits.
+void Update::requestClose()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    hide();
+    switch (m_phase) {
+    case Phase::Stopping: // onTandryStopped finishes
+    case Phase::Proving:  // the watch's verdict finishes
+        return;
+    case Phase::Downloading:
+        m_phase = Phase::Idle;
+        // Deleting the downloader aborts the transfer and drops its file.
+        delete m_programDownloader;
+        m_programDownloader = nullptr;
+        restartIfEnded();
+        break;
+    case Phase::Idle:
+        break;
+    }
+    quitOnce();
+}
+
+void Update::quitOnce()
+{
+    if (m_quit)
+        return;
+    m_quit = true;
+    m_options.quit();
+}
+
 // --- slots ---
 
-void Update::closeBtnClicked() { m_options.quit(); }
+void Update::closeBtnClicked() { requestClose(); }
 
 bool Update::moveFileWithDelete(QString sourceFilePath, QString destinationFilePath)
 {
@@ -395,27 +575,26 @@ bool Update::launchApplication(QString programPath, QStringList arguments)
     process.setProgram(programPath);
     process.setArguments(arguments);
     process.setWorkingDirectory(QFileInfo(programPath).absolutePath());
-    if (process.startDetached()) {
-        qCDebug(lcUpdate) << "Successfully started" << programPath;
+    qint64 pid = 0;
+    if (process.startDetached(&pid)) {
+        qCDebug(lcUpdate) << "Successfully started" << programPath << pid;
+        m_startedPid = pid;
         return true;
     }
     qCWarning(lcUpdate) << "Failed to start" << programPath << process.errorString();
     return false;
 }
 
+// Starts ending the Tandry of this folder; the update goes on when it is
+// gone (onTandryStopped).
 bool Update::closeApplication(QString programName)
 {
-    const QString image = ProgramFile::fileName(programName);
-    qCDebug(lcUpdate) << "ending" << image;
-    const ProcessControl::Result result =
-        ProcessControl::endByFileName(image, m_options.closeGraceMs, m_options.closeWaitMs);
-    if (result.found > 0)
-        m_tandryEnded = true;
-    if (result.allEnded)
-        qCDebug(lcUpdate) << "Successfully closed" << programName;
-    else
-        qCWarning(lcUpdate) << "Failed to close" << programName;
-    return result.allEnded;
+    const QString program = QDir::currentPath() + QLatin1Char('/') + ProgramFile::fileName(programName);
+    qCDebug(lcUpdate) << "ending" << program;
+    m_phase = Phase::Stopping;
+    showStopping();
+    m_processControl->end(program, m_options.closeGraceMs, m_options.closeWaitMs);
+    return true;
 }
 
 void Update::mousePressEvent(QMouseEvent *event)

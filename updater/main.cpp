@@ -2,28 +2,32 @@
 // server and starts it again. Started by Tandry from its folder, no arguments.
 
 #include "Update.h"
+#include "UpdateStart.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QFontDatabase>
+#include <QTranslator>
 
 #include <csignal>
+#include <memory>
 
 int main(int argc, char *argv[])
 {
     // A peer that hangs up must end a write with an error, not the program.
     std::signal(SIGPIPE, SIG_IGN);
 
+    UpdateStart::enableHighDpiScaling();
     QApplication app(argc, argv);
-    QFile sheet(QStringLiteral(":/Update/res/style.qss"));
-    if (sheet.open(QIODevice::ReadOnly | QIODevice::Text))
-        app.setStyleSheet(QString::fromUtf8(sheet.readAll()));
-    QFontDatabase::addApplicationFont(QDir::currentPath()
-                                      + QStringLiteral("/res/HarmonyOS_SansSC_Light.ttf"));
-    QApplication::setFont(QFont(QStringLiteral("HarmonyOS Sans SC Light"), 10));
+    // Closing the window does not end Update by itself: the window quits
+    // once what it started is finished.
+    app.setQuitOnLastWindowClosed(false);
+    app.setStyleSheet(UpdateStart::styleSheet());
+    QApplication::setFont(UpdateStart::font());
+    std::unique_ptr<QTranslator> english;
+    if (!UpdateStart::storedLanguageIsChinese())
+        english.reset(UpdateStart::installEnglish(UpdateStart::languageFolder()));
 
     Update window;
+    UpdateStart::placeWindow(&window);
     window.show();
     return app.exec();
 }

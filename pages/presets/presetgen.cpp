@@ -1,6 +1,11 @@
-// presetgen <table> <settings file>: writes the factory per-key colour
-// presets of the table (see factory-presets.txt) into the presets file, as
-// both the factory and the user's presets. Build tool, not shipped alone.
+// presetgen <table> <settings file>: brings the factory per-key colour
+// presets of the presets file up to the table (see factory-presets.txt).
+// A missing file is written with the table as both the factory and the
+// user's presets. In an existing one only a factory preset that differs from
+// the table is written, with the user's preset of that number where the user
+// never changed it (it still equals the old factory one); presets the user
+// painted and everything else in the file stay. A file already up to date is
+// not touched. Build tool, run by every build; not shipped alone.
 
 #include "KeyColorPresetFile.h"
 #include "KeyType.h"
@@ -8,7 +13,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QStringList>
 #include <QTextStream>
 
@@ -139,17 +143,26 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    QFile::remove(output); // a fresh file, nothing left from an older table
-    QSettings settings(output, QSettings::IniFormat);
+    const KeyColorPresetFile file(output);
+    const bool fresh = !QFile::exists(output);
+    QMap<QString, Colors> changes;
     for (int i = 0; i < presets.size(); ++i) {
-        const QString value = KeyColorPresetFile::encode(presets.at(i));
-        settings.setValue(KeyColorPresetFile::factoryKey(i), value);
-        settings.setValue(KeyColorPresetFile::userKey(i), value);
+        // Compared as stored: colours from hues carry more than 8 bits.
+        const QString factory = KeyColorPresetFile::encode(presets.at(i));
+        const QString oldFactory = KeyColorPresetFile::encode(file.read(KeyColorPresetFile::factoryKey(i)));
+        if (!fresh && oldFactory == factory)
+            continue;
+        changes.insert(KeyColorPresetFile::factoryKey(i), presets.at(i));
+        const QString user = KeyColorPresetFile::encode(file.read(KeyColorPresetFile::userKey(i)));
+        if (user.isEmpty() || user == oldFactory)
+            changes.insert(KeyColorPresetFile::userKey(i), presets.at(i));
     }
-    settings.sync();
-    if (settings.status() != QSettings::NoError) {
+    if (changes.isEmpty())
+        return 0;
+    if (!file.write(changes)) {
         std::fprintf(stderr, "presetgen: cannot write %s\n", argv[2]);
         return 1;
     }
+    std::printf("presetgen: %s: %s\n", argv[2], qPrintable(QStringList(changes.keys()).join(QLatin1Char(' '))));
     return 0;
 }

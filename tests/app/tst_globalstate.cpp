@@ -1,6 +1,7 @@
 #include "GlobalState.h"
 
 #include "OffThreadCall.h"
+#include "ResetEachCase.h"
 
 #include <QtTest>
 
@@ -134,5 +135,5 @@ void tst_GlobalState::guiOnlyValuesAssert()
     expectWrongThreadReport(where, call);
 }
 
-QTEST_GUILESS_MAIN(tst_GlobalState)
+TANDRY_TEST_GUILESS_MAIN(tst_GlobalState)
 #include "tst_globalstate.moc"

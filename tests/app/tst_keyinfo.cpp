@@ -1,5 +1,6 @@
 #include "KeyInfo.h"
 #include "KeyType.h"
+#include "ResetEachCase.h"
 
 #include <QtTest>
 
@@ -101,5 +102,5 @@ void tst_KeyInfo::recordsTravelInVariants()
     QVERIFY(QMetaType::type("MACRO_Key") != QMetaType::UnknownType);
 }
 
-QTEST_GUILESS_MAIN(tst_KeyInfo)
+TANDRY_TEST_GUILESS_MAIN(tst_KeyInfo)
 #include "tst_keyinfo.moc"

@@ -1,4 +1,5 @@
 #include "LanguageManager.h"
+#include "ResetEachCase.h"
 #include "SystemConfig.h"
 
 #include <QtTest>
@@ -127,5 +128,5 @@ void tst_LanguageManager::unknownLanguageKeepsSourceTexts()
     QCOMPARE(removeInstalledTranslators(), 0);
 }
 
-QTEST_GUILESS_MAIN(tst_LanguageManager)
+TANDRY_TEST_GUILESS_MAIN(tst_LanguageManager)
 #include "tst_languagemanager.moc"

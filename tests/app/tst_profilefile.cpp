@@ -1,4 +1,5 @@
 #include "ProfileFile.h"
+#include "ResetEachCase.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -182,5 +183,5 @@ void tst_ProfileFile::writeIntoMissingFolderFails()
     QVERIFY(!error.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(tst_ProfileFile)
+TANDRY_TEST_GUILESS_MAIN(tst_ProfileFile)
 #include "tst_profilefile.moc"

@@ -4,6 +4,7 @@
 #include "ProfileFile.h"
 #include "ProfileManager.h"
 #include "ProfileProgress.h"
+#include "ResetEachCase.h"
 
 #include <QDir>
 #include <QFile>
@@ -799,5 +800,5 @@ void tst_ProfileManager::perBindingLineOffByDefault()
     QCOMPARE(lines, QStringList{"tandry.app.keys: UpdateBoardAdvancedKey"});
 }
 
-QTEST_GUILESS_MAIN(tst_ProfileManager)
+TANDRY_TEST_GUILESS_MAIN(tst_ProfileManager)
 #include "tst_profilemanager.moc"

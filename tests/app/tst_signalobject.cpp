@@ -1,3 +1,4 @@
+#include "ResetEachCase.h"
 #include "SignalObject.h"
 
 #include "OffThreadCall.h"
@@ -124,5 +125,5 @@ void tst_SignalObject::emitFromAnotherThreadAsserts()
     expectWrongThreadReport("SignalObject: signal emitted", [&] { emit hub.sigBoardReset(); });
 }
 
-QTEST_GUILESS_MAIN(tst_SignalObject)
+TANDRY_TEST_GUILESS_MAIN(tst_SignalObject)
 #include "tst_signalobject.moc"

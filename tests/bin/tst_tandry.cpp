@@ -1,5 +1,6 @@
 #include "GlobalState.h"
 #include "ProgramStart.h"
+#include "ResetEachCase.h"
 #include "SingleInstance.h"
 
 #include <QFontInfo>
@@ -189,5 +190,5 @@ void tst_Tandry::fontIsTheProgramFamilyByName()
     QCOMPARE(QFontInfo(createYaheiFont(12)).family(), QStringLiteral("Noto Sans CJK SC"));
 }
 
-QTEST_MAIN(tst_Tandry)
+TANDRY_TEST_MAIN(tst_Tandry)
 #include "tst_tandry.moc"

@@ -1,4 +1,5 @@
 #include "KeyType.h"
+#include "ResetEachCase.h"
 
 #include <QtTest>
 
@@ -108,5 +109,5 @@ void tst_KeyType::everyUniqueLabelRoundTrips()
     }
 }
 
-QTEST_GUILESS_MAIN(tst_KeyType)
+TANDRY_TEST_GUILESS_MAIN(tst_KeyType)
 #include "tst_keytype.moc"

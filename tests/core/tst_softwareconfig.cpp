@@ -1,3 +1,4 @@
+#include "ResetEachCase.h"
 #include "SoftwareConfig.h"
 
 #include "OffThreadCall.h"
@@ -14,13 +15,12 @@ class tst_SoftwareConfig : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { m_config->resetForTests(); }
     void initialFlags();
     void flagsKeepTheirOwnValues();
     void resetRestoresStartUp();
     void guiOnlyMembersAssert_data();
     void guiOnlyMembersAssert();
-    void matrixAndLightingFromAnotherThread();
+    void matrixFromAnotherThread();
     void keyPosition();
     void fnCodes_data();
     void fnCodes();
@@ -37,7 +37,6 @@ void tst_SoftwareConfig::initialFlags()
 {
     QCOMPARE(m_config, SoftwareConfig::instance());
     QCOMPARE(m_config->getSoftwareMode(), 40);
-    QCOMPARE(m_config->getRgbMode(), 0);
     QVERIFY(!m_config->getSuperLightSpeed());
     QVERIFY(m_config->getKeyOptional());
     QVERIFY(m_config->getKeyColorCache().isEmpty());
@@ -48,11 +47,9 @@ void tst_SoftwareConfig::flagsKeepTheirOwnValues()
     // Each away from its start-up value, so a setter that writes another
     // member shows.
     const QMap<int, QColor> colors{{0, Qt::red}, {35, QColor(1, 2, 3)}};
-    m_config->setRgbMode(15);
     m_config->setSuperLightSpeed(true);
     m_config->setKeyOptional(false);
     m_config->setKeyColorCache(colors);
-    QCOMPARE(m_config->getRgbMode(), 15);
     QVERIFY(m_config->getSuperLightSpeed());
     QVERIFY(!m_config->getKeyOptional());
     QCOMPARE(m_config->getKeyColorCache(), colors);
@@ -66,7 +63,6 @@ void tst_SoftwareConfig::flagsKeepTheirOwnValues()
 
 void tst_SoftwareConfig::resetRestoresStartUp()
 {
-    m_config->setRgbMode(15);
     m_config->setSuperLightSpeed(true);
     m_config->setKeyOptional(false);
     m_config->setKeyColorCache({{7, Qt::blue}});
@@ -101,20 +97,16 @@ void tst_SoftwareConfig::guiOnlyMembersAssert()
     expectWrongThreadReport("SoftwareConfig::" + member, [&] { call(config); });
 }
 
-void tst_SoftwareConfig::matrixAndLightingFromAnotherThread()
+void tst_SoftwareConfig::matrixFromAnotherThread()
 {
     // The device worker's part: a wrong-thread report would stop this test.
     quint8 position = 0;
-    int mode = -1;
     std::thread([&] {
         m_config->clearKeyMatrix();
         m_config->setMatrixKey(1, 2, 0x2C);
-        m_config->setRgbMode(16);
         position = m_config->getKeyPosition(0x2C);
-        mode = m_config->getRgbMode();
     }).join();
     QCOMPARE(position, quint8((1 << 5) | 2));
-    QCOMPARE(mode, 16);
 }
 
 void tst_SoftwareConfig::keyPosition()
@@ -214,5 +206,5 @@ void tst_SoftwareConfig::nextMatrixKeyEnd()
     QCOMPARE(index, SoftwareConfig::MatrixCells);
 }
 
-QTEST_GUILESS_MAIN(tst_SoftwareConfig)
+TANDRY_TEST_GUILESS_MAIN(tst_SoftwareConfig)
 #include "tst_softwareconfig.moc"

@@ -1,6 +1,7 @@
 #include "ThreadCheck.h"
 
 #include "OffThreadCall.h"
+#include "ResetEachCase.h"
 
 #include <QProcess>
 #include <QThread>
@@ -86,7 +87,7 @@ int main(int argc, char **argv)
         std::thread([] { assertGuiThread("wrong-thread probe"); }).join();
         return 0;
     }
-    tst_ThreadCheck test;
+    ResetEachCase<tst_ThreadCheck> test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }

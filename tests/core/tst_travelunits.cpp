@@ -1,3 +1,4 @@
+#include "ResetEachCase.h"
 #include "SessionState.h"
 #include "TravelUnits.h"
 
@@ -8,7 +9,6 @@ class tst_TravelUnits : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { resetSessionStateForTests(); }
     void mmToUm_data();
     void mmToUm();
     void precisionReport_data();
@@ -134,5 +134,5 @@ void tst_TravelUnits::clampsToReportedRange()
     QCOMPARE(clampToTravelRange(65535), 3500);
 }
 
-QTEST_GUILESS_MAIN(tst_TravelUnits)
+TANDRY_TEST_GUILESS_MAIN(tst_TravelUnits)
 #include "tst_travelunits.moc"

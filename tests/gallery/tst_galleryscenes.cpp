@@ -14,6 +14,7 @@
 #include "ProfileFile.h"
 #include "ProfileManager.h"
 #include "ProgramStart.h"
+#include "ResetEachCase.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -28,16 +29,11 @@ namespace {
 
 using WidgetTexts::Finding;
 
-// Update is a program of its own, with its own look and language.
-const std::string kOtherProgram = "update";
-
 // Scenes left out of this run: TANDRY_GALLERY_SKIP="connect,profiles" (the runs at
 // the in-between scales leave out the slow ones that read the simulated
 // keyboard out; the runs at 100 % and 200 % take every scene).
 bool skipped(const std::string &scene)
 {
-    if (scene == kOtherProgram)
-        return true;
     const QStringList skip =
         qEnvironmentVariable("TANDRY_GALLERY_SKIP").split(QLatin1Char(','), Qt::SkipEmptyParts);
     return skip.contains(QString::fromStdString(scene));
@@ -249,7 +245,7 @@ int main(int argc, char *argv[])
     ProgramStart::enableHighDpiScaling();
     QApplication app(argc, argv);
     gallery::installProgramLook();
-    tst_GalleryScenes test;
+    ResetEachCase<tst_GalleryScenes> test;
     return QTest::qExec(&test, argc, argv);
 }
 

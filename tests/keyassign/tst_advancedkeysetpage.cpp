@@ -14,9 +14,11 @@
 #include "MacroTestKit.h"
 #include "ProfileManager.h"
 #include "RecordingModel.h"
+#include "ResetEachCase.h"
 #include "SetWindowTestKit.h"
 #include "SignalObject.h"
 #include "SwitchKeySetWindow.h"
+#include "TestKeyIds.h"
 
 #include <QJsonObject>
 #include <QKeyEvent>
@@ -31,9 +33,6 @@
 #include <memory>
 
 namespace {
-
-constexpr int kF = 54;
-constexpr int kQ = 34;
 
 uint16_t valueOf(int keyId) { return kb2DefaultKeyValueMap().value(keyId); }
 
@@ -222,7 +221,6 @@ void tst_AdvancedKeySetPage::init()
     m_box = std::make_unique<MacroSandbox>();
     QVERIFY(m_box->putMacro("m1", "A,DOWN,5;A,UP,10"));
     useTypicalTravel();
-    resetGlobalStateForTests();
     m_hub = std::make_unique<SignalObject>();
     m_profiles = std::make_unique<ProfileManager>();
     m_device = std::make_unique<DeviceLog>();
@@ -896,5 +894,5 @@ void tst_AdvancedKeySetPage::keyTestShowsHeldKeys()
     send(QEvent::KeyRelease);
 }
 
-QTEST_MAIN(tst_AdvancedKeySetPage)
+TANDRY_TEST_MAIN(tst_AdvancedKeySetPage)
 #include "tst_advancedkeysetpage.moc"

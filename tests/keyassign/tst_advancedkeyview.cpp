@@ -14,8 +14,10 @@
 #include "MacroTableWgt.h"
 #include "MacroTestKit.h"
 #include "RecordingModel.h"
+#include "ResetEachCase.h"
 #include "SetWindowTestKit.h"
 #include "SwitchKeySetWindow.h"
+#include "TestKeyIds.h"
 #include "TestKeyboardWgt.h"
 
 #include <QJsonObject>
@@ -23,16 +25,6 @@
 #include <QtTest>
 
 #include <memory>
-
-namespace {
-
-constexpr int kQ = 34;
-constexpr int kE = 36;
-constexpr int kR = 37;
-constexpr int kF = 54;
-constexpr int kZ = 64;
-
-} // namespace
 
 class tst_AdvancedKeyView : public QObject
 {
@@ -71,7 +63,6 @@ void tst_AdvancedKeyView::init()
     m_box = std::make_unique<MacroSandbox>();
     QVERIFY(m_box->putMacro("m1", "A,DOWN,5;A,UP,10"));
     useTypicalTravel();
-    resetGlobalStateForTests();
     setKeyConfigPage(AdvancedKeyPageId);
     m_hub = std::make_unique<SignalObject>();
     m_profiles = std::make_unique<ProfileManager>();
@@ -186,5 +177,5 @@ void tst_AdvancedKeyView::oneRowPairClearsBothKeys()
     QCOMPARE(boundKeys(), QStringList{"D 2"});
 }
 
-QTEST_MAIN(tst_AdvancedKeyView)
+TANDRY_TEST_MAIN(tst_AdvancedKeyView)
 #include "tst_advancedkeyview.moc"

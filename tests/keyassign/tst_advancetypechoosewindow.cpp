@@ -1,6 +1,7 @@
 #include "AdvanceTypeChooseWindow.h"
 #include "AdvanceTypeItemWgt.h"
 #include "KeyType.h"
+#include "ResetEachCase.h"
 
 #include <QLabel>
 #include <QTranslator>
@@ -129,5 +130,5 @@ void TestAdvanceTypeChooseWindow::retranslates()
     QCOMPARE(items.at(5)->titleLabel->text(), QStringLiteral("SOCD（SOCD）"));
 }
 
-QTEST_MAIN(TestAdvanceTypeChooseWindow)
+TANDRY_TEST_MAIN(TestAdvanceTypeChooseWindow)
 #include "tst_advancetypechoosewindow.moc"

@@ -2,6 +2,7 @@
 #include "KeyChooseWgt.h"
 #include "KeyType.h"
 #include "PickerTestKit.h"
+#include "ResetEachCase.h"
 #include "SignalObject.h"
 
 #include <QMimeData>
@@ -234,5 +235,5 @@ void TestCustomKeySetPage::pickerFollowsLanguageChange()
     QCOMPARE(m_modified, QList<int>{0});
 }
 
-QTEST_MAIN(TestCustomKeySetPage)
+TANDRY_TEST_MAIN(TestCustomKeySetPage)
 #include "tst_customkeysetpage.moc"

@@ -2,6 +2,7 @@
 #include "DKSSetWindow.h"
 #include "KeyDragBtn.h"
 #include "KeyType.h"
+#include "ResetEachCase.h"
 #include "SetWindowTestKit.h"
 #include "TouchDisModifyWindow.h"
 #include "TravelEntryRow.h"
@@ -46,7 +47,6 @@ class TestDKSSetWindow : public QObject
 private slots:
     void initTestCase();
     void init();
-    void cleanup();
     void cellsFromActionText_data();
     void cellsFromActionText();
     void clicksSwitchOneCell();
@@ -67,8 +67,6 @@ void TestDKSSetWindow::initTestCase()
 }
 
 void TestDKSSetWindow::init() { useTypicalTravel(); }
-
-void TestDKSSetWindow::cleanup() { resetSessionStateForTests(); }
 
 void TestDKSSetWindow::cellsFromActionText_data()
 {
@@ -281,5 +279,5 @@ void TestDKSSetWindow::popupGoesWithTheWindow()
     QVERIFY(!popup);
 }
 
-QTEST_MAIN(TestDKSSetWindow)
+TANDRY_TEST_MAIN(TestDKSSetWindow)
 #include "tst_dkssetwindow.moc"

@@ -1,5 +1,6 @@
 #include "Hook.h"
 #include "KeyEventFilter.h"
+#include "ResetEachCase.h"
 
 #include <QKeyEvent>
 #include <QSignalSpy>
@@ -356,5 +357,5 @@ void TestHook::destroyedHookStopsListening()
     QCOMPARE(types(otherDown), QList<int>{Hook::A});
 }
 
-QTEST_MAIN(TestHook)
+TANDRY_TEST_MAIN(TestHook)
 #include "tst_hook.moc"

@@ -2,6 +2,7 @@
 #include "KeyDragBtn.h"
 #include "KeyType.h"
 #include "PickerTestKit.h"
+#include "ResetEachCase.h"
 
 #include <QButtonGroup>
 #include <QDrag>
@@ -467,5 +468,5 @@ void TestKeyChooseWgt::dragNeedsArmingByLeftPress()
     QCOMPARE(m_clicked, QList<int>{51});
 }
 
-QTEST_MAIN(TestKeyChooseWgt)
+TANDRY_TEST_MAIN(TestKeyChooseWgt)
 #include "tst_keychoosewgt.moc"

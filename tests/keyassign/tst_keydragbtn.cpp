@@ -1,6 +1,7 @@
 #include "KeyChooseWgt.h"
 #include "KeyDragBtn.h"
 #include "KeyType.h"
+#include "ResetEachCase.h"
 
 #include <QMimeData>
 #include <QtTest>
@@ -137,5 +138,5 @@ void TestKeyDragBtn::rightReleaseEmpties()
     QVERIFY(slot.toolTip().isEmpty());
 }
 
-QTEST_MAIN(TestKeyDragBtn)
+TANDRY_TEST_MAIN(TestKeyDragBtn)
 #include "tst_keydragbtn.moc"

@@ -1,5 +1,6 @@
 #include "Hook.h"
 #include "KeyTestWgt.h"
+#include "ResetEachCase.h"
 
 #include <QTimer>
 #include <QToolButton>
@@ -186,5 +187,5 @@ void TestKeyTestWgt::heldKeysReleasedWhenWindowLosesFocus()
     QTRY_COMPARE(labels(strip), QStringList());
 }
 
-QTEST_MAIN(TestKeyTestWgt)
+TANDRY_TEST_MAIN(TestKeyTestWgt)
 #include "tst_keytestwgt.moc"

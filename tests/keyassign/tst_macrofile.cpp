@@ -2,6 +2,7 @@
 #include "MacroFolder.h"
 #include "MacroKeyTable.h"
 #include "MacroTestKit.h"
+#include "ResetEachCase.h"
 
 #include <QTextCodec>
 
@@ -283,5 +284,5 @@ void TestMacroFile::keyTable()
         QVERIFY2(MacroFile::isKnownLabel(label), qPrintable(label));
 }
 
-QTEST_GUILESS_MAIN(TestMacroFile)
+TANDRY_TEST_GUILESS_MAIN(TestMacroFile)
 #include "tst_macrofile.moc"

@@ -1,5 +1,6 @@
 #include "MacroManageWindow.h"
 #include "MacroTestKit.h"
+#include "ResetEachCase.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -560,5 +561,5 @@ void TestMacroManageWindow::listClicksIgnoredWhileRecording()
     QCOMPARE(actionItems(w), (QStringList{"A#1000", "1@1000"}));
 }
 
-QTEST_MAIN(TestMacroManageWindow)
+TANDRY_TEST_MAIN(TestMacroManageWindow)
 #include "tst_macromanagewindow.moc"

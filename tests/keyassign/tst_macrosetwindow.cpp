@@ -5,6 +5,7 @@
 #include "MacroSetWindow.h"
 #include "MacroTableWgt.h"
 #include "MacroTestKit.h"
+#include "ResetEachCase.h"
 #include "SetWindowTestKit.h"
 
 #include <QLabel>
@@ -232,5 +233,5 @@ void TestMacroSetWindow::listReloadedOnEveryShow()
     QCOMPARE(clickOk(window).commits, 0);
 }
 
-QTEST_MAIN(TestMacroSetWindow)
+TANDRY_TEST_MAIN(TestMacroSetWindow)
 #include "tst_macrosetwindow.moc"

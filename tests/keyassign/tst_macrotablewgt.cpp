@@ -1,6 +1,7 @@
 #include "MacroManageWindow.h"
 #include "MacroTableWgt.h"
 #include "MacroTestKit.h"
+#include "ResetEachCase.h"
 
 #include <QListWidget>
 #include <QSignalSpy>
@@ -70,5 +71,5 @@ void TestMacroTableWgt::manageRunsTheRecorderAndReloads()
     QVERIFY(box.macroFiles().isEmpty());
 }
 
-QTEST_MAIN(TestMacroTableWgt)
+TANDRY_TEST_MAIN(TestMacroTableWgt)
 #include "tst_macrotablewgt.moc"

@@ -7,6 +7,7 @@
 #include "MPTSetWindow.h"
 #include "MTSetWindow.h"
 #include "RSSetWindow.h"
+#include "ResetEachCase.h"
 #include "SOCDSetWindow.h"
 #include "SetWindowTestKit.h"
 #include "TGLSetWindow.h"
@@ -54,7 +55,6 @@ class TestSetWindows : public QObject
 private slots:
     void initTestCase();
     void init();
-    void cleanup();
     void frame();
     void cancelEmitsNothing();
     void dragBand_data();
@@ -78,8 +78,6 @@ void TestSetWindows::initTestCase()
 }
 
 void TestSetWindows::init() { useTypicalTravel(); }
-
-void TestSetWindows::cleanup() { resetSessionStateForTests(); }
 
 void TestSetWindows::frame()
 {
@@ -357,5 +355,5 @@ void TestSetWindows::pairWindowsTakeADroppedPartner()
     QCOMPARE(socd.getSOCDInfo().switchType, kD);
 }
 
-QTEST_MAIN(TestSetWindows)
+TANDRY_TEST_MAIN(TestSetWindows)
 #include "tst_setwindows.moc"

@@ -1,3 +1,4 @@
+#include "ResetEachCase.h"
 #include "SetWindowTestKit.h"
 #include "TravelEntryRow.h"
 
@@ -31,7 +32,6 @@ class TestTravelEntryRow : public QObject
 
 private slots:
     void init();
-    void cleanup();
     void typedTextToPosition_data();
     void typedTextToPosition();
     void everyPositionComesBackFromItsText();
@@ -43,8 +43,6 @@ private slots:
 };
 
 void TestTravelEntryRow::init() { useTypicalTravel(); }
-
-void TestTravelEntryRow::cleanup() { resetSessionStateForTests(); }
 
 void TestTravelEntryRow::typedTextToPosition_data()
 {
@@ -168,5 +166,5 @@ void TestTravelEntryRow::minimumAboveOneCanBeTyped()
     QCOMPARE(row.edit->text(), QStringLiteral("1.50"));
 }
 
-QTEST_MAIN(TestTravelEntryRow)
+TANDRY_TEST_MAIN(TestTravelEntryRow)
 #include "tst_travelentryrow.moc"

@@ -2,6 +2,8 @@
 #include "AdvanceTypeItemWgt.h"
 #include "KB2KeyTables.h"
 #include "KeyboardTestKit.h"
+#include "ResetEachCase.h"
+#include "TestKeyIds.h"
 
 #include <QGridLayout>
 #include <QJsonObject>
@@ -9,17 +11,6 @@
 #include <QtTest>
 
 namespace {
-
-constexpr int kEsc = 0;
-constexpr int kQ = 34;
-constexpr int kW = 35;
-constexpr int kA = 51;
-constexpr int kS = 52;
-constexpr int kD = 53;
-constexpr int kF = 54;
-constexpr int kSpace = 79;
-constexpr int kKeypadPlus = 102;
-constexpr int kKeypadZero = 100;
 
 int checkedKeys(const KeyboardBaseWgt &view)
 {
@@ -63,7 +54,6 @@ class TestKeyboardBaseWgt : public QObject
 
 private slots:
     void initTestCase() { initKeyNameMap(); }
-    void init() { resetGlobalStateForTests(); }
 
     void guardsPickTheActingViews_data();
     void guardsPickTheActingViews();
@@ -485,5 +475,5 @@ void TestKeyboardBaseWgt::gridOnViewArrangement()
     QVERIFY(grid.keyButton(16)->y() >= grid.keyButton(kEsc)->geometry().bottom() + 20);
 }
 
-QTEST_MAIN(TestKeyboardBaseWgt)
+TANDRY_TEST_MAIN(TestKeyboardBaseWgt)
 #include "tst_keyboardbasewgt.moc"

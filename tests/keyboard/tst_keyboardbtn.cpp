@@ -1,5 +1,7 @@
 #include "KeyType.h"
 #include "KeyboardTestKit.h"
+#include "ResetEachCase.h"
+#include "TestKeyIds.h"
 
 #include <QMimeData>
 #include <QSignalSpy>
@@ -8,10 +10,6 @@
 
 namespace {
 
-constexpr int kA = 51;
-constexpr int kFn1 = 137;
-constexpr int kFn2 = 138;
-constexpr int kFn3 = 139;
 const QColor kMtBadge(247, 104, 50);
 
 // A pixel inside the lower left of the 30 x 20 badge, clear of its text.
@@ -129,7 +127,6 @@ class TestKeyboardBtn : public QObject
 
 private slots:
     void initTestCase() { initKeyNameMap(); }
-    void init() { resetGlobalStateForTests(); }
     void cleanup() { QToolTip::hideText(); }
 
     void badgeReplacesLabelOnKeyPages_data();
@@ -737,5 +734,5 @@ void TestKeyboardBtn::keyWithoutColourShowsThePlainFace()
     QCOMPARE(rendered(unnamed), rendered(plain));
 }
 
-QTEST_MAIN(TestKeyboardBtn)
+TANDRY_TEST_MAIN(TestKeyboardBtn)
 #include "tst_keyboardbtn.moc"

@@ -7,6 +7,7 @@
 #include "KeyboardBtn.h"
 #include "KeyboardViewFactory.h"
 #include "LayoutTableFile.h"
+#include "ResetEachCase.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -493,5 +494,5 @@ void TestKeyboardLayouts::factoryFreesOnlyUnownedViews()
     QVERIFY(!loose);
 }
 
-QTEST_MAIN(TestKeyboardLayouts)
+TANDRY_TEST_MAIN(TestKeyboardLayouts)
 #include "tst_keyboardlayouts.moc"

@@ -7,6 +7,7 @@
 #include "KeyboardBaseWgt.h"
 #include "KeyboardBtn.h"
 #include "KeyboardViewFactory.h"
+#include "ResetEachCase.h"
 #include "SimKbdControl.h"
 
 #include <QSet>
@@ -100,5 +101,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestKeyboardLayoutSim)
+TANDRY_TEST_MAIN(TestKeyboardLayoutSim)
 #include "tst_keyboardlayoutsim.moc"

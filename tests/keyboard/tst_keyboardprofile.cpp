@@ -6,11 +6,14 @@
 
 #include "AdvancedKeySetPageWgt.h"
 #include "KB2KeyTables.h"
+#include "KeyReadBack.h"
 #include "KeyboardTestKit.h"
 #include "MacroFile.h"
 #include "ProfileFile.h"
 #include "ProfileProgress.h"
+#include "ResetEachCase.h"
 #include "SoftwareConfig.h"
+#include "TestKeyIds.h"
 #include "TravelUnits.h"
 
 #include <QDir>
@@ -21,21 +24,6 @@
 #include <QtTest>
 
 namespace {
-
-constexpr int kEsc = 0;
-constexpr int kQ = 34;
-constexpr int kW = 35;
-constexpr int kE = 36;
-constexpr int kR = 37;
-constexpr int kA = 51;
-constexpr int kS = 52;
-constexpr int kD = 53;
-constexpr int kF = 54;
-constexpr int kZ = 64;
-constexpr int kX = 65;
-constexpr int kC = 66;
-constexpr int kLCtrl = 76;
-constexpr int kMute = 117;
 
 struct ProgressLog : ProfileProgress {
     QStringList texts;
@@ -665,7 +653,7 @@ void TestKeyboardProfile::readBackKeepsProfileMacroName()
         read.insert(key, m);
     }
 
-    t.views[0].onKB2AdvancedKey(QVariant::fromValue(read));
+    t.views.state.readBack().onKB2AdvancedKey(QVariant::fromValue(read));
 
     const QJsonObject advanced =
         t.f.profiles.currentProfile().value(QStringLiteral("AdvancedKey")).toObject();
@@ -675,5 +663,5 @@ void TestKeyboardProfile::readBackKeepsProfileMacroName()
     QCOMPARE(t.views[2].keyButton(kQ)->getKeyInfo().macroInfo.macroName, QStringLiteral("rec1"));
 }
 
-QTEST_MAIN(TestKeyboardProfile)
+TANDRY_TEST_MAIN(TestKeyboardProfile)
 #include "tst_keyboardprofile.moc"

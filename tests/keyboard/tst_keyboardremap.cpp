@@ -3,8 +3,11 @@
 // captured at the data model's commit seam, the profile read back.
 
 #include "Keyboard87Wgt.h"
+#include "KeyboardLayoutTables.h"
 #include "KeyboardTestKit.h"
+#include "ResetEachCase.h"
 #include "SoftwareConfig.h"
+#include "TestKeyIds.h"
 
 #include <QJsonObject>
 #include <QMimeData>
@@ -12,16 +15,6 @@
 
 namespace {
 
-constexpr int kEsc = 0;
-constexpr int kQ = 34;
-constexpr int kW = 35;
-constexpr int kA = 51;
-constexpr int kS = 52;
-constexpr int kMute = 117;
-constexpr int kStop = 116;
-constexpr int kFn1 = 137;
-constexpr int kFn2 = 138;
-constexpr int kFn3 = 139;
 const QColor kFace(245, 247, 250);
 
 // What a full read-out leaves in the data model: every key on every layer,
@@ -96,7 +89,6 @@ class TestKeyboardRemap : public QObject
 
 private slots:
     void initTestCase() { initKeyNameMap(); }
-    void init() { resetGlobalStateForTests(); }
 
     void pick_data();
     void pick();
@@ -314,8 +306,12 @@ void TestKeyboardRemap::perKeyColoursShown()
 void TestKeyboardRemap::colourTableOf87Keys()
 {
     ViewFixture f;
-    Keyboard87Wgt layer0(nullptr, f.links());
-    Keyboard87Wgt layer1(nullptr, f.links());
+    KeyboardState state(KeyboardLayoutTables::spec(Keyboard87Wgt::ModelId), f.links());
+    state.setConnected(true);
+    KeyboardViewLinks links = f.links();
+    links.state = &state;
+    Keyboard87Wgt layer0(nullptr, links);
+    Keyboard87Wgt layer1(nullptr, links);
     layer1.setLayerType(1);
     QList<int> ids; // in group order
     for (const KeyboardBtn *key : layer0.keyButtons())
@@ -406,5 +402,5 @@ void TestKeyboardRemap::pairShownAndCleared()
     QVERIFY(f.profiles.currentProfile().value(QStringLiteral("AdvancedKey")).toObject().isEmpty());
 }
 
-QTEST_MAIN(TestKeyboardRemap)
+TANDRY_TEST_MAIN(TestKeyboardRemap)
 #include "tst_keyboardremap.moc"

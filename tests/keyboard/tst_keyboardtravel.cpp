@@ -3,6 +3,8 @@
 // profile's "KeyTouchDB" entries.
 
 #include "KeyboardTestKit.h"
+#include "ResetEachCase.h"
+#include "TestKeyIds.h"
 #include "TravelUnits.h"
 
 #include <QJsonObject>
@@ -11,13 +13,6 @@
 
 namespace {
 
-constexpr int kEsc = 0;
-constexpr int kQ = 34;
-constexpr int kW = 35;
-constexpr int kA = 51;
-constexpr int kS = 52;
-constexpr int kD = 53;
-constexpr int kF = 54;
 const QColor kFace(245, 247, 250);
 
 enum class Action {
@@ -408,5 +403,5 @@ void TestKeyboardTravel::tints()
     QCOMPARE(colourOf(kW), kFace);
 }
 
-QTEST_MAIN(TestKeyboardTravel)
+TANDRY_TEST_MAIN(TestKeyboardTravel)
 #include "tst_keyboardtravel.moc"

@@ -1,5 +1,6 @@
 #include "Downloader.h"
 #include "LoopbackHttpServer.h"
+#include "ResetEachCase.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -37,6 +38,7 @@ private slots:
     void completeDownload();
     void refusedDownload_data();
     void refusedDownload();
+    void bytesWithoutALength();
     void stalledTransferTimesOut();
     void unwritableTargetFailsWithoutRequest();
     void failureRemovesAStaleFile();
@@ -79,11 +81,14 @@ void tst_Downloader::completeDownload_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("algorithm"); // "", "sha256", "md5", "MD5" (upper-case hex)
     QTest::addColumn<bool>("progress");
+    QTest::addColumn<bool>("limited"); // proven end required, limit the body's size
 
-    QTest::newRow("good, no checks") << int(Mode::Good) << QString() << true;
-    QTest::newRow("good, sha256") << int(Mode::Good) << "sha256" << true;
-    QTest::newRow("slow chunks, md5 in capitals") << int(Mode::SlowChunks) << "MD5" << true;
-    QTest::newRow("no length") << int(Mode::NoLength) << "sha256" << false;
+    QTest::newRow("good, no checks") << int(Mode::Good) << QString() << true << false;
+    QTest::newRow("good, sha256") << int(Mode::Good) << "sha256" << true << false;
+    QTest::newRow("slow chunks, md5 in capitals") << int(Mode::SlowChunks) << "MD5" << true << false;
+    QTest::newRow("no length") << int(Mode::NoLength) << "sha256" << false << false;
+    QTest::newRow("length proves the end, at the limit") << int(Mode::Good) << QString() << true << true;
+    QTest::newRow("digest proves the end, at the limit") << int(Mode::NoLength) << "sha256" << false << true;
 }
 
 void tst_Downloader::completeDownload()
@@ -91,10 +96,15 @@ void tst_Downloader::completeDownload()
     QFETCH(int, mode);
     QFETCH(QString, algorithm);
     QFETCH(bool, progress);
+    QFETCH(bool, limited);
 
     m_server.serve(QStringLiteral("/file"), kBody, Mode(mode));
     const QString target = m_dir->filePath(QStringLiteral("file"));
     Downloader downloader(m_server.baseUrl().resolved(QUrl(QStringLiteral("file"))), target);
+    if (limited) {
+        downloader.setProvenEndRequired(true);
+        downloader.setMaximumSize(kBody.size());
+    }
     downloader.setRequiredPrefix(QByteArrayLiteral("\x7f"
                                                    "ELF"));
     if (algorithm.toLower() == QLatin1String("sha256"))
@@ -144,15 +154,17 @@ void tst_Downloader::refusedDownload_data()
     QTest::addColumn<bool>("checkDigest");
     QTest::addColumn<QString>("digest");    // sha256 in hex
     QTest::addColumn<QList<int>>("errors"); // any of these
+    QTest::addColumn<qint64>("limit");      // size limit, 0 for none
+    QTest::addColumn<bool>("provenEnd");    // a proven end required
 
     const QString digest = hexOf(kBody, QCryptographicHash::Sha256);
     const QByteArray other = kBody.left(kBody.size() - 1) + 'x';
     auto row = [](const char *name, Mode mode, const QByteArray &body, bool check, const QString &hex,
-                  QList<Error> errors) {
+                  QList<Error> errors, qint64 limit = 0, bool provenEnd = false) {
         QList<int> codes;
         for (Error e : errors)
             codes << int(e);
-        QTest::newRow(name) << int(mode) << body << check << hex << codes;
+        QTest::newRow(name) << int(mode) << body << check << hex << codes << limit << provenEnd;
     };
     row("404", Mode::NotFound, kBody, false, {}, {Error::HttpStatus});
     // Qt may notice the early close itself or leave it to the length check.
@@ -164,6 +176,15 @@ void tst_Downloader::refusedDownload_data()
     row("malformed digest", Mode::Good, kBody, true, "zz" + digest.mid(2), {Error::DigestMismatch});
     row("short digest", Mode::Good, kBody, true, digest.left(62), {Error::DigestMismatch});
     row("not the expected kind", Mode::Good, "<html>Not here</html>", false, {}, {Error::UnexpectedContent});
+    const qint64 under = kBody.size() - 1;
+    row("announced beyond the limit", Mode::Good, kBody, false, {}, {Error::TooLarge}, under);
+    row("sent beyond the limit, no length", Mode::NoLength, kBody, true, digest, {Error::TooLarge}, under);
+    row("slowly beyond the limit, no length", Mode::SlowChunksNoLength, kBody, false, {}, {Error::TooLarge},
+        under);
+    // Cut or whole, a body that ends with its connection proves nothing.
+    row("no length, no digest, cut", Mode::CutNoLength, kBody, false, {}, {Error::Unverifiable}, 0, true);
+    row("no length, no digest, whole", Mode::NoLength, kBody, false, {}, {Error::Unverifiable}, 0, true);
+    row("no length, cut, digest", Mode::CutNoLength, kBody, true, digest, {Error::DigestMismatch}, 0, true);
 }
 
 void tst_Downloader::refusedDownload()
@@ -173,10 +194,14 @@ void tst_Downloader::refusedDownload()
     QFETCH(bool, checkDigest);
     QFETCH(QString, digest);
     QFETCH(QList<int>, errors);
+    QFETCH(qint64, limit);
+    QFETCH(bool, provenEnd);
 
     m_server.serve(QStringLiteral("/refused"), body, Mode(mode));
     const QString target = m_dir->filePath(QStringLiteral("refused"));
     Downloader downloader(m_server.baseUrl().resolved(QUrl(QStringLiteral("refused"))), target);
+    downloader.setMaximumSize(limit);
+    downloader.setProvenEndRequired(provenEnd);
     downloader.setRequiredPrefix(QByteArrayLiteral("\x7f"
                                                    "ELF"));
     if (checkDigest)
@@ -188,6 +213,33 @@ void tst_Downloader::refusedDownload()
     QVERIFY(!downloader.errorString().isEmpty());
     QVERIFY(!QFile::exists(target));
     QVERIFY(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+void tst_Downloader::bytesWithoutALength()
+{
+    m_server.serve(QStringLiteral("/parts"), kBody, Mode::SlowChunksNoLength);
+    const QString target = m_dir->filePath(QStringLiteral("parts"));
+    Downloader downloader(m_server.baseUrl().resolved(QUrl(QStringLiteral("parts"))), target);
+    downloader.setExpectedDigest(QCryptographicHash::Sha256, hexOf(kBody, QCryptographicHash::Sha256));
+    QSignalSpy bytes(&downloader, &Downloader::bytesProgress);
+    download(downloader);
+    QVERIFY2(downloader.succeeded(), qPrintable(downloader.errorString()));
+
+    // The count grows part by part, with no total to go with it before the
+    // end (Qt's last report may give the size it then knows).
+    QSet<qint64> between;
+    qint64 previous = 0;
+    for (const QList<QVariant> &report : bytes) {
+        const qint64 received = report.at(0).toLongLong();
+        QVERIFY(received >= previous);
+        previous = received;
+        if (received > 0 && received < kBody.size()) {
+            between << received;
+            QCOMPARE(report.at(1).toLongLong(), qint64(-1));
+        }
+    }
+    QCOMPARE(previous, qint64(kBody.size()));
+    QVERIFY2(between.size() >= 2, "the count moves while the parts arrive");
 }
 
 void tst_Downloader::stalledTransferTimesOut()
@@ -280,5 +332,5 @@ void tst_Downloader::progressPercent()
     }
 }
 
-QTEST_GUILESS_MAIN(tst_Downloader)
+TANDRY_TEST_GUILESS_MAIN(tst_Downloader)
 #include "tst_downloader.moc"

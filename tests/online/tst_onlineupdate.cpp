@@ -1,5 +1,6 @@
 #include "LoopbackHttpServer.h"
 #include "OnlineUpdate.h"
+#include "ResetEachCase.h"
 #include "SystemConfig.h"
 
 #include <QDir>
@@ -270,5 +271,5 @@ void tst_OnlineUpdate::receivedReplyIsRead()
     QCOMPARE(offered.count(), 0);
 }
 
-QTEST_GUILESS_MAIN(tst_OnlineUpdate)
+TANDRY_TEST_GUILESS_MAIN(tst_OnlineUpdate)
 #include "tst_onlineupdate.moc"

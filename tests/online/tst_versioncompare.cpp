@@ -1,3 +1,4 @@
+#include "ResetEachCase.h"
 #include "VersionCompare.h"
 
 #include <QtTest>
@@ -47,5 +48,5 @@ void tst_VersionCompare::compare()
     QCOMPARE(compareVersion(a, b), newer);
 }
 
-QTEST_GUILESS_MAIN(tst_VersionCompare)
+TANDRY_TEST_GUILESS_MAIN(tst_VersionCompare)
 #include "tst_versioncompare.moc"

@@ -6,6 +6,7 @@
 #include "KeyColorPresetFile.h"
 #include "KeyType.h"
 #include "KeyboardAction.h"
+#include "ResetEachCase.h"
 
 #include <QButtonGroup>
 #include <QFile>
@@ -401,5 +402,5 @@ void tst_ColorChooseWgt::factoryPresetsShipped()
     QCOMPARE(distinct.size(), KeyColorPresetFile::kPresetCount);
 }
 
-QTEST_MAIN(tst_ColorChooseWgt)
+TANDRY_TEST_MAIN(tst_ColorChooseWgt)
 #include "tst_colorchoosewgt.moc"

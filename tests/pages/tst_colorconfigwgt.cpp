@@ -2,6 +2,7 @@
 #include "RecordingModel.h"
 
 #include "KeyboardAction.h"
+#include "ResetEachCase.h"
 
 #include <QApplication>
 #include <QListView>
@@ -160,7 +161,6 @@ void tst_ColorConfigWgt::deviceModeTable()
     QCOMPARE(subPages(page)->currentIndex(), shownMode);
     QCOMPARE(checkedIndex(staticButtons(page)), staticChecked);
     QCOMPARE(checkedIndex(effectButtons(page)), effectChecked);
-    QCOMPARE(SoftwareConfig::instance()->getRgbMode(), mode);
     QCOMPARE(getLightingMode(), lightingMode);
     QVERIFY2(f.device.commits.isEmpty(), "showing the keyboard's lighting sends nothing");
 
@@ -645,5 +645,5 @@ void tst_ColorConfigWgt::languageChange()
     QCOMPARE(effectButtons(page).at(18)->text(), QStringLiteral("踏雪无痕"));
 }
 
-QTEST_MAIN(tst_ColorConfigWgt)
+TANDRY_TEST_MAIN(tst_ColorConfigWgt)
 #include "tst_colorconfigwgt.moc"

@@ -1,5 +1,6 @@
 #include "ColorWheel.h"
 #include "ColorWheelGeometry.h"
+#include "ResetEachCase.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -359,5 +360,5 @@ void TestColorWheel::markerColours()
     QVERIFY2(svMarkerBlack ? isBlack(svMark) : isWhite(svMark), qPrintable(svMark.name()));
 }
 
-QTEST_MAIN(TestColorWheel)
+TANDRY_TEST_MAIN(TestColorWheel)
 #include "tst_colorwheel.moc"

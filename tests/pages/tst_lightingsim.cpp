@@ -5,6 +5,7 @@
 
 #include "KeyboardActionTestKit.h"
 #include "LightingTestKit.h"
+#include "ResetEachCase.h"
 
 using namespace lighting;
 
@@ -59,7 +60,6 @@ private slots:
     {
         QFETCH(int, latencyMs);
         WorkDir dir;
-        resetGlobalStateForTests();
         SoftwareConfig::instance()->setSuperLightSpeed(false);
         SignalRecorder recorder(KeyboardAction::instance());
         QVERIFY(kit::connectFresh(recorder));
@@ -107,5 +107,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_LightingSim)
+TANDRY_TEST_MAIN(tst_LightingSim)
 #include "tst_lightingsim.moc"

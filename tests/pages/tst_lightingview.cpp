@@ -4,6 +4,7 @@
 
 #include "LightingTestKit.h"
 #include "RecordingModel.h"
+#include "ResetEachCase.h"
 #include "TestKeyboardWgt.h"
 
 #include "ColorChooseWgt.h"
@@ -56,5 +57,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_LightingView)
+TANDRY_TEST_MAIN(tst_LightingView)
 #include "tst_lightingview.moc"

@@ -4,6 +4,7 @@
 #include "PerformancePageWgt.h"
 #include "ProfileManager.h"
 #include "RecordingModel.h"
+#include "ResetEachCase.h"
 #include "SignalObject.h"
 #include "SoftwareConfig.h"
 #include "SwitchControl.h"
@@ -732,5 +733,5 @@ void tst_PerformancePage::descriptionHeightPerLanguage()
     }
 }
 
-QTEST_MAIN(tst_PerformancePage)
+TANDRY_TEST_MAIN(tst_PerformancePage)
 #include "tst_performancepage.moc"

@@ -1,4 +1,5 @@
 #include "PressProgressBar.h"
+#include "ResetEachCase.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -151,5 +152,5 @@ void TestPressProgressBar::rulerTicksLineUpWithFill()
     }
 }
 
-QTEST_MAIN(TestPressProgressBar)
+TANDRY_TEST_MAIN(TestPressProgressBar)
 #include "tst_pressprogressbar.moc"

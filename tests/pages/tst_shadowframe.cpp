@@ -1,3 +1,4 @@
+#include "ResetEachCase.h"
 #include "ShadowFrame.h"
 
 #include <QtTest>
@@ -49,5 +50,5 @@ void tst_ShadowFrame::shadowAroundTheContent()
     QVERIFY(grey(shot, 151, 0) > 250);
 }
 
-QTEST_MAIN(tst_ShadowFrame)
+TANDRY_TEST_MAIN(tst_ShadowFrame)
 #include "tst_shadowframe.moc"

@@ -1,3 +1,4 @@
+#include "ResetEachCase.h"
 #include "StaticColorBtn.h"
 
 #include <QColorDialog>
@@ -135,5 +136,5 @@ void TestStaticColorBtn::whiteSwatchShowsOnTheWhiteButton()
     QVERIFY2(darkest < 220, "no edge between the white swatch and the white button");
 }
 
-QTEST_MAIN(TestStaticColorBtn)
+TANDRY_TEST_MAIN(TestStaticColorBtn)
 #include "tst_staticcolorbtn.moc"

@@ -4,6 +4,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -140,7 +141,16 @@ int HID_API_EXPORT hid_write(hid_device *dev, const unsigned char *data, size_t 
     return int(length);
 }
 
-int HID_API_EXPORT hid_read_timeout(hid_device *, unsigned char *, size_t, int) { return 0; }
+int HID_API_EXPORT hid_read_timeout(hid_device *, unsigned char *data, size_t length, int)
+{
+    ++state().reads;
+    if (state().input.isEmpty())
+        return 0;
+    const QByteArray report = state().input.takeFirst();
+    const size_t count = std::min(length, size_t(report.size()));
+    std::memcpy(data, report.constData(), count);
+    return int(count);
+}
 
 namespace {
 int fakeString(wchar_t *string, size_t maxlen, const wchar_t *text)

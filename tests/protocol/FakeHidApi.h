@@ -30,6 +30,9 @@ struct State {
     int staleUses = 0; // writes on a handle that is not open
     // Runs inside hid_write while the report is "on the wire".
     std::function<void()> duringWrite;
+    // Input reports hid_read_timeout hands out in order, then nothing.
+    QList<QByteArray> input;
+    int reads = 0; // calls of hid_read_timeout
 };
 
 State &state();

@@ -21,6 +21,7 @@ class FirmwareTransferRun
 {
 public:
     QStringList messages;
+    QList<FirmwareOutcome> outcomes;
     QList<int> progress;
     bool ended = false;
     // Texts that startUpgrade() emitted before it returned.
@@ -60,6 +61,8 @@ public:
         m_context = std::make_shared<QObject>();
         QObject::connect(&fw, &KB2FirmwareDevelop::sigNotifyMessage, m_context.get(),
                          [this](const QString &text) { messages << text; });
+        QObject::connect(&fw, &KB2FirmwareDevelop::sigNotifyOutcome, m_context.get(),
+                         [this](FirmwareOutcome outcome) { outcomes << outcome; });
         QObject::connect(&fw, &KB2FirmwareDevelop::sigNotifyProgress, m_context.get(),
                          [this](int value) { progress << value; });
         if (onProgress)
@@ -87,14 +90,24 @@ public:
         m_context.reset();
     }
 
-    // Every transfer ends with one text that is neither the opening one nor
-    // a report of a failed CRC query, which the transfer goes on after.
+    // Every transfer ends with its completion or a failure; the opening and
+    // a failed CRC query, which the transfer goes on after, do not end it.
     bool hasOutcome() const
     {
-        return !messages.isEmpty()
-               && messages.last() != QLatin1String("Verify the firmware information, Please wait...")
-               && !messages.last().startsWith(
-                   QLatin1String("Keyboard read and write operations are abnormal!"));
+        return !outcomes.isEmpty()
+               && (outcomes.last() == FirmwareOutcome::Complete || isFirmwareFailure(outcomes.last()));
+    }
+
+    // Each message came with its outcome, and is that outcome's text.
+    bool messagesMatchOutcomes() const
+    {
+        if (messages.size() != outcomes.size())
+            return false;
+        for (int i = 0; i < messages.size(); ++i) {
+            if (!messages[i].startsWith(QLatin1String(firmwareOutcomeText(outcomes[i]))))
+                return false;
+        }
+        return true;
     }
 
     // Commands of the frames that reached the keyboard, in order; with a

@@ -1,4 +1,5 @@
 #include "FirmwareImage.h"
+#include "ResetEachCase.h"
 
 #include <QtTest>
 
@@ -175,5 +176,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFirmwareImage)
+TANDRY_TEST_GUILESS_MAIN(TestFirmwareImage)
 #include "tst_firmwareimage.moc"

@@ -2,6 +2,7 @@
 #include "HidUSB.h"
 #include "KB2Frame.h"
 #include "KeyboardIds.h"
+#include "ResetEachCase.h"
 
 #include <QtTest>
 
@@ -264,5 +265,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHidUSB)
+TANDRY_TEST_GUILESS_MAIN(TestHidUSB)
 #include "tst_hidusb.moc"

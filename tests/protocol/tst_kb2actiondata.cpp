@@ -2,7 +2,9 @@
 #include "KB2KeyTables.h"
 #include "KeyType.h"
 #include "RecordingModel.h"
+#include "ResetEachCase.h"
 #include "SoftwareConfig.h"
+#include "TestKeyIds.h"
 
 #include <QtTest>
 
@@ -11,19 +13,6 @@
 #include <tuple>
 
 namespace {
-
-// Key ids of the 104-key layout used below.
-constexpr int kEsc = 0;
-constexpr int kQ = 34;
-constexpr int kW = 35;
-constexpr int kE = 36;
-constexpr int kR = 37;
-constexpr int kA = 51;
-constexpr int kS = 52;
-constexpr int kD = 53;
-constexpr int kFn = 81;         // has no key value
-constexpr int kFnKey = 154;     // key value 0xE8
-constexpr int kDoNothing = 148; // key value 0
 
 uint16_t valueOf(int keyId) { return kb2DefaultKeyValueMap().value(keyId); }
 
@@ -73,15 +62,18 @@ private slots:
     {
         kb2RegisterMetaTypes();
         initKeyNameMap();
+    }
+
+    void init()
+    {
         // The keyboard reports the default 104-key matrix.
         const KB2Plane16 &block = kb2_layout_block(0);
         for (int cell = 0; cell < kKB2Cells; ++cell)
             SoftwareConfig::instance()->setMatrixKey(cell / kKB2Columns, cell % kKB2Columns,
                                                      block[size_t(cell)]);
         QVERIFY(cellOf(kA) >= 0);
+        m = std::make_unique<RecordingModel>();
     }
-
-    void init() { m = std::make_unique<RecordingModel>(); }
 
     void cleanup()
     {
@@ -401,6 +393,66 @@ private slots:
         QCOMPARE(int(lighting[0].bitmap), 0x05 | 0x10);
     }
 
+    // Every travel and rapid-trigger distance the model sends stays within
+    // the keyboard's reported limits; other values (layers, key modes, dead
+    // zones) are not travels and go out as they are.
+    void travelsStayWithinTheReportedLimits_data()
+    {
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("limits reported") << true;
+        QTest::newRow("no report yet") << false;
+    }
+
+    void travelsStayWithinTheReportedLimits()
+    {
+        QFETCH(bool, reported);
+        if (reported)
+            QVERIFY(m->setTravelLimits({10, 100, 4000}));
+        const auto within = [reported](int um) { return reported ? std::clamp(um, 100, 4000) : um; };
+
+        m->setBoardKeyParams({{kA, KB2ParamTravel, 50},
+                              {kS, KB2ParamTravel, 4500},
+                              {kD, KB2ParamTravel2, 20},
+                              {kQ, KB2ParamRtPress, 5},
+                              {kW, KB2ParamRtRelease, 9000},
+                              {kE, 1, valueOf(kR)},
+                              {kR, KB2ParamKeyMode, 0x20}});
+        QCOMPARE(keyEntries(m->commits.value(0)), filled({{indexOf(kA), KB2ParamTravel, within(50)},
+                                                          {indexOf(kS), KB2ParamTravel, within(4500)},
+                                                          {indexOf(kD), KB2ParamTravel2, within(20)},
+                                                          {indexOf(kQ), KB2ParamRtPress, within(5)},
+                                                          {indexOf(kW), KB2ParamRtRelease, within(9000)},
+                                                          {indexOf(kE), 1, valueOf(kR)},
+                                                          {indexOf(kR), KB2ParamKeyMode, 0x20}}));
+
+        m->setBoardDKS(DKSInfo{kW, {0.05, 3.6, 3.6, 0.05}, {kA}, {"1000000"}});
+        QCOMPARE(int(m->committed<STU_BoardFromTDKS>().value(0).travel[0]), within(50));
+        m->setBoardMPT(MPTInfo{kW, {kA, kS, kD}, {90, 2000, 4100}});
+        const auto mpt = m->committed<STU_BoardFromDDKS>().value(0);
+        QCOMPARE((QList<int>{mpt.travel[0][0], mpt.travel[1][0], mpt.travel[2][0]}),
+                 (QList<int>{within(90), 2000, within(4100)}));
+
+        m->setGlobalKeyTouch(4096);
+        m->setBoardSensitivity(60, 0, 0, false);
+        const auto db = m->committed<STU_BoardFromDB>();
+        QCOMPARE(db.size(), 2);
+        QCOMPARE(int(db[0].gdBi), within(4096));
+        QCOMPARE((QList<int>{db[1].gdBi, db[1].dt_dB, db[1].dt_RdB}), (QList<int>{within(60), 0, 0}));
+        // What the model keeps is what it sent.
+        QCOMPARE(int(m->boardRecord(11).value<STU_BoardFromDB>().gdBi), within(60));
+    }
+
+    void travelLimitsRefuseAnUnusableReport()
+    {
+        QVERIFY(m->setTravelLimits({10, 200, 3500}));
+        QVERIFY(!m->setTravelLimits({0, 100, 4000}));
+        QVERIFY(!m->setTravelLimits({10, 4000, 4000}));
+        const KB2TravelLimits kept = m->travelLimits();
+        QCOMPARE((QList<int>{kept.stepUm, kept.minUm, kept.maxUm}), (QList<int>{10, 200, 3500}));
+        m->resetModelForTests();
+        QVERIFY(!m->travelLimits().isValid());
+    }
+
     void staticColoursFillWordsOneToSeven()
     {
         QList<QList<int>> colours;
@@ -659,5 +711,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKB2ActionData)
+TANDRY_TEST_GUILESS_MAIN(TestKB2ActionData)
 #include "tst_kb2actiondata.moc"

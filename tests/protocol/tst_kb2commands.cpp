@@ -1,4 +1,5 @@
 #include "KB2Commands.h"
+#include "ResetEachCase.h"
 
 #include <QtTest>
 
@@ -330,5 +331,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKB2Commands)
+TANDRY_TEST_GUILESS_MAIN(TestKB2Commands)
 #include "tst_kb2commands.moc"

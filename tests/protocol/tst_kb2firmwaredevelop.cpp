@@ -1,4 +1,5 @@
 #include "FirmwareTransferRun.h"
+#include "ResetEachCase.h"
 #include "SystemConfig.h"
 
 #include <QTemporaryDir>
@@ -98,6 +99,7 @@ void tst_Kb2FirmwareDevelop::fullTransfer()
     const FirmwareTransferRun run = FirmwareTransferRun::start(fw, image);
     QVERIFY(run.ended);
     QCOMPARE(run.messages, QStringList({kVerify, kComplete}));
+    QCOMPARE(run.outcomes, (QList<FirmwareOutcome>{FirmwareOutcome::Verifying, FirmwareOutcome::Complete}));
     QCOMPARE(run.progress, progress);
     QCOMPARE(FirmwareTransferRun::requests(), requests);
 
@@ -164,7 +166,7 @@ void tst_Kb2FirmwareDevelop::startDoesNotWaitOnTheKeyboard()
     // search reports later.
     QCOMPARE(run.messagesOnReturn, 0);
     QVERIFY(SimKbdControl::frames('<').empty());
-    QVERIFY(!fw.getPath().startsWith("simkbd/"));
+    QVERIFY(!fw.devicePath().startsWith(QStringLiteral("simkbd/")));
     // The probe itself runs now, on the transfer's thread.
     QTRY_VERIFY_WITH_TIMEOUT(SimKbdControl::value("waiting_readers") > 0, 10000);
 
@@ -221,5 +223,5 @@ void tst_Kb2FirmwareDevelop::readsEndAtTheirReplies()
     QCOMPARE(run.progress.last(), 100);
 }
 
-QTEST_GUILESS_MAIN(tst_Kb2FirmwareDevelop)
+TANDRY_TEST_GUILESS_MAIN(tst_Kb2FirmwareDevelop)
 #include "tst_kb2firmwaredevelop.moc"

@@ -1,4 +1,5 @@
 #include "FirmwareTransferRun.h"
+#include "ResetEachCase.h"
 #include "SystemConfig.h"
 
 #include <QTemporaryDir>
@@ -124,6 +125,8 @@ void tst_Kb2FirmwareDevelopFailures::refusedBeforeAnyExchange()
     KB2FirmwareDevelop fw;
     const FirmwareTransferRun run = FirmwareTransferRun::start(fw, image);
     QCOMPARE(run.messages, QStringList{text});
+    QVERIFY(run.messagesMatchOutcomes());
+    QVERIFY(isFirmwareFailure(run.outcomes.value(0)));
     // Refused by the call itself, which needs no keyboard for it.
     QCOMPARE(run.messagesOnReturn, 1);
     QVERIFY(run.progress.isEmpty());
@@ -255,6 +258,8 @@ void tst_Kb2FirmwareDevelopFailures::failsDuringTransfer()
         FirmwareTransferRun::start(fw, FirmwareTransferRun::pattern(1000, 7), onProgress);
     QVERIFY(run.ended);
     QCOMPARE(run.messages.last(), text);
+    QVERIFY(run.messagesMatchOutcomes());
+    QVERIFY(isFirmwareFailure(run.outcomes.last()));
     QVERIFY(!run.messages.contains(kComplete));
     QVERIFY(!run.progress.contains(100));
     QVERIFY(std::is_sorted(run.progress.begin(), run.progress.end()));
@@ -295,5 +300,5 @@ void tst_Kb2FirmwareDevelopFailures::destroyedWhileWriting()
     QCOMPARE(FirmwareTransferRun::requests(), sent);
 }
 
-QTEST_GUILESS_MAIN(tst_Kb2FirmwareDevelopFailures)
+TANDRY_TEST_GUILESS_MAIN(tst_Kb2FirmwareDevelopFailures)
 #include "tst_kb2firmwaredevelop_failures.moc"

@@ -1,4 +1,5 @@
 #include "FirmwareTransferGuard.h"
+#include "ResetEachCase.h"
 
 #include <QtTest>
 
@@ -115,5 +116,5 @@ void tst_Kb2FirmwareDevelopGuard::claimedAtOnceSettledLater()
     QVERIFY(!FirmwareTransferGuard::DeviceAccess().granted());
 }
 
-QTEST_GUILESS_MAIN(tst_Kb2FirmwareDevelopGuard)
+TANDRY_TEST_GUILESS_MAIN(tst_Kb2FirmwareDevelopGuard)
 #include "tst_kb2firmwaredevelop_guard.moc"

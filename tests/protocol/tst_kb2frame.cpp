@@ -1,4 +1,5 @@
 #include "KB2Frame.h"
+#include "ResetEachCase.h"
 
 #include <QtTest>
 
@@ -233,5 +234,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKB2Frame)
+TANDRY_TEST_GUILESS_MAIN(TestKB2Frame)
 #include "tst_kb2frame.moc"

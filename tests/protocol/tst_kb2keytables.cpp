@@ -1,4 +1,5 @@
 #include "KB2KeyTables.h"
+#include "ResetEachCase.h"
 
 #include <QtTest>
 
@@ -207,5 +208,5 @@ private slots:
     void defaultKeyValueMapSize() { QCOMPARE(kb2DefaultKeyValueMap().size(), 159); }
 };
 
-QTEST_GUILESS_MAIN(TestKB2KeyTables)
+TANDRY_TEST_GUILESS_MAIN(TestKB2KeyTables)
 #include "tst_kb2keytables.moc"

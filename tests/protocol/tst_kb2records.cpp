@@ -1,4 +1,5 @@
 #include "KB2Records.h"
+#include "ResetEachCase.h"
 
 #include <QtTest>
 
@@ -283,5 +284,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKB2Records)
+TANDRY_TEST_GUILESS_MAIN(TestKB2Records)
 #include "tst_kb2records.moc"

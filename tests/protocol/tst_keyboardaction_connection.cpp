@@ -4,6 +4,7 @@
 // and sigKB2RequestFailed for what did not reach the keyboard.
 
 #include "KeyboardActionTestKit.h"
+#include "ResetEachCase.h"
 
 #include <QtTest>
 
@@ -228,7 +229,7 @@ void TestKeyboardActionConnection::failuresAreAnnounced()
     QVERIFY(kit::connectFresh(*m_recorder));
     QCOMPARE(SimKbdControl::addFault(0x29, SimKbdControl::Fault(fault), value, 1), 0);
     m_log->clear();
-    m_worker->setGlobalKeyTouch(1700);
+    m_worker->model()->setGlobalKeyTouch(1700);
     m_worker->saveToBoard();
     // The request after it goes out as usual, unless the keyboard is gone:
     // then its write fails.
@@ -270,5 +271,5 @@ void TestKeyboardActionConnection::requestsOnAClosedHandleAreAnnounced()
              (QVariantList{-int(KB2ModeKeyTest), 0x12, int(KeyboardAction::RequestDropped)}));
 }
 
-QTEST_GUILESS_MAIN(TestKeyboardActionConnection)
+TANDRY_TEST_GUILESS_MAIN(TestKeyboardActionConnection)
 #include "tst_keyboardaction_connection.moc"

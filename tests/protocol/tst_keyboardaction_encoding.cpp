@@ -4,23 +4,14 @@
 #include "KB2Commands.h"
 #include "KB2ReportBuffer.h"
 #include "KB2Request.h"
+#include "ReplyFrame.h"
+#include "ResetEachCase.h"
 
 #include <QtTest>
 
 namespace {
 
 const uint8_t kSession[4] = {0x11, 0x22, 0x33, 0x44};
-
-// A reply frame with the given payload, as the keyboard sends it.
-KB2Frame reply(uint8_t command, const QByteArray &payload)
-{
-    KB2Frame f;
-    f.begin(command, 0x00);
-    for (char b : payload)
-        kb2_push_u8(f, uint8_t(b));
-    f.bytes[3] = kb2_checksum(f);
-    return f;
-}
 
 // The reports a frame travels in.
 QList<QByteArray> reportsOf(const KB2Frame &f)
@@ -143,9 +134,9 @@ void TestKeyboardActionEncoding::reportsSplitIntoFrames_data()
     QTest::addColumn<QList<int>>("commands");
     QTest::addColumn<int>("error");
 
-    const KB2Frame win = reply(0x80, QByteArray::fromHex("002101"));
-    const KB2Frame name = reply(0x80, QByteArray::fromHex("0026") + QByteArray("ABC"));
-    const KB2Frame matrix = reply(0x92, QByteArray(2 + 126, 0x07)); // three reports
+    const KB2Frame win = replyFrame(0x80, QByteArray::fromHex("002101"));
+    const KB2Frame name = replyFrame(0x80, QByteArray::fromHex("0026") + QByteArray("ABC"));
+    const KB2Frame matrix = replyFrame(0x92, QByteArray(2 + 126, 0x07)); // three reports
     KB2Frame corrupt = win;
     corrupt.bytes[3] ^= 0xFF;
     QByteArray junk(64, char(0x33));
@@ -186,7 +177,7 @@ void TestKeyboardActionEncoding::reportsSplitIntoFrames()
 
 void TestKeyboardActionEncoding::bufferKeepsAtMost255Reports()
 {
-    const QByteArray report = reportsOf(reply(0x80, QByteArray::fromHex("002101"))).value(0);
+    const QByteArray report = reportsOf(replyFrame(0x80, QByteArray::fromHex("002101"))).value(0);
     KB2ReportBuffer buffer;
     for (int i = 0; i < KB2ReportBuffer::kCapacity; ++i)
         QVERIFY(buffer.push(reinterpret_cast<const uint8_t *>(report.constData()), report.size()));
@@ -195,5 +186,5 @@ void TestKeyboardActionEncoding::bufferKeepsAtMost255Reports()
     QCOMPARE(int(buffer.frames().valid.size()), 255);
 }
 
-QTEST_GUILESS_MAIN(TestKeyboardActionEncoding)
+TANDRY_TEST_GUILESS_MAIN(TestKeyboardActionEncoding)
 #include "tst_keyboardaction_encoding.moc"

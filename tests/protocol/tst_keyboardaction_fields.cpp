@@ -3,6 +3,7 @@
 // offset, or two fields swapped, fails.
 
 #include "KeyboardActionTestKit.h"
+#include "ResetEachCase.h"
 
 #include <QtTest>
 
@@ -52,7 +53,7 @@ void TestKeyboardActionFields::sensitivity()
     written.db1 = 11;
     written.db2 = 22;
     written.db3 = 33;
-    m_worker->commitBoardData(QVariant::fromValue(written));
+    m_worker->model()->commitBoardData(QVariant::fromValue(written));
     QVERIFY(m_recorder->waitFor("Sensitivity"));
     const QStringList names = {"ticks", "gdBi", "dt_dB", "dt_RdB", "db1", "db2", "db3"};
     const QList<int> expected = {1101, 1702, 153, 87, 11, 22, 33};
@@ -69,7 +70,7 @@ void TestKeyboardActionFields::sensitivity()
     QVERIFY(m_recorder->waitFor("Sensitivity"));
     const auto r = m_recorder->last("Sensitivity").value(0).value<STU_BoardFromDB>();
     QCOMPARE((QList<int>{r.ticks, r.gdBi, r.dt_dB, r.dt_RdB, r.db1, r.db2, r.db3}), expected);
-    const auto kept = m_worker->boardRecord(KB2ReqSensitivity).value<STU_BoardFromDB>();
+    const auto kept = m_worker->model()->boardRecord(KB2ReqSensitivity).value<STU_BoardFromDB>();
     QCOMPARE((QList<int>{kept.ticks, kept.gdBi, kept.dt_dB, kept.dt_RdB, kept.db1, kept.db2, kept.db3}),
              expected);
 }
@@ -86,7 +87,7 @@ void TestKeyboardActionFields::lighting()
     written.rgb_speed = 1;
     written.rgb_sleep = 30;
     written.rgb_color = 5;
-    m_worker->commitBoardData(QVariant::fromValue(written));
+    m_worker->model()->commitBoardData(QVariant::fromValue(written));
     QVERIFY(m_recorder->waitFor("ColorLights"));
     m_recorder->clear();
 
@@ -103,7 +104,8 @@ void TestKeyboardActionFields::lighting()
     QCOMPARE((QList<int>{r.bitmap, r.grayscale, r.rgb_mode, r.rgb_speed, r.rgb_sleep, r.rgb_color}),
              (QList<int>{0x13, 4, 9, 1, 30, 5}));
     QCOMPARE(m_recorder->last("SuperVelocity").value(0).toBool(), true);
-    QCOMPARE(m_worker->boardRecord(KB2ReqLighting).value<STU_BoardFromPRGB>().rgb_sleep, uint8_t(30));
+    QCOMPARE(m_worker->model()->boardRecord(KB2ReqLighting).value<STU_BoardFromPRGB>().rgb_sleep,
+             uint8_t(30));
 }
 
 void TestKeyboardActionFields::boardInformation()
@@ -128,7 +130,7 @@ void TestKeyboardActionFields::boardInformation()
     QCOMPARE(QByteArray(info.serial), QByteArray("SERIAL-012345678")); // its 16-byte slot
     QCOMPARE(QByteArray(info.version), QByteArray("V2.3.4"));
     QCOMPARE(QByteArray(info.thirdText), QByteArray("THIRD"));
-    QCOMPARE(m_worker->boardId(), 0x09A1B2C3u);
+    QCOMPARE(m_worker->model()->boardId(), 0x09A1B2C3u);
 }
 
 void TestKeyboardActionFields::precision()
@@ -139,6 +141,14 @@ void TestKeyboardActionFields::precision()
     QVERIFY(m_recorder->waitFor("PrecisionData"));
     QCOMPARE(m_recorder->last("PrecisionData"), (QVariantList{0.025, 150, 3950}));
     QCOMPARE(getTouchDisDecimals(), 3);
+    // The model holds the limits before the windows hear of them, and keeps
+    // what it sends within them.
+    const KB2TravelLimits limits = m_worker->model()->travelLimits();
+    QCOMPARE((QList<int>{limits.stepUm, limits.minUm, limits.maxUm}), (QList<int>{25, 150, 3950}));
+    m_worker->model()->setGlobalKeyTouch(4000);
+    m_worker->queryWinMode();
+    QVERIFY(m_recorder->waitFor("SYSModeInfo"));
+    QCOMPARE(SimKbdControl::value("gdBi"), 3950LL);
 }
 
 void TestKeyboardActionFields::pollingRate_data()
@@ -166,5 +176,5 @@ void TestKeyboardActionFields::pollingRate()
     QCOMPARE(int(getRateOfReturnIndex()), kept);
 }
 
-QTEST_GUILESS_MAIN(TestKeyboardActionFields)
+TANDRY_TEST_GUILESS_MAIN(TestKeyboardActionFields)
 #include "tst_keyboardaction_fields.moc"

@@ -6,6 +6,7 @@
 
 #include "KeyboardActionTestKit.h"
 
+#include "ResetEachCase.h"
 #include "SoftwareConfig.h"
 
 #include <QDebug>
@@ -84,7 +85,6 @@ void TestKeyboardActionLatency::initTestCase()
     QVERIFY2(SimKbdControl::available(), "needs the simulated keyboard on LD_LIBRARY_PATH");
     m_worker = KeyboardAction::instance();
     m_recorder = new SignalRecorder(m_worker);
-    kit::followLightingMode(m_worker, this);
 }
 
 void TestKeyboardActionLatency::cleanupTestCase()
@@ -112,14 +112,14 @@ void TestKeyboardActionLatency::readOutIsTheSameAtEveryLatency()
     STU_BoardFromMT mt;
     mt.fillUnused();
     mt.key[0] = 0x04, mt.holdKey[0] = 0xE1, mt.tapKey[0] = 0x05, mt.time[0] = 20;
-    m_worker->commitBoardData(QVariant::fromValue(mt));
+    m_worker->model()->commitBoardData(QVariant::fromValue(mt));
     STU_BoardFromKey own;
     own.fillUnused();
     own.key[0] = 0x16, own.param[0] = KB2ParamKeyMode, own.value[0] = kKB2KeyModeOwnTravel;
     own.key[1] = 0x16, own.param[1] = KB2ParamTravel, own.value[1] = 1200;
     own.key[2] = 0x1A, own.param[2] = KB2ParamKeyMode, own.value[2] = kKB2KeyModeRapidTrigger;
     own.key[3] = 0x1A, own.param[3] = KB2ParamRtPress, own.value[3] = 150;
-    m_worker->commitBoardData(QVariant::fromValue(own));
+    m_worker->model()->commitBoardData(QVariant::fromValue(own));
     m_worker->queryWinMode();
     QVERIFY(m_recorder->waitFor("SYSModeInfo"));
 
@@ -241,19 +241,19 @@ void TestKeyboardActionLatency::rapidTriggerLeftAfterATravelEdit()
     rapid.workMode = KeyTouchEntry::RapidTrigger;
 
     // Enter rapid trigger, as the performance page hands it over.
-    m_worker->setBoardKeyParams({{kKeyA, KB2ParamKeyMode, kKB2KeyModeRapidTrigger},
-                                 {kKeyA, KB2ParamRtPress, 200},
-                                 {kKeyA, KB2ParamRtRelease, 250}});
-    m_worker->setBoardQuickTouch({{kKeyA, rapid}});
+    m_worker->model()->setBoardKeyParams({{kKeyA, KB2ParamKeyMode, kKB2KeyModeRapidTrigger},
+                                          {kKeyA, KB2ParamRtPress, 200},
+                                          {kKeyA, KB2ParamRtRelease, 250}});
+    m_worker->model()->setBoardQuickTouch({{kKeyA, rapid}});
     // A travel edit writes the key's mode again, rapid-trigger flag kept.
-    m_worker->setBoardKeyParams(
+    m_worker->model()->setBoardKeyParams(
         {{kKeyA, KB2ParamKeyMode, kKB2KeyModeRapidTrigger}, {kKeyA, KB2ParamTravel, 900}});
     m_worker->queryWinMode();
     QVERIFY(m_recorder->waitFor("SYSModeInfo"));
     QCOMPARE(SimKbdControl::keyParam(keyA, KB2ParamKeyMode), int(kKB2KeyModeRapidTrigger));
 
     // Leave it: the key is no longer in the selection.
-    m_worker->setBoardQuickTouch({});
+    m_worker->model()->setBoardQuickTouch({});
     m_worker->queryMacMode();
     QVERIFY(m_recorder->waitFor("SYSModeInfo", 2));
     QCOMPARE(SimKbdControl::keyParam(keyA, KB2ParamKeyMode) & kKB2KeyModeRapidTrigger, 0);
@@ -287,14 +287,14 @@ void TestKeyboardActionLatency::rapidTriggerLeftByTheNextSelection()
     // A enters rapid trigger; the keyboard takes it, its echo may be lost.
     if (echoLost)
         QCOMPARE(SimKbdControl::addFault(0x23, SimKbdControl::NoReply, 0, 1), 0);
-    m_worker->setBoardQuickTouch({{kKeyA, rapid}});
+    m_worker->model()->setBoardQuickTouch({{kKeyA, rapid}});
     m_worker->queryWinMode();
     QVERIFY(m_recorder->waitFor("SYSModeInfo"));
     QCOMPARE(SimKbdControl::keyParam(keyA, KB2ParamKeyMode), int(kKB2KeyModeRapidTrigger));
     QCOMPARE(m_recorder->count("RequestFailed"), echoLost ? 1 : 0);
 
     // The next popup selection holds S only.
-    m_worker->setBoardQuickTouch({{kKeyS, rapid}});
+    m_worker->model()->setBoardQuickTouch({{kKeyS, rapid}});
     m_worker->queryMacMode();
     QVERIFY(m_recorder->waitFor("SYSModeInfo", 2));
     QCOMPARE(SimKbdControl::keyParam(keyA, KB2ParamKeyMode), 0);
@@ -316,17 +316,17 @@ void TestKeyboardActionLatency::lateLightingEchoKeepsTheNewerChange()
         return out;
     };
     m_recorder->clear();
-    m_worker->setRgbMode(7);
-    m_worker->setRgbMode(11);
+    m_worker->model()->setRgbMode(7);
+    m_worker->model()->setRgbMode(11);
     QVERIFY(m_recorder->waitFor("ColorLights"));
     const int speed = int(SimKbdControl::value("rgb_speed")) == 1 ? 3 : 1;
-    m_worker->setRgbSpeed(speed);
+    m_worker->model()->setRgbSpeed(speed);
     QVERIFY(kit::waitUntil([&] { return SimKbdControl::value("rgb_speed") == speed; }, 30000));
     QVERIFY(m_recorder->waitFor("ColorLights", 2, 30000));
     QCOMPARE(SimKbdControl::value("rgb_mode"), 11LL);
     QCOMPARE(modes(), (QList<int>{11, 11}));
-    QCOMPARE(m_worker->boardRecord(KB2ReqLighting).value<STU_BoardFromPRGB>().rgb_mode, 11);
+    QCOMPARE(m_worker->model()->boardRecord(KB2ReqLighting).value<STU_BoardFromPRGB>().rgb_mode, 11);
 }
 
-QTEST_GUILESS_MAIN(TestKeyboardActionLatency)
+TANDRY_TEST_GUILESS_MAIN(TestKeyboardActionLatency)
 #include "tst_keyboardaction_latency.moc"

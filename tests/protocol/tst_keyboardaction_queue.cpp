@@ -5,6 +5,7 @@
 #include "KeyboardActionTestKit.h"
 
 #include "FirmwareTransferGuard.h"
+#include "ResetEachCase.h"
 #include "SoftwareConfig.h"
 
 #include <QtTest>
@@ -121,9 +122,9 @@ void TestKeyboardActionQueue::connectKeepsFirstAnsweringInterface()
     QVERIFY(m_worker->isDeviceOpen());
     QVERIFY2(m_worker->devicePath().endsWith(pathSuffix), qPrintable(m_worker->devicePath()));
     // The probe stored the board information; the queued read replaces it.
-    QCOMPARE(m_worker->boardInfo().reserved, uint16_t(56));
+    QCOMPARE(m_worker->model()->boardInfo().reserved, uint16_t(56));
     QVERIFY(m_recorder->waitFor("DeviceInfo"));
-    QCOMPARE(m_worker->boardInfo().reserved, uint16_t(0));
+    QCOMPARE(m_worker->model()->boardInfo().reserved, uint16_t(0));
     const auto info = m_recorder->last("DeviceInfo").value(0).value<STU_BoardInfo2>();
     QCOMPARE(info.boardId, uint32_t(SimKbdControl::value("board_id")));
     QCOMPARE(QByteArray(info.serial), QByteArray("SIM0KB2000000001"));
@@ -396,26 +397,26 @@ void TestKeyboardActionQueue::recordRepliesDecodeIntoModel()
     STU_BoardFromDB sensitivity = STU_BoardFromDB::defaults();
     sensitivity.gdBi = 1700;
     sensitivity.dt_RdB = 40;
-    m_worker->commitBoardData(QVariant::fromValue(sensitivity));
+    m_worker->model()->commitBoardData(QVariant::fromValue(sensitivity));
 
     // A key-mode 6 entry in a per-key reply binds a macro in the model.
-    const int macrosBefore = m_worker->macroCount();
+    const int macrosBefore = m_worker->model()->macroCount();
     STU_BoardFromKey key;
     key.fillUnused();
     key.key[0] = 0x04;
     key.param[0] = KB2ParamKeyMode;
     key.value[0] = 6;
-    m_worker->commitBoardData(QVariant::fromValue(key));
+    m_worker->model()->commitBoardData(QVariant::fromValue(key));
 
     QVERIFY(m_recorder->waitFor("Sensitivity"));
-    QVERIFY(kit::waitUntil([&] { return m_worker->macroCount() == macrosBefore + 1; }));
+    QVERIFY(kit::waitUntil([&] { return m_worker->model()->macroCount() == macrosBefore + 1; }));
 
     QCOMPARE(m_recorder->names().mid(0, 3), (QStringList{"ColorLights", "SuperVelocity", "Sensitivity"}));
     QCOMPARE(m_recorder->last("SuperVelocity").value(0).toBool(), true);
-    const auto lights = m_worker->boardRecord(KB2ReqLighting).value<STU_BoardFromPRGB>();
+    const auto lights = m_worker->model()->boardRecord(KB2ReqLighting).value<STU_BoardFromPRGB>();
     QCOMPARE(int(lights.rgb_mode), 9);
     QCOMPARE(int(lights.bitmap), 0x15);
-    const auto db = m_worker->boardRecord(KB2ReqSensitivity).value<STU_BoardFromDB>();
+    const auto db = m_worker->model()->boardRecord(KB2ReqSensitivity).value<STU_BoardFromDB>();
     QCOMPARE(int(db.gdBi), 1700);
     QCOMPARE(int(db.dt_RdB), 40);
     QCOMPARE(SimKbdControl::keyParam(0x04, KB2ParamKeyMode), 6);
@@ -461,7 +462,7 @@ void TestKeyboardActionQueue::bindingRepliesAreReadEntryByEntry()
     QFETCH(int, entries);
 
     QVERIFY(kit::connectFresh(*m_recorder));
-    m_worker->commitBoardData(binding);
+    m_worker->model()->commitBoardData(binding);
     m_worker->queryWinMode();
     QVERIFY(m_recorder->waitFor("SYSModeInfo"));
     m_log->clear();
@@ -519,7 +520,7 @@ void TestKeyboardActionQueue::recordKindsPickTheirCommand()
         QVERIFY(kit::connectFresh(*m_recorder));
     SimKbdControl::clearLog();
     m_recorder->clear();
-    m_worker->commitBoardData(record);
+    m_worker->model()->commitBoardData(record);
     m_worker->queryWinMode();
     QVERIFY(m_recorder->waitFor("SYSModeInfo"));
     const QList<QByteArray> sent = kit::frames('>');
@@ -585,5 +586,5 @@ void TestKeyboardActionQueue::firmwareTransferHoldsRequestsBack()
     QCOMPARE(kit::systemRequests(KB2ItemQueryName), 1);
 }
 
-QTEST_GUILESS_MAIN(TestKeyboardActionQueue)
+TANDRY_TEST_GUILESS_MAIN(TestKeyboardActionQueue)
 #include "tst_keyboardaction_queue.moc"

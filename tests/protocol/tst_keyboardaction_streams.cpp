@@ -3,6 +3,7 @@
 // keep queued requests waiting, and survive a keyboard that goes away.
 
 #include "KeyboardActionTestKit.h"
+#include "ResetEachCase.h"
 
 #include <QtTest>
 
@@ -264,5 +265,5 @@ void TestKeyboardActionStreams::streamBacksOffWhenTheKeyboardIsGone()
     QVERIFY(m_recorder->waitFor("SYSModeInfo"));
 }
 
-QTEST_GUILESS_MAIN(TestKeyboardActionStreams)
+TANDRY_TEST_GUILESS_MAIN(TestKeyboardActionStreams)
 #include "tst_keyboardaction_streams.moc"

@@ -7,6 +7,7 @@
 #include "FirmwareTransferGuard.h"
 #include "KB2KeyTables.h"
 #include "KeyboardIds.h"
+#include "ResetEachCase.h"
 #include "SoftwareConfig.h"
 
 #include <hidapi.h>
@@ -87,7 +88,6 @@ void TestKeyboardActionSweeps::initTestCase()
     QVERIFY2(SimKbdControl::available(), "needs the simulated keyboard on LD_LIBRARY_PATH");
     m_worker = KeyboardAction::instance();
     m_recorder = new SignalRecorder(m_worker);
-    kit::followLightingMode(m_worker, this);
 }
 
 void TestKeyboardActionSweeps::cleanupTestCase()
@@ -136,13 +136,13 @@ void TestKeyboardActionSweeps::fullSweepReadsEveryKeyAndParameter()
     mt.holdKey[0] = 0xE1;
     mt.tapKey[0] = 0x05;
     mt.time[0] = 20;
-    m_worker->commitBoardData(QVariant::fromValue(mt));
+    m_worker->model()->commitBoardData(QVariant::fromValue(mt));
     STU_BoardFromKey own;
     own.fillUnused();
     own.key[0] = 0x16, own.param[0] = KB2ParamKeyMode, own.value[0] = kKB2KeyModeOwnTravel;
     own.key[1] = 0x16, own.param[1] = KB2ParamTravel, own.value[1] = 1200;
     own.key[2] = 0x04, own.param[2] = 1, own.value[2] = 0x05; // A gives B on layer 1
-    m_worker->commitBoardData(QVariant::fromValue(own));
+    m_worker->model()->commitBoardData(QVariant::fromValue(own));
     QVERIFY(readOut());
     QVERIFY(m_recorder->waitFor("AdvancedKey"));
 
@@ -233,11 +233,11 @@ void TestKeyboardActionSweeps::sweepStoresEveryParameterInItsPlane()
             rec.param[size_t(j)] = uint8_t(params[i + j].param);
             rec.value[size_t(j)] = uint16_t(params[i + j].value);
         }
-        m_worker->commitBoardData(QVariant::fromValue(rec));
+        m_worker->model()->commitBoardData(QVariant::fromValue(rec));
     }
     QVERIFY(readOut());
     QVERIFY(m_recorder->waitFor("AdvancedKey", 4));
-    const auto id = [this](int keyIndex) { return m_worker->keyIdOfCode(uint16_t(keyIndex)); };
+    const auto id = [this](int keyIndex) { return m_worker->model()->keyIdOfCode(uint16_t(keyIndex)); };
 
     const auto layers = m_recorder->last("LayoutKey").value(0).value<MapKB2DockerKey>();
     QCOMPARE((QList<int>{layers[0][id(A)], layers[1][id(A)], layers[2][id(A)], layers[3][id(A)]}),
@@ -286,12 +286,12 @@ void TestKeyboardActionSweeps::colourSweepFollowsForKeyColourModes()
 
     STU_BoardFromPRGB lighting = STU_BoardFromPRGB::defaults();
     lighting.rgb_mode = uint8_t(lightingMode);
-    m_worker->commitBoardData(QVariant::fromValue(lighting));
+    m_worker->model()->commitBoardData(QVariant::fromValue(lighting));
     STU_BoardFromKRGB colours;
     colours.fillUnused();
     colours.key[0] = 0x1A; // W
     colours.red[0] = 10, colours.green[0] = 20, colours.blue[0] = 30;
-    m_worker->commitBoardData(QVariant::fromValue(colours));
+    m_worker->model()->commitBoardData(QVariant::fromValue(colours));
     QVERIFY(readOut());
 
     if (!colourSweep) {
@@ -319,7 +319,7 @@ void TestKeyboardActionSweeps::keyLayerSweepReadsLayersOnly()
     STU_BoardFromKey remap;
     remap.fillUnused();
     remap.key[0] = 0x04, remap.param[0] = 2, remap.value[0] = 0x1A; // A gives W on layer 2
-    m_worker->commitBoardData(QVariant::fromValue(remap));
+    m_worker->model()->commitBoardData(QVariant::fromValue(remap));
     m_worker->queryWinMode();
     QVERIFY(m_recorder->waitFor("SYSModeInfo"));
     SimKbdControl::clearLog();
@@ -423,5 +423,5 @@ void TestKeyboardActionSweeps::firmwareTransferPausesTheSweep()
     QCOMPARE(keyReads().size(), kSweepFrames104);
 }
 
-QTEST_GUILESS_MAIN(TestKeyboardActionSweeps)
+TANDRY_TEST_GUILESS_MAIN(TestKeyboardActionSweeps)
 #include "tst_keyboardaction_sweeps.moc"

@@ -1,5 +1,6 @@
 #include "DeviceWatcher.h"
 #include "KeyboardAction.h"
+#include "ResetEachCase.h"
 #include "SimKbdControl.h"
 
 #include <QSignalSpy>
@@ -92,5 +93,5 @@ void tst_DeviceWatcher::followsTheSimulatedKeyboard()
     QCOMPARE(SimKbdControl::value("open_handles"), 0LL);
 }
 
-QTEST_MAIN(tst_DeviceWatcher)
+TANDRY_TEST_MAIN(tst_DeviceWatcher)
 #include "tst_devicewatcher.moc"

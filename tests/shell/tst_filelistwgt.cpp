@@ -2,6 +2,7 @@
 #include "FileListWgt.h"
 #include "ProfileFile.h"
 #include "ProfileManager.h"
+#include "ResetEachCase.h"
 #include "RowMenu.h"
 #include "SignalObject.h"
 
@@ -296,5 +297,5 @@ void tst_FileListWgt::unknownOrListedFilesAddNoRow()
     QCOMPARE(m_list->currentRow(), 0);
 }
 
-QTEST_MAIN(tst_FileListWgt)
+TANDRY_TEST_MAIN(tst_FileListWgt)
 #include "tst_filelistwgt.moc"

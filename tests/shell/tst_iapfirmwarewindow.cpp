@@ -4,6 +4,7 @@
 #include "KeyboardAction.h"
 #include "LoopbackHttpServer.h"
 #include "OnlineUpdate.h"
+#include "ResetEachCase.h"
 #include "SessionState.h"
 #include "SignalObject.h"
 #include "SimKbdControl.h"
@@ -101,8 +102,8 @@ private slots:
     void watchdogThresholds_data();
     void watchdogThresholds();
     void watchdogExpiryEndsTheUpdate();
-    void transferTexts_data();
-    void transferTexts();
+    void transferOutcomes_data();
+    void transferOutcomes();
     void pollingRateItemsAndRequests();
     void factoryResetAsksFirst();
     void resetQuestionKeepsFramedButtons();
@@ -155,7 +156,6 @@ void tst_IAPFirmwareWindow::initTestCase()
 void tst_IAPFirmwareWindow::init()
 {
     SimKbdControl::reset();
-    resetSessionStateForTests();
     m_server = std::make_unique<LoopbackHttpServer>();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
@@ -378,28 +378,41 @@ void tst_IAPFirmwareWindow::watchdogExpiryEndsTheUpdate()
     QVERIFY(!child<QProgressBar>("progressBar")->isVisibleTo(m_window.get()));
 }
 
-void tst_IAPFirmwareWindow::transferTexts_data()
+void tst_IAPFirmwareWindow::transferOutcomes_data()
 {
-    QTest::addColumn<QString>("text");
+    QTest::addColumn<FirmwareOutcome>("outcome");
+    QTest::addColumn<QString>("text"); // as the transfer reports it
     QTest::addColumn<bool>("ends");
 
-    for (const char *text :
-         {"Please check keyboard is work!", "Keyboard data erasure exception!",
-          "Firmware data writing, please wait for completion!", "No new device is found!",
-          "Don't Have Device!", "The firmware image is empty or too large!", "Firmware verification failed!",
-          "Firmware update could not be finished!", "Firmware update was cancelled!",
-          "The keyboard is busy, please try again later!", "The bootloader key settings are invalid!",
-          "Firmware data writing failed!"})
-        QTest::newRow(text) << QString::fromLatin1(text) << true;
-    QTest::newRow("opening") << "Verify the firmware information, Please wait..." << false;
-    QTest::newRow("failed CRC query") << "Keyboard read and write operations are abnormal!-8" << false;
-    QTest::newRow("complete") << "Firmware update complete!" << false;
+    using O = FirmwareOutcome;
+    const std::pair<O, const char *> failures[] = {
+        {O::CheckKeyboard, "Please check keyboard is work!"},
+        {O::EraseFailed, "Keyboard data erasure exception!"},
+        {O::UnlockForWriteFailed, "Firmware data writing, please wait for completion!"},
+        {O::NotFound, "No new device is found!"},
+        {O::OpenFailed, "Don't Have Device!"},
+        {O::ImageRefused, "The firmware image is empty or too large!"},
+        {O::VerifyFailed, "Firmware verification failed!"},
+        {O::FinishFailed, "Firmware update could not be finished!"},
+        {O::Cancelled, "Firmware update was cancelled!"},
+        {O::Busy, "The keyboard is busy, please try again later!"},
+        {O::BadKeys, "The bootloader key settings are invalid!"},
+        {O::WriteFailed, "Firmware data writing failed!"}};
+    for (const auto &[outcome, text] : failures)
+        QTest::newRow(text) << outcome << QString::fromLatin1(text) << true;
+    QTest::newRow("opening") << O::Verifying << "Verify the firmware information, Please wait..." << false;
+    QTest::newRow("failed CRC query")
+        << O::CrcQueryFailed << "Keyboard read and write operations are abnormal!-8" << false;
+    QTest::newRow("complete") << O::Complete << "Firmware update complete!" << false;
 }
 
-void tst_IAPFirmwareWindow::transferTexts()
+void tst_IAPFirmwareWindow::transferOutcomes()
 {
+    QFETCH(FirmwareOutcome, outcome);
     QFETCH(QString, text);
     QFETCH(bool, ends);
+    // The one text of each outcome, as the transfer writes it.
+    QVERIFY(text.startsWith(QLatin1String(firmwareOutcomeText(outcome))));
     QTranslator chinese;
     QVERIFY(chinese.load(QStringLiteral(TANDRY_LANG_DIR "/zh_CN.qm")));
     QApplication::installTranslator(&chinese);
@@ -408,12 +421,13 @@ void tst_IAPFirmwareWindow::transferTexts()
     const QString before = status();
 
     m_window->onNotifyMessage(text);
+    m_window->onNotifyOutcome(outcome);
     QVERIFY(m_window->notes().last().endsWith(QLatin1Char(' ') + text));
     QCOMPARE(m_ended->count(), ends ? 1 : 0);
     QCOMPARE(m_window->isUpdateRunning(), !ends);
     if (ends) {
         // Shown in the interface language, like every other text.
-        const QString shown = QCoreApplication::translate("IAPFirmwareWindow", text.toUtf8().constData());
+        const QString shown = QCoreApplication::translate(kFirmwareOutcomeContext, text.toUtf8().constData());
         QVERIFY2(shown != text, qPrintable(QStringLiteral("no Chinese text for ") + text));
         QCOMPARE(status(), shown);
         QVERIFY(!m_window->watchdog().isActive());
@@ -511,6 +525,7 @@ void tst_IAPFirmwareWindow::languageSwitch()
     // A language change sets the row texts, the title and the status line
     // (the same report) again.
     m_window->onNotifyMessage(QStringLiteral("Don't Have Device!"));
+    m_window->onNotifyOutcome(FirmwareOutcome::OpenFailed);
     const QString statusBefore = status();
     QTranslator translator;
     QVERIFY(translator.load(QStringLiteral(TANDRY_LANG_DIR "/en_US.qm")));
@@ -519,7 +534,8 @@ void tst_IAPFirmwareWindow::languageSwitch()
                  QCoreApplication::translate("IAPFirmwareWindow", "在线更新"));
     QVERIFY(child<QAbstractButton>("onlineUpdateBtn")->text() != QStringLiteral("在线更新"));
     QVERIFY(chinese[0]->text() != QStringLiteral("中文"));
-    QCOMPARE(status(), QCoreApplication::translate("IAPFirmwareWindow", "Don't Have Device!"));
+    QCOMPARE(status(), QCoreApplication::translate(kFirmwareOutcomeContext,
+                                                   firmwareOutcomeText(FirmwareOutcome::OpenFailed)));
     QVERIFY(status() != statusBefore);
     QCOMPARE(m_window->windowTitle(), QStringLiteral("Settings"));
     QApplication::removeTranslator(&translator);
@@ -710,5 +726,5 @@ void tst_IAPFirmwareWindow::localFlashWithoutKeyboard()
     QVERIFY(!m_window->isUpdateRunning());
 }
 
-QTEST_MAIN(tst_IAPFirmwareWindow)
+TANDRY_TEST_MAIN(tst_IAPFirmwareWindow)
 #include "tst_iapfirmwarewindow.moc"

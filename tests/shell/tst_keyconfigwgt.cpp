@@ -4,6 +4,7 @@
 #include "KeyConfigWgt.h"
 #include "PerformancePageWgt.h"
 #include "ProfileManager.h"
+#include "ResetEachCase.h"
 #include "SignalObject.h"
 #include "SoftwareConfig.h"
 
@@ -76,7 +77,6 @@ void tst_KeyConfigWgt::initTestCase() { initKeyNameMap(); }
 
 void tst_KeyConfigWgt::init()
 {
-    resetGlobalStateForTests();
     SoftwareConfig::instance()->setKeyOptional(true);
     m_hub = std::make_unique<SignalObject>();
     m_profiles = std::make_unique<ProfileManager>();
@@ -250,5 +250,5 @@ void tst_KeyConfigWgt::resetAndClearReachThePages()
     QCOMPARE(deleted, (QList<int>{35, 51, 52}));
 }
 
-QTEST_MAIN(tst_KeyConfigWgt)
+TANDRY_TEST_MAIN(tst_KeyConfigWgt)
 #include "tst_keyconfigwgt.moc"

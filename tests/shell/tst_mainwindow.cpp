@@ -6,6 +6,7 @@
 #include "MainWindow.h"
 #include "ProfileFile.h"
 #include "ProfileManager.h"
+#include "ResetEachCase.h"
 #include "SignalObject.h"
 #include "SimKbdControl.h"
 #include "SystemConfig.h"
@@ -131,8 +132,6 @@ void tst_MainWindow::init()
 {
     SimKbdControl::reset();
     SimKbdControl::unplug();
-    KeyboardAction::instance()->resetForTests();
-    resetGlobalStateForTests();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     QDir::setCurrent(m_dir->path());
@@ -452,5 +451,5 @@ void tst_MainWindow::windowHasNoSeeThroughStrip()
     QCOMPARE(m_window->width(), 210 + 1150);
 }
 
-QTEST_MAIN(tst_MainWindow)
+TANDRY_TEST_MAIN(tst_MainWindow)
 #include "tst_mainwindow.moc"

@@ -15,21 +15,14 @@
 #include "MacroRecorderHooks.h"
 #include "MainWindowTestKit.h"
 #include "PagesTestSteps.h"
+#include "ResetEachCase.h"
+#include "TestKeyIds.h"
 
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTimer>
 
 namespace {
-
-constexpr int kQ = 34;
-constexpr int kE = 36;
-constexpr int kR = 37;
-constexpr int kY = 39;
-constexpr int kJ = 57;
-constexpr int kK = 58;
-constexpr int kL = 59;
-constexpr int kZ = 64;
 
 // The low nibble of a key's mode on the keyboard for each kind.
 const QMap<int, int> kKeyModes{{BindDKS, 1}, {BindMPT, 2},   {BindMT, 3},   {BindTGL, 4},
@@ -62,7 +55,6 @@ class tst_MainWindowAdvancedKeys : public QObject
 
 private slots:
     void initTestCase();
-    void cleanup() { MacroRecorderHooks::reset(); }
     void eightKindsSurviveAReadOut_data();
     void eightKindsSurviveAReadOut();
 
@@ -169,7 +161,6 @@ void tst_MainWindowAdvancedKeys::eightKindsSurviveAReadOut()
     MainWindowTestKit kit;
     m_kit = &kit;
     QVERIFY(QDir().mkpath(QStringLiteral("Macro")));
-    MacroRecorderHooks::reset();
     MacroRecorderHooks::instance().message = [this](QWidget *, QMessageBox::Icon, const QString &,
                                                     const QString &text) { m_messages << text; };
     MacroRecorderHooks::instance().now = [] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); };
@@ -247,5 +238,5 @@ void tst_MainWindowAdvancedKeys::eightKindsSurviveAReadOut()
     QCOMPARE(stored, entries);
 }
 
-QTEST_MAIN(tst_MainWindowAdvancedKeys)
+TANDRY_TEST_MAIN(tst_MainWindowAdvancedKeys)
 #include "tst_mainwindowadvancedkeys.moc"

@@ -9,6 +9,7 @@
 #include "CustomKeySetPageWgt.h"
 #include "MainWindowTestKit.h"
 #include "PickerTestKit.h"
+#include "ResetEachCase.h"
 #include "SwitchControl.h"
 #include "TravelUnits.h"
 
@@ -511,5 +512,5 @@ void tst_MainWindowKeys::factoryResetRestoresTheShownLayer()
     }
 }
 
-QTEST_MAIN(tst_MainWindowKeys)
+TANDRY_TEST_MAIN(tst_MainWindowKeys)
 #include "tst_mainwindowkeys.moc"

@@ -11,6 +11,7 @@
 #include "MainWindowTestKit.h"
 #include "PagesTestSteps.h"
 #include "ProfileFile.h"
+#include "ResetEachCase.h"
 
 #include <QSignalSpy>
 
@@ -162,5 +163,5 @@ void tst_MainWindowLighting::profileRestoresTheLighting()
     QCOMPARE(keyboardLighting(), lightingOfA);
 }
 
-QTEST_MAIN(tst_MainWindowLighting)
+TANDRY_TEST_MAIN(tst_MainWindowLighting)
 #include "tst_mainwindowlighting.moc"

@@ -7,8 +7,10 @@
 #include "MainWindowTestKit.h"
 #include "PagesTestSteps.h"
 #include "PerformancePageWgt.h"
+#include "ResetEachCase.h"
 #include "SoftwareConfig.h"
 #include "SwitchControl.h"
+#include "TestKeyIds.h"
 #include "TravelUnits.h"
 
 #include <QJsonObject>
@@ -20,10 +22,6 @@
 
 namespace {
 
-constexpr int kW = 35;
-constexpr int kA = 51;
-constexpr int kS = 52;
-constexpr int kD = 53;
 const QList<int> kWasd{kW, kA, kS, kD};
 
 constexpr int kRapidTriggerFlag = 0x20;
@@ -180,5 +178,5 @@ void tst_MainWindowPerformance::settingsReachTheKeyboardAndComeBack()
     }
 }
 
-QTEST_MAIN(tst_MainWindowPerformance)
+TANDRY_TEST_MAIN(tst_MainWindowPerformance)
 #include "tst_mainwindowperformance.moc"

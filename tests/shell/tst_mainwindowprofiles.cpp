@@ -8,8 +8,10 @@
 #include "MainWindowTestKit.h"
 #include "ProfileFile.h"
 #include "ProfileProgress.h"
+#include "ResetEachCase.h"
 #include "RowMenu.h"
 #include "SendDataProgress.h"
+#include "TestKeyIds.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,20 +21,6 @@
 
 namespace {
 
-constexpr int kQ = 34;
-constexpr int kW = 35;
-constexpr int kE = 36;
-constexpr int kR = 37;
-constexpr int kT = 38;
-constexpr int kY = 39;
-constexpr int kA = 51;
-constexpr int kS = 52;
-constexpr int kD = 53;
-constexpr int kF = 54;
-constexpr int kG = 55;
-constexpr int kH = 56;
-constexpr int kZ = 64;
-constexpr int kMute = 117;
 constexpr int kWaitMs = 30000;
 
 const QString kNoKeyboard = QStringLiteral("键盘未连接，无法应用配置。");
@@ -621,5 +609,5 @@ void tst_MainWindowProfiles::factoryResetThenReadOut()
     QCOMPARE(file.readAll(), storedBefore);
 }
 
-QTEST_MAIN(tst_MainWindowProfiles)
+TANDRY_TEST_MAIN(tst_MainWindowProfiles)
 #include "tst_mainwindowprofiles.moc"

@@ -6,7 +6,9 @@
 #include "IAPFirmwareWindow.h"
 #include "LoopbackHttpServer.h"
 #include "MainWindowTestKit.h"
+#include "ResetEachCase.h"
 #include "SystemConfig.h"
+#include "TestKeyIds.h"
 #include "TravelUnits.h"
 
 #include <QToolButton>
@@ -19,16 +21,6 @@ namespace {
 // Generous: a loaded sanitizer run is many times slower than the wire.
 constexpr int kWaitMs = MainWindowTestKit::kReadOutTimeoutMs;
 
-constexpr int kFn = 81;
-constexpr int kMenu = 82;
-constexpr int kFn1 = 137;
-constexpr int kApp = 112;
-constexpr int kQ = 34;
-constexpr int kE = 36;
-constexpr int kA = 51;
-constexpr int kD = 53;
-constexpr int kLShift = 63;
-constexpr int kLCtrl = 76;
 constexpr int kGlobalTravelUm = 2000; // the simulated keyboard's gdBi
 constexpr int kDefaultDistanceUm = 300;
 
@@ -349,7 +341,7 @@ void tst_MainWindowReadOut::firmwareVersionOfTheVersionText()
     QFETCH(QString, firmware);
     STU_BoardInfo2 info;
     memcpy(info.version, version.constData(), size_t(qMin<int>(version.size(), sizeof info.version)));
-    QCOMPARE(MainWindow::firmwareVersionOf(info), firmware);
+    QCOMPARE(DeviceSession::firmwareVersionOf(info), firmware);
 }
 
 void tst_MainWindowReadOut::readOutShowsTheKeyboard_data()
@@ -682,5 +674,5 @@ void tst_MainWindowReadOut::newerFirmwareIsOfferedOnce()
     }
 }
 
-QTEST_MAIN(tst_MainWindowReadOut)
+TANDRY_TEST_MAIN(tst_MainWindowReadOut)
 #include "tst_mainwindowreadout.moc"

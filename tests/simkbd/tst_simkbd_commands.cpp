@@ -1,6 +1,7 @@
 // Every application command of the simulated keyboard, round trip through
 // hidapi with hand-built frames.
 #include "Kb2TestLink.h"
+#include "ResetEachCase.h"
 #include "SimKbdControl.h"
 
 #include <QSet>
@@ -392,5 +393,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSimkbdCommands)
+TANDRY_TEST_GUILESS_MAIN(TestSimkbdCommands)
 #include "tst_simkbd_commands.moc"

@@ -1,6 +1,7 @@
 // A whole firmware transfer against the simulated keyboard alone, and the
 // bootloader's refusals.
 #include "Kb2TestLink.h"
+#include "ResetEachCase.h"
 #include "SimKbdControl.h"
 #include "SimSignature.h"
 
@@ -242,5 +243,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSimkbdFirmware)
+TANDRY_TEST_GUILESS_MAIN(TestSimkbdFirmware)
 #include "tst_simkbd_firmware.moc"

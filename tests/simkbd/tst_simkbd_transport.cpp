@@ -1,6 +1,7 @@
 // Enumeration, report transport, plugging, faults and the frame log of the
 // simulated keyboard, seen through hidapi.
 #include "Kb2TestLink.h"
+#include "ResetEachCase.h"
 #include "SimKbdControl.h"
 
 #include <QFile>
@@ -259,5 +260,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSimkbdTransport)
+TANDRY_TEST_GUILESS_MAIN(TestSimkbdTransport)
 #include "tst_simkbd_transport.moc"

@@ -47,6 +47,12 @@ void LoopbackHttpServer::setChunkDelayMs(int ms)
     m_chunkDelayMs = ms;
 }
 
+void LoopbackHttpServer::setCutAfterBytes(qint64 bytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_cutAfterBytes = bytes;
+}
+
 QStringList LoopbackHttpServer::requests() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -82,11 +88,13 @@ void LoopbackHttpServer::answer(QTcpSocket *socket, const QString &path)
 {
     Resource resource{QByteArrayLiteral("Not Found"), Mode::NotFound};
     int delayMs = 0;
+    qint64 cutAfter = -1;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_requests << path;
         resource = m_resources.value(path, resource);
         delayMs = m_chunkDelayMs;
+        cutAfter = m_cutAfterBytes;
     }
     const QByteArray &body = resource.body;
     const QByteArray half = body.left(body.size() / 2);
@@ -112,8 +120,13 @@ void LoopbackHttpServer::answer(QTcpSocket *socket, const QString &path)
         socket->abort();
         socket->deleteLater();
         break;
-    case Mode::SlowChunks: {
-        socket->write(header(200, "OK", body.size()));
+    case Mode::CutNoLength:
+        socket->write(header(200, "OK", -1) + (cutAfter < 0 ? half : body.left(int(cutAfter))));
+        socket->disconnectFromHost();
+        break;
+    case Mode::SlowChunks:
+    case Mode::SlowChunksNoLength: {
+        socket->write(header(200, "OK", resource.mode == Mode::SlowChunks ? body.size() : -1));
         auto *timer = new QTimer(socket);
         const int chunk = (body.size() + kChunks - 1) / kChunks;
         auto sent = std::make_shared<int>(0);

@@ -26,6 +26,8 @@ public:
         SlowChunks, // the whole body in eight parts, chunkDelayMs apart
         Stall,      // announces the whole body, sends half, then nothing
         HangUp,     // closes the connection without an answer
+        CutNoLength,        // no Content-Length, the first cutAfterBytes, closes
+        SlowChunksNoLength, // SlowChunks with no Content-Length
     };
 
     LoopbackHttpServer();
@@ -35,6 +37,8 @@ public:
     QUrl baseUrl() const;
     void serve(const QString &path, const QByteArray &body, Mode mode = Mode::Good);
     void setChunkDelayMs(int ms);
+    // Where CutNoLength ends the body; half of it when not set.
+    void setCutAfterBytes(qint64 bytes);
     // Paths asked for, in order.
     QStringList requests() const;
 
@@ -52,6 +56,7 @@ private:
     QHash<QString, Resource> m_resources;
     QStringList m_requests;
     int m_chunkDelayMs = 40;
+    qint64 m_cutAfterBytes = -1;
     std::promise<quint16> m_listening;
     quint16 m_port = 0;
 };

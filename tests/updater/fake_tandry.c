@@ -2,13 +2,22 @@
  * "marker.log" in its working folder ("start <version> <pid>"), runs until
  * SIGTERM (noted as "term ...") and ends by itself after two minutes so that
  * a failed test leaves nothing behind for long. FAKE_IGNORE_TERM=1 makes it
- * ignore SIGTERM. */
+ * ignore SIGTERM.
+ *
+ * Build variants: FAKE_EXIT_AT_ONCE notes its start and exits with status 1,
+ * as a new program that does not work would; FAKE_PAD_BYTES puts that many
+ * bytes of read-only data before the program's writable data, so that a copy
+ * cut short loses what the loader needs and crashes at start. */
 
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
+
+#ifdef FAKE_PAD_BYTES
+static const char g_pad[FAKE_PAD_BYTES] = {1};
+#endif
 
 static volatile sig_atomic_t g_term = 0;
 
@@ -27,8 +36,16 @@ static void mark(const char *what)
     fclose(log);
 }
 
-int main(void)
+int main(int argc, char **argv)
 {
+    (void)argv;
+#ifdef FAKE_PAD_BYTES
+    /* Keeps the padding in the file. */
+    if (argc > 1000)
+        return g_pad[argc % FAKE_PAD_BYTES];
+#else
+    (void)argc;
+#endif
     /* Holding the test runner's output open would keep it waiting. */
     int null = open("/dev/null", O_RDWR);
     if (null >= 0) {
@@ -40,6 +57,9 @@ int main(void)
     signal(SIGTERM, ignore && ignore[0] == '1' ? SIG_IGN : onTerm);
     alarm(120);
     mark("start");
+#ifdef FAKE_EXIT_AT_ONCE
+    return 1;
+#endif
     while (!g_term)
         sleep(1);
     mark("term");

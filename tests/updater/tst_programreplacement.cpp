@@ -1,4 +1,5 @@
 #include "ProgramReplacement.h"
+#include "ResetEachCase.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -104,5 +105,5 @@ void tst_ProgramReplacement::staleBackupIsReplaced()
     QCOMPARE(readFile(m_installed), QByteArray("old program"));
 }
 
-QTEST_GUILESS_MAIN(tst_ProgramReplacement)
+TANDRY_TEST_GUILESS_MAIN(tst_ProgramReplacement)
 #include "tst_programreplacement.moc"

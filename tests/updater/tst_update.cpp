@@ -4,6 +4,7 @@
 
 #include "InstallFolder.h"
 #include "LoopbackHttpServer.h"
+#include "ResetEachCase.h"
 #include "Update.h"
 
 #include <QCryptographicHash>
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -34,6 +36,9 @@ const QString kDownloadFailed = QStringLiteral("下载失败，请重试。");
 const QString kVerifyFailed = QStringLiteral("文件校验失败，请重试。");
 const QString kReplaceFailed = QStringLiteral("替换程序失败，请重试。");
 const QString kStartFailed = QStringLiteral("新程序无法启动，请重试。");
+const QString kRolledBack = QStringLiteral("新版本无法运行，已恢复原版本。");
+const QString kTooLarge = QStringLiteral("新程序文件过大，已拒绝。");
+const QString kUnverifiable = QStringLiteral("服务器未提供文件长度或校验值，无法确认下载完整。");
 const QString kRetry = QStringLiteral("重试");
 constexpr int kFlowMs = 15000;
 
@@ -86,6 +91,12 @@ private slots:
     void failedUpdateKeepsTandry_data();
     void failedUpdateKeepsTandry();
     void retryAfterFailedDownload();
+    void closedWindowStartsTandryAgain_data();
+    void closedWindowStartsTandryAgain();
+    void cutDownloadWithoutLengthOrDigestKeepsTandry();
+    void newProgramThatExitsAtOnceIsRolledBack();
+    void tandryOfAnotherFolderKeepsRunning();
+    void slowTandryExitKeepsTheWindowResponsive();
     void failedCheckOffersRetry_data();
     void failedCheckOffersRetry();
     void invalidProgramNameTouchesNothing_data();
@@ -107,6 +118,12 @@ private:
     }
     // Sets up the folder with the old fake installed and, if asked, running.
     qint64 prepare(const QString &server, bool running = true, bool ignoreTerm = false);
+    // The document offers the new release with the body's sha256, or with
+    // no digest when `withDigest` is false, and the server sends the body.
+    void offer(const QByteArray &body, Mode mode, bool withDigest = true);
+    // The old program is in place, unchanged, with nothing left beside it,
+    // and a Tandry started from it runs (not the one of `endedPid`).
+    void verifyOldTandryRunsAgain(qint64 endedPid);
 
     std::unique_ptr<LoopbackHttpServer> m_server;
     std::unique_ptr<InstallFolder> m_folder;
@@ -146,7 +163,7 @@ void tst_Update::cleanup()
 UpdateOptions tst_Update::options()
 {
     UpdateOptions o;
-    o.quitDelayMs = 200;
+    o.proofMs = 300;
     o.closeGraceMs = 300;
     o.closeWaitMs = 5000;
     o.transferTimeoutMs = 5000;
@@ -171,6 +188,28 @@ qint64 tst_Update::prepare(const QString &server, bool running, bool ignoreTerm)
     if (!m_folder->installProgram(QStringLiteral(FAKE_OLD)))
         return -1;
     return running ? m_folder->startProgram(ignoreTerm) : 0;
+}
+
+void tst_Update::offer(const QByteArray &body, Mode mode, bool withDigest)
+{
+    const QString digest = hexDigest(body, QCryptographicHash::Sha256);
+    m_server->serve(documentPath(), withDigest ? versionDocument(kNew, QStringLiteral("sha256"), digest)
+                                               : versionDocument(kNew));
+    m_server->serve(programPath(), body, mode);
+}
+
+void tst_Update::verifyOldTandryRunsAgain(qint64 endedPid)
+{
+    QCOMPARE(InstallFolder::readFile(m_folder->programPath()), m_oldProgram);
+    QVERIFY(QFileInfo(m_folder->programPath()).isExecutable());
+    QVERIFY(!QFile::exists(m_folder->programPath() + QStringLiteral(".bak")));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QDir(m_folder->filePath(QStringLiteral("cache"))).entryList(QDir::Files | QDir::Hidden).isEmpty(),
+        kFlowMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_folder->running(kOld).isEmpty(), kFlowMs);
+    QVERIFY(!m_folder->running(kOld).contains(endedPid));
+    QVERIFY(!InstallFolder::isRunning(endedPid));
+    QVERIFY(m_folder->running(kNew).isEmpty());
 }
 
 void tst_Update::versionTable_data()
@@ -212,8 +251,10 @@ void tst_Update::updatesTandry_data()
     QTest::addColumn<bool>("ignoreTerm");
 
     QTest::newRow("good, sha256") << int(Mode::Good) << "sha256" << false;
-    QTest::newRow("no length, no digest") << int(Mode::NoLength) << "" << false;
+    QTest::newRow("good, no digest") << int(Mode::Good) << "" << false;
+    QTest::newRow("no length, sha256") << int(Mode::NoLength) << "sha256" << false;
     QTest::newRow("slow chunks, md5") << int(Mode::SlowChunks) << "md5" << false;
+    QTest::newRow("slow chunks, no length, sha256") << int(Mode::SlowChunksNoLength) << "sha256" << false;
     QTest::newRow("Tandry ignores SIGTERM") << int(Mode::Good) << "sha256" << true;
 }
 
@@ -236,9 +277,18 @@ void tst_Update::updatesTandry()
     WAIT_FOR_STATUS(update, availableText(kNew));
     auto *bar = update.findChild<QProgressBar *>(QStringLiteral("updateProgressBar"));
     QSignalSpy progress(bar, &QProgressBar::valueChanged);
+    // What the line under the bar says while the parts arrive.
+    auto *received = update.findChild<QLabel *>(QStringLiteral("receivedLabel"));
+    QStringList receivedTexts;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (received->isVisible() && !received->text().isEmpty()
+            && (receivedTexts.isEmpty() || receivedTexts.last() != received->text()))
+            receivedTexts << received->text();
+    });
+    watch.start(5);
     QTest::mouseClick(button(update), Qt::LeftButton);
     WAIT_FOR_STATUS(update, kSuccess);
-    QCOMPARE(m_quits, 0);
 
     // The old one was ended (politely, unless it would not listen).
     QVERIFY(!InstallFolder::isRunning(oldPid));
@@ -248,7 +298,6 @@ void tst_Update::updatesTandry()
     QVERIFY(QFileInfo(m_folder->programPath()).isExecutable());
     QCOMPARE(QDir(m_folder->filePath(QStringLiteral("cache"))).entryList(QDir::Files | QDir::Hidden),
              QStringList());
-    QVERIFY(!QFile::exists(m_folder->programPath() + QStringLiteral(".bak")));
     // The document, then the program; Qt may send a GET again on its own when
     // a connection with no length in its answer closes under load.
     const QStringList requests = m_server->requests();
@@ -256,21 +305,28 @@ void tst_Update::updatesTandry()
                  && requests.mid(1) == QStringList(requests.mid(1)).filter(programPath()),
              qPrintable(requests.join(QLatin1Char(' '))));
 
-    // Update quits after its delay, and the new program runs on.
-    QTRY_COMPARE(m_quits, 1);
+    // Update quits once the new program has run for a while, keeping it
+    // and dropping the backup; the new program runs on.
+    QTRY_COMPARE_WITH_TIMEOUT(m_quits, 1, kFlowMs);
+    QVERIFY(!QFile::exists(m_folder->programPath() + QStringLiteral(".bak")));
     const qint64 newPid = m_folder->waitForStart(kNew);
     QVERIFY(newPid > 0);
     QTest::qWait(100);
     QVERIFY(InstallFolder::isRunning(newPid));
     QCOMPARE(m_folder->running(kOld), QList<qint64>());
 
-    if (Mode(mode) == Mode::NoLength) {
-        // With no length the bar cannot move before the end.
-        for (const QList<QVariant> &value : progress)
-            QCOMPARE(value.at(0).toInt(), 100);
-    } else {
+    if (Mode(mode) == Mode::SlowChunksNoLength) {
+        // With no length the bar cannot tell how far; the line counts the
+        // bytes as they come.
+        QVERIFY2(receivedTexts.size() >= 2, qPrintable(receivedTexts.join(QLatin1Char('|'))));
+        for (const QString &text : receivedTexts)
+            QVERIFY2(text.startsWith(QStringLiteral("已接收 ")), qPrintable(text));
+    } else if (Mode(mode) == Mode::SlowChunks) {
         QVERIFY(!progress.isEmpty());
         QCOMPARE(progress.last().at(0).toInt(), 100);
+        QVERIFY2(receivedTexts.size() >= 2, qPrintable(receivedTexts.join(QLatin1Char('|'))));
+        for (const QString &text : receivedTexts)
+            QVERIFY2(text.contains(QStringLiteral(" / ")), qPrintable(text));
     }
 }
 
@@ -292,6 +348,10 @@ void tst_Update::failedUpdateKeepsTandry_data()
     QTest::newRow("404") << int(Mode::NotFound) << newProgram << good << kDownloadFailed << true;
     QTest::newRow("truncated body") << int(Mode::Truncated) << newProgram << QString() << kDownloadFailed
                                     << true;
+    QTest::newRow("no length, no digest") << int(Mode::NoLength) << newProgram << QString() << kUnverifiable
+                                          << true;
+    QTest::newRow("too large") << int(Mode::Good) << newProgram << good << kTooLarge << true;
+    QTest::newRow("too large, no length") << int(Mode::NoLength) << newProgram << good << kTooLarge << true;
     QTest::newRow("wrong hash") << int(Mode::Good) << newProgram
                                 << hexDigest(page, QCryptographicHash::Sha256) << kVerifyFailed << true;
     QTest::newRow("not a program") << int(Mode::Good) << page << hexDigest(page, QCryptographicHash::Sha256)
@@ -330,6 +390,8 @@ void tst_Update::failedUpdateKeepsTandry()
     UpdateOptions o = options();
     if (Mode(mode) == Mode::Stall)
         o.transferTimeoutMs = 300;
+    if (text == kTooLarge)
+        o.maxProgramBytes = body.size() - 1;
     Update update(o);
     update.show();
     WAIT_FOR_STATUS(update, availableText(kNew));
@@ -340,21 +402,15 @@ void tst_Update::failedUpdateKeepsTandry()
     QVERIFY(button(update)->isVisible());
     QCOMPARE(button(update)->text(), kRetry);
     QCOMPARE(m_quits, 0);
-    // The installed program is untouched and nothing is left beside it.
-    QCOMPARE(InstallFolder::readFile(m_folder->programPath()), m_oldProgram);
-    QVERIFY(QFileInfo(m_folder->programPath()).isExecutable());
-    QVERIFY(!QFile::exists(m_folder->programPath() + QStringLiteral(".bak")));
-    QCOMPARE(QDir(m_folder->filePath(QStringLiteral("cache"))).entryList(QDir::Files | QDir::Hidden),
-             QStringList());
-    QVERIFY(m_folder->running(kNew).isEmpty());
 
     if (running) {
-        // The Tandry that Update ended runs again.
+        // The Tandry that Update ended runs again, from the program it had.
         QVERIFY(m_folder->hasMarker(QStringLiteral("term"), kOld, oldPid));
-        QTRY_VERIFY(!m_folder->running(kOld).isEmpty());
-        QVERIFY(!m_folder->running(kOld).contains(oldPid));
+        verifyOldTandryRunsAgain(oldPid);
     } else {
         // Update ended none, so it starts none.
+        QCOMPARE(InstallFolder::readFile(m_folder->programPath()), m_oldProgram);
+        QVERIFY(!QFile::exists(m_folder->programPath() + QStringLiteral(".bak")));
         QTest::qWait(200);
         QVERIFY(m_folder->markers().isEmpty());
     }
@@ -381,6 +437,163 @@ void tst_Update::retryAfterFailedDownload()
     QTRY_VERIFY(m_folder->running(kOld).isEmpty());
 }
 
+void tst_Update::closedWindowStartsTandryAgain_data()
+{
+    QTest::addColumn<QString>("when"); // "ending", "download" or "new program"
+    QTest::addColumn<bool>("byButton"); // else by the window manager
+
+    QTest::newRow("close button, Tandry ending") << "ending" << true;
+    QTest::newRow("window manager, Tandry ending") << "ending" << false;
+    QTest::newRow("close button, download") << "download" << true;
+    QTest::newRow("window manager, download") << "download" << false;
+    QTest::newRow("close button, new program starting") << "new program" << true;
+    QTest::newRow("window manager, new program starting") << "new program" << false;
+}
+
+void tst_Update::closedWindowStartsTandryAgain()
+{
+    QFETCH(QString, when);
+    QFETCH(bool, byButton);
+
+    // Tandry takes its time to end (it ignores SIGTERM) while the window is
+    // closed, or the download is under way (half the program, then
+    // nothing), or the new program has started and not yet proved itself.
+    const bool ending = when == QLatin1String("ending");
+    const bool download = when == QLatin1String("download");
+    const qint64 oldPid = prepare(m_server->baseUrl().toString(), true, ending);
+    QVERIFY(oldPid > 0);
+    offer(m_newProgram, download ? Mode::Stall : Mode::Good);
+    UpdateOptions o = options();
+    o.transferTimeoutMs = 60000;
+    o.closeGraceMs = 1500;
+    o.proofMs = 1500;
+    Update update(o);
+    update.show();
+    WAIT_FOR_STATUS(update, availableText(kNew));
+    QTest::mouseClick(button(update), Qt::LeftButton);
+    if (download) {
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->requests().contains(programPath()), kFlowMs);
+        QTRY_VERIFY(!InstallFolder::isRunning(oldPid));
+    } else if (!ending) {
+        WAIT_FOR_STATUS(update, kSuccess);
+    }
+    QCOMPARE(m_quits, 0);
+
+    if (byButton)
+        QTest::mouseClick(update.findChild<QToolButton *>(QStringLiteral("closeBtn")), Qt::LeftButton);
+    else
+        update.close();
+    QVERIFY(!update.isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(m_quits, 1, kFlowMs);
+    QVERIFY(!InstallFolder::isRunning(oldPid));
+    if (!download && !ending) {
+        // The new program proved itself and stays; its backup goes.
+        QCOMPARE(InstallFolder::readFile(m_folder->programPath()), m_newProgram);
+        QVERIFY(!QFile::exists(m_folder->programPath() + QStringLiteral(".bak")));
+        QVERIFY(m_folder->waitForStart(kNew) > 0);
+        QVERIFY(m_folder->running(kOld).isEmpty());
+        return;
+    }
+    verifyOldTandryRunsAgain(oldPid);
+}
+
+void tst_Update::cutDownloadWithoutLengthOrDigestKeepsTandry()
+{
+    // A release of several MB, sent with no length, cut after 1 MB, and a
+    // document with no digest: nothing tells the cut from the end.
+    const QByteArray big = InstallFolder::readFile(QStringLiteral(FAKE_BIG));
+    QVERIFY(big.size() > 2 * 1024 * 1024);
+    const qint64 oldPid = prepare(m_server->baseUrl().toString());
+    QVERIFY(oldPid > 0);
+    m_server->setCutAfterBytes(1024 * 1024);
+    offer(big, Mode::CutNoLength, false);
+    Update update(options());
+    update.show();
+    WAIT_FOR_STATUS(update, availableText(kNew));
+    QTest::mouseClick(button(update), Qt::LeftButton);
+    WAIT_FOR_STATUS(update, kUnverifiable);
+    QVERIFY(button(update)->isVisible());
+    QCOMPARE(button(update)->text(), kRetry);
+    verifyOldTandryRunsAgain(oldPid);
+    QCOMPARE(m_quits, 0);
+}
+
+void tst_Update::newProgramThatExitsAtOnceIsRolledBack()
+{
+    const qint64 oldPid = prepare(m_server->baseUrl().toString());
+    QVERIFY(oldPid > 0);
+    offer(InstallFolder::readFile(QStringLiteral(FAKE_EXITS)), Mode::Good);
+    UpdateOptions o = options();
+    o.proofMs = UpdateOptions().proofMs; // what "at once" means to the program
+    Update update(o);
+    update.show();
+    WAIT_FOR_STATUS(update, availableText(kNew));
+    QTest::mouseClick(button(update), Qt::LeftButton);
+    WAIT_FOR_STATUS(update, kRolledBack);
+    QCOMPARE(button(update)->text(), kRetry);
+    QVERIFY(button(update)->isVisible());
+    // It started (and noted it), then ended at once.
+    QCOMPARE(m_folder->markers().value(2).event, QStringLiteral("start"));
+    QCOMPARE(m_folder->markers().value(2).version, kNew);
+    verifyOldTandryRunsAgain(oldPid);
+    QCOMPARE(m_quits, 0);
+}
+
+void tst_Update::tandryOfAnotherFolderKeepsRunning()
+{
+    // The same program, under the same name, installed in another folder.
+    InstallFolder other;
+    QVERIFY(other.installProgram(QStringLiteral(FAKE_OLD)));
+    const qint64 otherPid = other.startProgram();
+    QVERIFY(otherPid > 0);
+    const qint64 oldPid = prepare(m_server->baseUrl().toString());
+    QVERIFY(oldPid > 0);
+    offer(m_newProgram, Mode::Good);
+    Update update(options());
+    update.show();
+    WAIT_FOR_STATUS(update, availableText(kNew));
+    QTest::mouseClick(button(update), Qt::LeftButton);
+    WAIT_FOR_STATUS(update, kSuccess);
+    QTRY_COMPARE_WITH_TIMEOUT(m_quits, 1, kFlowMs);
+    QVERIFY(m_folder->waitForStart(kNew) > 0);
+    QVERIFY(!InstallFolder::isRunning(oldPid));
+    QVERIFY(InstallFolder::isRunning(otherPid));
+    QVERIFY(!other.hasMarker(QStringLiteral("term"), kOld, otherPid));
+    QCOMPARE(InstallFolder::readFile(other.programPath()), m_oldProgram);
+}
+
+void tst_Update::slowTandryExitKeepsTheWindowResponsive()
+{
+    // Tandry does not listen to SIGTERM: Update waits out the grace time
+    // before it forces the end.
+    const qint64 oldPid = prepare(m_server->baseUrl().toString(), true, true);
+    QVERIFY(oldPid > 0);
+    offer(m_newProgram, Mode::Good);
+    UpdateOptions o = options();
+    o.closeGraceMs = 1500;
+    Update update(o);
+    update.show();
+    WAIT_FOR_STATUS(update, availableText(kNew));
+
+    // A timer of the window's thread counts the ticks it gets while Tandry
+    // still runs after the click.
+    int ticksWhileWaiting = 0;
+    bool clicked = false;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        if (clicked && InstallFolder::isRunning(oldPid))
+            ++ticksWhileWaiting;
+    });
+    ticker.start(20);
+    clicked = true;
+    QTest::mouseClick(button(update), Qt::LeftButton);
+    WAIT_FOR_STATUS(update, kSuccess);
+    QVERIFY(!InstallFolder::isRunning(oldPid));
+    QVERIFY2(ticksWhileWaiting >= 5, qPrintable(QString::number(ticksWhileWaiting)));
+    QTRY_COMPARE_WITH_TIMEOUT(m_quits, 1, kFlowMs);
+    QVERIFY(m_folder->waitForStart(kNew) > 0);
+}
+
 void tst_Update::failedCheckOffersRetry_data()
 {
     QTest::addColumn<int>("mode");
@@ -390,6 +603,10 @@ void tst_Update::failedCheckOffersRetry_data()
     QTest::newRow("server hangs up") << int(Mode::HangUp) << versionDocument(kNew);
     QTest::newRow("not JSON") << int(Mode::Good) << QByteArray("<html>lastVersion</html>");
     QTest::newRow("JSON array") << int(Mode::Good) << QByteArray("[\"1.1.1.22\"]");
+    // Valid, but no version document is that large.
+    QTest::newRow("1 MB document") << int(Mode::Good) << versionDocument(kNew) + QByteArray(1024 * 1024, ' ');
+    QTest::newRow("1 MB document, no length")
+        << int(Mode::NoLength) << versionDocument(kNew) + QByteArray(1024 * 1024, ' ');
 }
 
 void tst_Update::failedCheckOffersRetry()
@@ -520,5 +737,5 @@ void tst_Update::programStartsAndAsksTheServer()
     QVERIFY(program.waitForFinished());
 }
 
-QTEST_MAIN(tst_Update)
+TANDRY_TEST_MAIN(tst_Update)
 #include "tst_update.moc"

@@ -1,4 +1,5 @@
 #include "CustomDoubleValidator.h"
+#include "ResetEachCase.h"
 
 #include <QtTest>
 
@@ -77,5 +78,5 @@ void TestCustomDoubleValidator::fixup()
     QCOMPARE(input, expected);
 }
 
-QTEST_MAIN(TestCustomDoubleValidator)
+TANDRY_TEST_MAIN(TestCustomDoubleValidator)
 #include "tst_customdoublevalidator.moc"

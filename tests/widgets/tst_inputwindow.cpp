@@ -1,3 +1,4 @@
+#include "ResetEachCase.h"
 #include "inputWindow.h"
 
 #include <QLineEdit>
@@ -77,5 +78,5 @@ void TestInputWindow::submitAndCancel()
     QVERIFY(!dialog.isVisible());
 }
 
-QTEST_MAIN(TestInputWindow)
+TANDRY_TEST_MAIN(TestInputWindow)
 #include "tst_inputwindow.moc"

@@ -1,4 +1,5 @@
 #include "PopWindow.h"
+#include "ResetEachCase.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -46,5 +47,5 @@ void TestPopWindow::buttonsHideAndReport()
     delete window;
 }
 
-QTEST_MAIN(TestPopWindow)
+TANDRY_TEST_MAIN(TestPopWindow)
 #include "tst_popwindow.moc"

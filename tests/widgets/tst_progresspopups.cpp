@@ -1,4 +1,5 @@
 #include "GetKeyboardDataProgress.h"
+#include "ResetEachCase.h"
 #include "SendDataProgress.h"
 
 #include <QLabel>
@@ -109,5 +110,5 @@ void TestProgressPopups::readingDotsCycle()
     QVERIFY(!step->isActive());
 }
 
-QTEST_MAIN(TestProgressPopups)
+TANDRY_TEST_MAIN(TestProgressPopups)
 #include "tst_progresspopups.moc"

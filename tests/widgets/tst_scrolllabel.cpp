@@ -1,3 +1,4 @@
+#include "ResetEachCase.h"
 #include "ScrollLabel.h"
 
 #include <QImage>
@@ -144,5 +145,5 @@ void TestScrollLabel::movesByStepAndRestartsFromTheRight()
     QVERIFY(hasInk(image, w - 12, w));
 }
 
-QTEST_MAIN(TestScrollLabel)
+TANDRY_TEST_MAIN(TestScrollLabel)
 #include "tst_scrolllabel.moc"

@@ -1,3 +1,4 @@
+#include "ResetEachCase.h"
 #include "SwitchControl.h"
 
 #include <QImage>
@@ -137,5 +138,5 @@ void TestSwitchControl::knobEndPoints()
     QCOMPARE(knobCentre(control), knobAt(5));
 }
 
-QTEST_MAIN(TestSwitchControl)
+TANDRY_TEST_MAIN(TestSwitchControl)
 #include "tst_switchcontrol.moc"

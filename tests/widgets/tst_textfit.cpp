@@ -4,6 +4,7 @@
 // tool tip.
 
 #include "FitLabel.h"
+#include "ResetEachCase.h"
 #include "TextFit.h"
 
 #include <QApplication>
@@ -100,5 +101,5 @@ void tst_TextFit::labelElidedInTheMiddle()
     QVERIFY(label.toolTip().isEmpty());
 }
 
-QTEST_MAIN(tst_TextFit)
+TANDRY_TEST_MAIN(tst_TextFit)
 #include "tst_textfit.moc"

@@ -1,3 +1,4 @@
+#include "ResetEachCase.h"
 #include "ToastTip.h"
 
 #include <QElapsedTimer>
@@ -115,5 +116,5 @@ void TestToastTip::showsFadesAndDeletes()
     QVERIFY(fade.elapsed() >= 9 * 20 - 5);
 }
 
-QTEST_MAIN(TestToastTip)
+TANDRY_TEST_MAIN(TestToastTip)
 #include "tst_toasttip.moc"

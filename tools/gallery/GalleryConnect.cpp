@@ -8,6 +8,7 @@
 #include "GalleryProgram.h"
 
 #include "MainWindowTestKit.h"
+#include "TestKeyIds.h"
 
 #include <QMessageBox>
 #include <QToolButton>
@@ -15,14 +16,6 @@
 #include <cstdio>
 
 namespace {
-
-constexpr int kEsc = 0;
-constexpr int kQ = 34;
-constexpr int kW = 35;
-constexpr int kA = 51;
-constexpr int kD = 53;
-constexpr int kLCtrl = 76;
-constexpr int kMute = 117;
 
 // W a travel of its own, A and D rapid trigger, Q held for L-Ctrl, Esc muting
 // on Fn layer 1.

@@ -17,16 +17,8 @@
 
 namespace {
 
-// Sends nothing: the scenes only show what the page does.
-class SilentModel : public KB2ActionData
-{
-public:
-    void commitBoardData(const QVariant &) override {}
-    void publishLayoutDB(const QVariant &) override {}
-    void publishLayoutKey(const QVariant &) override {}
-    void publishLayoutDis(const KB2Plane16 &, const KB2Plane16 &, const KB2Plane16 &) override {}
-    void publishAdvancedKey(const QVariant &) override {}
-};
+// Sends nothing, having no sink: the scenes only show what the page does.
+using SilentModel = KB2ActionData;
 
 // Lit, forward, brightness 3, speed 2, sleep 10 min; static colours 1-7
 // red, orange, yellow, green, cyan, blue and white.

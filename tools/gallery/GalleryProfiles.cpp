@@ -13,6 +13,7 @@
 #include "MainWindowTestKit.h"
 #include "ProfileFile.h"
 #include "SendDataProgress.h"
+#include "TestKeyIds.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -22,14 +23,6 @@
 #include <cstdio>
 
 namespace {
-
-constexpr int kQ = 34;
-constexpr int kW = 35;
-constexpr int kE = 36;
-constexpr int kA = 51;
-constexpr int kS = 52;
-constexpr int kD = 53;
-constexpr int kMute = 117;
 
 QString id(int key) { return QString::number(key); }
 

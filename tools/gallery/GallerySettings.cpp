@@ -69,7 +69,8 @@ void scenes(SignalObject *hub, OnlineUpdate *online)
         window.onNotifyProgress(47);
         save(&window, QStringLiteral("settings_flashing"));
 
-        window.onNotifyMessage(QStringLiteral("Firmware data writing failed!"));
+        window.onNotifyMessage(QString::fromLatin1(firmwareOutcomeText(FirmwareOutcome::WriteFailed)));
+        window.onNotifyOutcome(FirmwareOutcome::WriteFailed);
         save(&window, QStringLiteral("settings_failed"));
     }
     setSetting(QStringLiteral("Kestrov/updateServer"), QString());

@@ -1,53 +1,45 @@
-// Scenes of the Update window in each of its states, as update-<state>.png.
+// Scenes of the Update window in each of its states, in the pass's language.
 
 #include "Gallery.h"
 
-#include "Update.h"
+#include "UpdateStart.h"
+#include "UpdateStates.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QProgressBar>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTranslator>
+
+#include <memory>
 
 namespace {
 
-// Shows the states that the check and the update lead to, without a server.
-class UpdateScenes : public Update
+void renderStates()
 {
-public:
-    using Update::Retry;
-    using Update::showAvailable;
-    using Update::showChecking;
-    using Update::showDownloading;
-    using Update::showFailure;
-    using Update::showNotice;
-    using Update::showRestarting;
-    using Update::Update;
-
-    void setProgress(int percent)
-    {
-        findChild<QProgressBar *>(QStringLiteral("updateProgressBar"))->setValue(percent);
+    UpdateOptions options;
+    options.quit = [] {};
+    UpdateStates window(options);
+    window.show();
+    for (const auto &state : window.states()) {
+        state.second();
+        gallery::save(&window, QStringLiteral("update-") + state.first);
     }
-};
-
-QString readResource(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    window.hide();
 }
 
 } // namespace
 
 void galleryUpdate()
 {
-    // Update runs with its own sheet and font, from a folder whose settings
-    // name no server, with the pictures of the programs' folder under "res".
+    // Update runs with its own sheet, font and translation, from a folder
+    // whose settings name no server, with the pictures of the programs'
+    // folder under "res".
     const QString programDir = QDir::currentPath();
     QTemporaryDir folder;
     if (!folder.isValid()
-        || !QFile::link(programDir + QStringLiteral("/res"), folder.filePath(QStringLiteral("res"))))
+        || !QFile::link(QStringLiteral(TANDRY_PROGRAM_DIR "/res"), folder.filePath(QStringLiteral("res"))))
         return;
     {
         QSettings settings(folder.filePath(QStringLiteral("sysConfig.ini")), QSettings::IniFormat);
@@ -57,37 +49,18 @@ void galleryUpdate()
     const QString sheet = qApp->styleSheet();
     const QFont font = QApplication::font();
     QDir::setCurrent(folder.path());
-    qApp->setStyleSheet(readResource(QStringLiteral(":/Update/res/style.qss")));
-    QApplication::setFont(QFont(QStringLiteral("HarmonyOS Sans SC Light"), 10));
+    qApp->setStyleSheet(UpdateStart::styleSheet());
+    QApplication::setFont(UpdateStart::font());
 
-    UpdateOptions options;
-    options.quit = [] {};
-    UpdateScenes window(options);
-    window.show();
-    gallery::save(&window, QStringLiteral("update-no-server"));
-    window.showChecking();
-    for (int tick = 0; tick < 4; ++tick)
-        window.advanceDots();
-    gallery::save(&window, QStringLiteral("update-checking"));
-    window.showNotice(QStringLiteral("已是最新版本！"));
-    gallery::save(&window, QStringLiteral("update-up-to-date"));
-    window.showAvailable(QStringLiteral("1.1.1.21"), QStringLiteral("1.1.1.22"));
-    gallery::save(&window, QStringLiteral("update-available"));
-    window.showDownloading();
-    window.setProgress(45);
-    gallery::save(&window, QStringLiteral("update-downloading"));
-    window.showRestarting();
-    gallery::save(&window, QStringLiteral("update-restarting"));
-    window.showFailure(QStringLiteral("文件校验失败，请重试。"), UpdateScenes::Retry::Update);
-    gallery::save(&window, QStringLiteral("update-failed"));
-    window.showFailure(QStringLiteral("程序名称无效，无法更新。"), UpdateScenes::Retry::None);
-    gallery::save(&window, QStringLiteral("update-bad-name"));
-    window.hide();
+    std::unique_ptr<QTranslator> english;
+    if (gallery::english())
+        english.reset(UpdateStart::installEnglish(QStringLiteral(TANDRY_LANG_DIR)));
+    renderStates();
+    english.reset();
 
     qApp->setStyleSheet(sheet);
     QApplication::setFont(font);
     QDir::setCurrent(programDir);
 }
 
-// Update has a look and texts of its own.
-static const gallery::Scene s_scene("update", galleryUpdate, gallery::Pass::Once);
+static const gallery::Scene s_scene("update", galleryUpdate);

@@ -3,17 +3,13 @@
 #include "AdvanceKeySetWindow.h"
 #include "KeyInfo.h"
 #include "SessionState.h"
+#include "TestKeyIds.h"
 #include "TravelUnits.h"
 
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
-
-constexpr int kA = 51;
-constexpr int kS = 52;
-constexpr int kD = 53;
-constexpr int kW = 35;
 
 // The key at position `own`, carrying `assigned` on its layer.
 inline KeyInfo keyAt(int own, int assigned)

@@ -35,10 +35,17 @@ inline QList<Entry> filled(QList<Entry> entries)
 }
 
 // Records what the model hands on, and whether the model's lock was held
-// at that moment.
-class RecordingModel : public KB2ActionData
+// at that moment: the model is its own sink.
+class RecordingModel
+    : public KB2ModelSink
+    , public KB2ActionData
 {
 public:
+    RecordingModel()
+        : KB2ActionData(this)
+    {
+    }
+
     enum Kind {
         LayoutDB,
         LayoutKey,

@@ -1,8 +1,8 @@
 #pragma once
 
 // End-to-end fixture: the real MainWindow, offscreen, against the simulated
-// keyboard. Use it from a SIMKBD test that links shell and simkbd_control
-// and has tests/shell on its include path.
+// keyboard. Use it from a SIMKBD test (or a program run with the simulator
+// on its library path) that links shell and simkbd_control.
 //
 //     MainWindowTestKit kit;             // fresh folder, hub, profiles; keyboard unplugged
 //     SimKbdControl::setModel(9);        // set the keyboard up (tools/simkbd/README.md),

@@ -1,3 +1,5 @@
+#include "ResetEachCase.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
@@ -152,5 +154,5 @@ void TestResources::picturesBesideThePrograms()
     QCOMPARE(QImage(path).size(), size);
 }
 
-QTEST_MAIN(TestResources)
+TANDRY_TEST_MAIN(TestResources)
 #include "tst_resources.moc"

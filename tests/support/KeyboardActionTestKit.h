@@ -9,7 +9,6 @@
 #include "KeyboardAction.h"
 #include "SessionState.h"
 #include "SimKbdControl.h"
-#include "SoftwareConfig.h"
 #include "ThreadCpuTime.h"
 
 #include <QByteArray>
@@ -194,15 +193,6 @@ inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000)
 
 inline long workerCpuMs() { return threadCpuMs("KeyboardAction"); }
 
-// What the lighting page does with the lighting read-back: the full sweep
-// hands over to the colour sweep by the lighting mode.
-inline void followLightingMode(KeyboardAction *worker, QObject *context)
-{
-    QObject::connect(worker, &KeyboardAction::sigKB2ColorLights, context, [](const QVariant &v) {
-        SoftwareConfig::instance()->setRgbMode(v.value<STU_BoardFromPRGB>().rgb_mode);
-    });
-}
-
 // For tests that are not about timing: no first-write delay, and a probe
 // of the silent interface given up on sooner. Other deadlines cost nothing
 // while the keyboard answers.
@@ -232,18 +222,7 @@ inline bool connectFresh(SignalRecorder &recorder, int model = 0)
     return answered;
 }
 
-// What the main window queues after the basic information: name, polling
-// rate, precision, the layout rows, then readBoardConfig.
-inline void queueReadOut()
-{
-    KeyboardAction *worker = KeyboardAction::instance();
-    worker->queryKeyboardName();
-    worker->setRateOfReturn(7);
-    worker->queryPrecision();
-    worker->queryLayoutRows(0, 1);
-    worker->queryLayoutRows(2, 3);
-    worker->queryLayoutRows(4, 5);
-    worker->readBoardConfig();
-}
+// The read-out the main window queues after the basic information.
+inline void queueReadOut() { KeyboardAction::instance()->queueReadOut(); }
 
 } // namespace kit
