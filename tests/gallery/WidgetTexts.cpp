@@ -7,6 +7,7 @@
 #include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -59,8 +60,26 @@ public:
         return parts.join(QStringLiteral(" > "));
     }
 
+    // The widget as the picture of the whole tree shows it (one picture for
+    // all, taken when first needed); its own picture under a graphics effect,
+    // which the tree's picture draws elsewhere.
+    QImage pictureOf(QWidget *w)
+    {
+        for (const QWidget *p = w; p && p != m_root; p = p->parentWidget()) {
+            if (p->graphicsEffect())
+                return w->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        }
+        if (m_picture.isNull())
+            m_picture = m_root->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const qreal ratio = m_picture.devicePixelRatio();
+        const QRect area(w->mapTo(m_root, QPoint(0, 0)), w->size());
+        return m_picture.copy(
+            QRect((QPointF(area.topLeft()) * ratio).toPoint(), (QSizeF(area.size()) * ratio).toSize()));
+    }
+
 private:
     QWidget *m_root;
+    QImage m_picture;
 };
 
 // The text a button shows: one '&' marks the mnemonic, "&&" is an '&'.
@@ -240,7 +259,7 @@ void checkContrast(Walk &walk, QAbstractButton *button, const QString &text)
 {
     if (!button->isEnabled() || qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button))
         return;
-    const QImage image = button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage image = walk.pictureOf(button);
     QHash<QRgb, int> counts;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x)
