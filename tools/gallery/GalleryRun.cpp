@@ -79,6 +79,10 @@ void save(QWidget *widget, const QString &name)
 {
     widget->show();
     settle();
+    // A text that changed just now (a keyboard answering in the background)
+    // is laid out before the window next paints: so before it is looked at.
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QString full = run().suffixed ? name + QLatin1Char('-') + run().language : name;
     if (run().sink)
         (*run().sink)(widget, full);
