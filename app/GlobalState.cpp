@@ -38,10 +38,12 @@ void setLightingMode(int mode) { setGuiValue(s_lightingMode, mode, Q_FUNC_INFO);
 int getPerformancePage() { return guiValue(s_performancePage, Q_FUNC_INFO); }
 void setPerformancePage(int page) { setGuiValue(s_performancePage, page, Q_FUNC_INFO); }
 
+QString programFontFamily() { return QStringLiteral("Noto Sans CJK SC"); }
+
 QFont createYaheiFont(int pixelSize)
 {
     QFont font;
-    font.setFamily(QStringLiteral("Microsoft Yahei"));
+    font.setFamily(programFontFamily());
     font.setPixelSize(pixelSize);
     return font;
 }

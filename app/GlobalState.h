@@ -31,6 +31,12 @@ void setLightingMode(int mode);
 int getPerformancePage();
 void setPerformancePage(int page);
 
+// The program's one font family, for Latin and Chinese text alike; it is
+// installed with the system's fonts and asked for by name, and every size
+// of the interface is judged with it.
+QString programFontFamily();
+// The program's font at a pixel size; the keys and the advanced-key page
+// draw their labels with it.
 QFont createYaheiFont(int pixelSize);
 
 extern int g_currentLayer;

@@ -32,7 +32,8 @@ void LanguageManager::loadLanguage()
     assertGuiThread(Q_FUNC_INFO);
     const QString language = currentLanguage();
 
-    QString folder = QCoreApplication::applicationDirPath() + QLatin1Char('/') + langDir;
+    QString folder =
+        m_folder.isEmpty() ? QCoreApplication::applicationDirPath() + QLatin1Char('/') + langDir : m_folder;
     qCDebug(lcApp) << "加载语言路径：" << folder;
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
@@ -71,6 +72,8 @@ void LanguageManager::applyStoredLanguage()
 {
     setLanguage(currentLanguage() == kChinese ? kChinese : kEnglish);
 }
+
+void LanguageManager::setTranslationFolder(const QString &folder) { m_folder = folder; }
 
 void LanguageManager::resetForTests()
 {

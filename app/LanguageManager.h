@@ -23,6 +23,10 @@ public:
     // Start-up: a stored "Chinese" stays, anything else becomes "English".
     void applyStoredLanguage();
 
+    // Where the .qm files are read from: the "lang" folder beside the
+    // program unless set (tools and tests that do not run from there).
+    void setTranslationFolder(const QString &folder);
+
     // Removes and frees every translator of the manager, so that the next
     // test starts in the source texts.
     void resetForTests();
@@ -35,6 +39,7 @@ private:
     void dropTranslator();
 
     QString langDir = QStringLiteral("lang");
+    QString m_folder;
     QStringList languageList;
     QTranslator *translator = nullptr;
 };

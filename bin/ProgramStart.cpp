@@ -1,11 +1,12 @@
 #include "ProgramStart.h"
+#include "GlobalState.h"
 #include "StartLog.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFont>
-#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLayout>
 #include <QScreen>
 #include <QStandardPaths>
@@ -13,9 +14,6 @@
 
 namespace {
 
-const QString kFontFile = QStringLiteral("/res/HarmonyOS_SansSC_Light.ttf");
-const QString kAppFont = QStringLiteral("HarmonyOS Sans SC Light");
-const QString kKeyFont = QStringLiteral("Microsoft Yahei");
 constexpr int kAppFontPt = 12;
 
 } // namespace
@@ -25,6 +23,8 @@ namespace ProgramStart {
 void enableHighDpiScaling()
 {
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    // Icons and pictures come from their @2x files on screens above 100 %.
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 }
 
@@ -51,19 +51,13 @@ bool createUserFolder()
 
 void installFont()
 {
-    const int id = QFontDatabase::addApplicationFont(QDir::currentPath() + kFontFile);
-    const QStringList families = QFontDatabase::applicationFontFamilies(id);
-    qCDebug(lcStart) << "fontfamilies:" << families;
-    if (!families.isEmpty())
-        qCDebug(lcStart) << "fontName:" << families.first();
-
-    // Without the named families, Latin and Chinese text both come from one
-    // installed CJK family instead of two unrelated fallbacks.
-    const QStringList fallbacks{QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
-                                QStringLiteral("WenQuanYi Micro Hei")};
-    QFont::insertSubstitutions(kAppFont, fallbacks);
-    QFont::insertSubstitutions(kKeyFont, fallbacks);
-    QApplication::setFont(QFont(kAppFont, kAppFontPt));
+    // Asked for by name: the system's fonts hold it (fonts-noto-cjk), and
+    // the sizes of the interface are chosen for its metrics.
+    const QFont font(programFontFamily(), kAppFontPt);
+    const QString found = QFontInfo(font).family();
+    if (found != programFontFamily())
+        qCWarning(lcStart) << "font" << programFontFamily() << "is not installed; texts use" << found;
+    QApplication::setFont(font);
 }
 
 QString styleSheet()

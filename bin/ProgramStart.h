@@ -11,7 +11,8 @@ class QWidget;
 // The steps of Tandry's start that come before and around the main window.
 namespace ProgramStart {
 
-// Before the application object exists.
+// Before the application object exists: scaling to the screen, with
+// high-resolution pictures.
 void enableHighDpiScaling();
 // Tandry draws nothing with OpenGL: the X11 platform is told to load no GL
 // integration, which would map the system's GL driver (some 50 MB resident)
@@ -22,8 +23,7 @@ void skipOpenGlIntegration();
 QString userFolder();
 bool createUserFolder();
 
-// The font file beside the program, then the application font; families
-// that are not installed fall back to a CJK family that is.
+// The application font: the program's family at 12 points, by name.
 void installFont();
 
 // The application style sheet from the resources (empty when missing).

@@ -61,13 +61,17 @@ void AdvanceKeySetWindow::initHeader()
     headerCancelBtn = new QToolButton;
     headerCancelBtn->setText(tr("取消"));
     headerCancelBtn->setFixedSize(80, 35);
+    // Grey with dark text, as the program's other secondary buttons: white
+    // on light grey read as a disabled button.
     headerCancelBtn->setStyleSheet(QStringLiteral(
-        "QToolButton{border-radius:4px;background:rgb(204, 206, 219);border:none;color:white;}"));
+        "QToolButton{border-radius:4px;background:rgb(227, 229, 232);border:none;color:rgb(51, 51, 51);}"
+        "QToolButton:hover{background:rgb(216, 218, 221);}"));
     headerOkBtn = new QToolButton;
     headerOkBtn->setText(tr("确定"));
     headerOkBtn->setFixedSize(80, 35);
     headerOkBtn->setStyleSheet(
-        QStringLiteral("QToolButton{border-radius:4px;background:rgb(65,200,116);border:none;color:white;}"));
+        QStringLiteral("QToolButton{border-radius:4px;background:rgb(65,200,116);border:none;color:white;}"
+                       "QToolButton:hover{background:rgb(52, 178, 100);}"));
 
     auto *layout = new QHBoxLayout(headerWgt);
     layout->addWidget(titleLabel);

@@ -115,7 +115,7 @@ void AdvancedKeySetPageWgt::initRightWidget()
     bindTitleLabel->setStyleSheet(QStringLiteral("QLabel{font-size:20px;color:#333333;}"));
     macroCountLabel = new QLabel;
     macroCountLabel->setStyleSheet(QStringLiteral(
-        "QLabel{padding-left:10px;background:lightgray;border-radius:4px;font-size:20px;color:#333333;}"));
+        "QLabel{padding-left:10px;padding-right:10px;background:lightgray;border-radius:4px;font-size:20px;color:#333333;}"));
     macroCountLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 
     auto *grid = new QGridLayout(rightWgt);

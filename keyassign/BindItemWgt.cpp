@@ -2,13 +2,15 @@
 
 #include "AdvancedKeyTypeUi.h"
 #include "AdvancedKeyTypes.h"
-#include "GlobalState.h"
 #include "KeyType.h"
+#include "TextFit.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace {
 
@@ -19,8 +21,36 @@ const QString kBindKeyLabelStyle = QStringLiteral(
 
 constexpr int kBadgeWidth = 50;
 constexpr int kLabelWidth = 50;
-constexpr int kMacroBadgeWidth = kBadgeWidth + 20;
-constexpr int kMacroLabelWidth = kLabelWidth + 35;
+// Bound keys widen for their names up to this, then their font gives way.
+constexpr int kWidestLabel = 76;
+constexpr int kSmallestPx = 12;
+// Room around a text inside its frame or badge.
+constexpr int kTextPadding = 10;
+constexpr int kPanelWidth = 350;
+constexpr int kKeyLabelWidth = 44;
+constexpr int kPanelMargin = 15;
+constexpr int kPanelSpacing = 15;
+
+int advanceOf(QLabel *label, const QString &text)
+{
+    label->ensurePolished();
+    return label->fontMetrics().horizontalAdvance(text);
+}
+
+// A bound key's frame: as wide as its name, within its limits; a name too
+// long even then takes a smaller font, else is elided.
+void showKeyName(QLabel *label, const QString &name)
+{
+    TextFit::setPixelSize(label, 18);
+    const int width = std::clamp(advanceOf(label, name) + kTextPadding, kLabelWidth, kWidestLabel);
+    label->setFixedWidth(width);
+    const int room = width - kTextPadding;
+    if (advanceOf(label, name) > room) {
+        TextFit::setPixelSize(label, TextFit::pixelSizeFor(label->font(), name, room, 18, kSmallestPx));
+        label->ensurePolished();
+    }
+    TextFit::setElidedText(label, name, Qt::ElideRight);
+}
 
 } // namespace
 
@@ -39,14 +69,14 @@ void BindItemWgt::initUI()
 
     btnWgt = new QWidget;
     btnWgt->setObjectName(QStringLiteral("BindItemBtnWgt"));
-    btnWgt->setFixedWidth(350);
+    btnWgt->setFixedWidth(kPanelWidth);
     typeLabel = new QLabel;
     typeLabel->setFixedSize(kBadgeWidth, 30);
     typeLabel->setAlignment(Qt::AlignCenter);
     auto *panelLayout = new QHBoxLayout(btnWgt);
-    panelLayout->setContentsMargins(15, 0, 15, 0);
+    panelLayout->setContentsMargins(kPanelMargin, 0, kPanelMargin, 0);
     panelLayout->setAlignment(Qt::AlignLeft);
-    panelLayout->setSpacing(15);
+    panelLayout->setSpacing(kPanelSpacing);
     panelLayout->addWidget(typeLabel);
     for (int i = 0; i < kBindKeyLabels; ++i) {
         auto *label = new QLabel;
@@ -80,7 +110,8 @@ void BindItemWgt::setKeyInfo(const KeyInfo &info)
     m_bindKeys.clear();
     const QString name = getKeyName(info.keyType);
     keyLabel->setText(name);
-    keyLabel->setFixedWidth(QFontMetrics(createYaheiFont(18)).horizontalAdvance(name) + 15);
+    // One width for the usual short names, so the rows line up.
+    keyLabel->setFixedWidth(std::max(kKeyLabelWidth, advanceOf(keyLabel, name) + 2 * kTextPadding));
     const AdvancedKeyTypeUi *ui = AdvancedKeyTypeUis::of(info.bindType);
     showBindKeys(ui ? ui->boundKeys(info) : QList<int>());
 }
@@ -98,22 +129,31 @@ void BindItemWgt::showBindKeys(const QList<int> &keys)
     // The object name picks the badge's style sheet rule.
     typeLabel->style()->unpolish(typeLabel);
     typeLabel->style()->polish(typeLabel);
+    typeLabel->setFixedWidth(std::max(kBadgeWidth, advanceOf(typeLabel, badge) + 2 * kTextPadding));
 
     if (ui->showsMacroName) {
-        typeLabel->setFixedWidth(kMacroBadgeWidth);
+        // The name in full where the row has room, else its two ends.
         QLabel *label = bindKeyLabels.first();
-        label->setFixedWidth(kMacroLabelWidth);
-        label->setText(m_keyInfo.macroInfo.macroName);
+        const QString name = m_keyInfo.macroInfo.macroName;
+        const int room = kPanelWidth - 2 * kPanelMargin - typeLabel->width() - kPanelSpacing;
+        label->setFixedWidth(std::clamp(advanceOf(label, name) + 2 * kTextPadding, kLabelWidth, room));
+        TextFit::setElidedText(label, name, Qt::ElideMiddle);
         label->show();
         return;
     }
     const int frames = qMin(ui->keyFrames, int(kBindKeyLabels));
     for (int i = 0; i < frames; ++i) {
         bindKeyLabels[i]->clear();
+        bindKeyLabels[i]->setToolTip(QString());
+        bindKeyLabels[i]->setFixedWidth(kLabelWidth);
         bindKeyLabels[i]->show();
     }
     for (int i = 0; i < m_bindKeys.size() && i < frames; ++i) {
         if (m_bindKeys[i] != KeyNone) // an empty slot stays an empty frame
-            bindKeyLabels[i]->setText(getKeyName(m_bindKeys[i]));
+            showKeyName(bindKeyLabels[i], getKeyName(m_bindKeys[i]));
     }
+    int used = 2 * kPanelMargin + typeLabel->width();
+    for (int i = 0; i < frames; ++i)
+        used += kPanelSpacing + bindKeyLabels[i]->width();
+    btnWgt->setFixedWidth(std::max(kPanelWidth, used));
 }

@@ -1,6 +1,6 @@
 #include "HoldTimeRow.h"
 
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QSlider>
 #include <QToolButton>
@@ -22,13 +22,14 @@ HoldTimeRow::HoldTimeRow(QWidget *parent)
         "QToolButton{color:white;font-size:16px;border:none;border-radius:4px;background:rgb(68, 74, 86);}"
         "QToolButton:hover{color:white;background:rgb(40, 44, 55);}"));
 
-    auto *grid = new QGridLayout(this);
-    grid->addWidget(delaySlider, 1, 0, 1, 2);
-    grid->addWidget(valueLabel, 1, 2);
-    grid->addWidget(resetBtn, 1, 3);
-    grid->setAlignment(Qt::AlignLeft);
-    grid->setVerticalSpacing(6);
-    grid->setContentsMargins(0, 0, 0, 0);
+    // Left-aligned by the stretch, not by the layout's alignment, which
+    // would place the fixed 30 px button in a row of its 27 px size hint.
+    auto *row = new QHBoxLayout(this);
+    row->addWidget(delaySlider, 0, Qt::AlignVCenter);
+    row->addWidget(valueLabel, 0, Qt::AlignVCenter);
+    row->addWidget(resetBtn, 0, Qt::AlignVCenter);
+    row->addStretch();
+    row->setContentsMargins(0, 0, 0, 0);
 
     connect(delaySlider, &QSlider::valueChanged, this, &HoldTimeRow::showDelay);
     connect(resetBtn, &QToolButton::clicked, this, [this] { setDelay(kDefaultMs); });

@@ -1,6 +1,7 @@
 #include "KeyChooseWgt.h"
 
 #include "KeyAssignLog.h"
+#include "TextFit.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -22,6 +23,8 @@ namespace {
 
 constexpr int kKey = 36; // the usual key: 36 x 36
 constexpr int kGap = -1000;
+// The smallest a key name gets to fit its button.
+constexpr int kSmallestLabelPx = 9;
 
 // One entry of a keyboard row: a key of the given width, or a gap.
 struct Cell {
@@ -312,6 +315,8 @@ QToolButton *KeyChooseWgt::addKey(QButtonGroup *group, int type, const QSize &si
     if (label.isEmpty())
         qCWarning(lcKeyAssign) << "key" << type << "has no label; is the key-name table filled?";
     button->setText(label);
+    // The text names the key when clicked: the font gives way, never the text.
+    TextFit::shrinkToFit(button, kSmallestLabelPx);
     if (typed)
         button->setProperty("Type", uint(type));
     group->addButton(button, group->buttons().size());

@@ -2,6 +2,7 @@
 
 #include "KeyChooseWgt.h"
 #include "KeyType.h"
+#include "TextFit.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -30,6 +31,7 @@ void KeyDragBtn::setKeyType(int keyType)
     const QString label = keyType == KeyNone ? QString() : getKeyName(keyType);
     setText(label);
     setToolTip(label);
+    TextFit::shrinkToFit(this, 9);
 }
 
 void KeyDragBtn::dragEnterEvent(QDragEnterEvent *event)

@@ -1,12 +1,18 @@
 #include "KeyTestWgt.h"
 
-#include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 constexpr QSize kStripSize(350, 50);
 constexpr QSize kKeySize(40, 40);
+constexpr int kMargin = 5;
+constexpr int kSpacing = 5;
+// Border and a little air on each side of a label.
+constexpr int kLabelPadding = 4;
 
 const QString &heldStyle()
 {
@@ -31,10 +37,18 @@ KeyTestWgt::KeyTestWgt(QWidget *parent)
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral(
         "KeyTestWgt{background:rgb(216, 218, 221);border:0px solid rgb(160, 170, 184);border-radius:8px;}"));
-    m_layout = new QHBoxLayout(this);
-    m_layout->setAlignment(Qt::AlignLeft);
-    m_layout->setSpacing(5);
-    m_layout->setContentsMargins(5, 5, 5, 5);
+}
+
+void KeyTestWgt::placeKeys()
+{
+    QPoint at(kMargin, kMargin);
+    for (QToolButton *button : qAsConst(m_order)) {
+        if (at.x() > kMargin && at.x() + button->width() > width() - kMargin)
+            at = QPoint(kMargin, at.y() + kKeySize.height() + kSpacing);
+        button->move(at);
+        at.rx() += button->width() + kSpacing;
+    }
+    setFixedHeight(std::max(kStripSize.height(), at.y() + kKeySize.height() + kMargin));
 }
 
 void KeyTestWgt::keyPressType(Hook::Type type)
@@ -42,10 +56,13 @@ void KeyTestWgt::keyPressType(Hook::Type type)
     if (m_shown.contains(type))
         return;
     auto *button = new QToolButton(this);
-    button->setFixedSize(kKeySize);
     button->setStyleSheet(heldStyle());
     button->setText(Hook::label(type));
-    m_layout->addWidget(button);
+    button->ensurePolished();
+    const int labelWidth = button->fontMetrics().horizontalAdvance(button->text()) + 2 * kLabelPadding;
+    button->setFixedSize(std::max(kKeySize.width(), labelWidth), kKeySize.height());
+    m_order.append(button);
+    placeKeys();
     button->show(); // at once, not on the next pass of the event loop
     m_shown.insert(type, button);
 }
@@ -68,6 +85,7 @@ void KeyTestWgt::removeFaded(QTimer *timer)
 {
     QToolButton *button = m_fading.take(timer);
     timer->deleteLater();
-    m_layout->removeWidget(button);
+    m_order.removeOne(button);
     delete button;
+    placeKeys();
 }

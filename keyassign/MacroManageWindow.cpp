@@ -146,8 +146,10 @@ void MacroManageWindow::initUI()
     fixedRow->addWidget(new QLabel(QStringLiteral("ms")));
     recordBtn = textButton(tr("开始录制"));
     recordBtn->setCheckable(true);
-    // White on the shared checked grey would hide "停止录制" while recording.
-    recordBtn->setStyleSheet(QStringLiteral("QToolButton:checked{color:#333333;}"));
+    // Red while it records, as a running calibration: plainly the one
+    // control that is live while the others wait.
+    recordBtn->setStyleSheet(QStringLiteral("QToolButton:checked{color:white;background:rgb(229, 72, 77);}"
+                                            "QToolButton:checked:hover{background:rgb(209, 52, 57);}"));
     saveBtn = textButton(tr("保存录制"));
     saveBtn->setEnabled(false);
     middle->addWidget(importBtn, 0, 0);

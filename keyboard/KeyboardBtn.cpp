@@ -20,7 +20,6 @@ namespace {
 
 const QString kDragFormat = QStringLiteral("widget/text");
 const QColor kFaceColor(245, 247, 250);
-constexpr int kFaceAlpha = 160;
 
 struct Badge {
     const char *text;
@@ -297,27 +296,102 @@ void KeyboardBtn::leaveEvent(QEvent *event)
     QToolButton::leaveEvent(event);
 }
 
+KeyFace::Content KeyboardBtn::faceContent() const
+{
+    KeyFace::Content c;
+    c.label = m_text;
+    c.face = m_bgColor;
+    const int page = getKeyConfigPage();
+    Badge badge;
+    if (page != LightingPageId && page != PerformancePageId && badgeOf(m_keyInfo.bindType, badge)) {
+        c.badge = badge.color;
+        c.badgeText = QLatin1String(badge.text);
+        return c;
+    }
+    if (page != PerformancePageId)
+        return c;
+    const int subPage = getPerformancePage();
+    m_paintedAdjusting = getAdjustingState() && subPage == CalibrationSubPageId;
+    if (m_paintedAdjusting) {
+        c.topFigure = QString::number(m_adjustValue);
+        c.topColor = QColor(0, 139, 0);
+        const float mm = float(m_adjustTravel) / 4000.0f * 4.0f; // um to mm
+        c.bottomLeft = QString::number(double(mm), 'f', getTouchDisDecimals());
+        c.bottomLeftColor = QColor(32, 159, 223);
+        return c;
+    }
+    if ((subPage != TravelSubPageId && subPage != AdvancedSubPageId)
+        || (!m_keyInfo.isTouchDisSet && !m_keyInfo.isQuickTouch))
+        return c;
+    c.topFigure = touchDisText(m_keyInfo.keyTouchDis);
+    if (m_keyInfo.isQuickTouch) {
+        c.bottomLeft = touchDisText(m_keyInfo.quickTouchPressDis);
+        c.bottomLeftColor = QColor(Qt::red);
+        c.bottomRight = touchDisText(m_keyInfo.quickTouchUpDis);
+        c.bottomRightColor = QColor(0, 139, 0);
+    }
+    return c;
+}
+
+KeyFace KeyboardBtn::face() const { return KeyFace(size(), faceContent()); }
+
+bool KeyboardBtn::showsAddIcon() const
+{
+    return m_hover && getKeyConfigPage() == AdvancedKeyPageId && m_keyInfo.bindType == BindNone;
+}
+
+bool KeyboardBtn::event(QEvent *event)
+{
+    // A label shown elided is there in full under the pointer.
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        const QString full = face().toolTip();
+        if (full.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), full, this);
+        }
+        return true;
+    }
+    return QToolButton::event(event);
+}
+
 void KeyboardBtn::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform
+                           | QPainter::TextAntialiasing);
     const QRectF r = rect();
+    const KeyFace shown = face();
 
-    QColor face = m_bgColor;
-    face.setAlpha(kFaceAlpha);
+    QColor fill = m_bgColor.isValid() ? m_bgColor : kFaceColor;
+    fill.setAlpha(KeyFace::kFaceAlpha);
     painter.setPen(QPen(QColor(208, 209, 212), 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    painter.setBrush(face);
+    painter.setBrush(fill);
     painter.drawRoundedRect(r, 8, 8);
 
-    if (getKeyConfigPage() == PerformancePageId)
-        paintTravelFigures(painter);
-    paintLabelOrBadge(painter);
+    const bool addIcon = showsAddIcon();
+    if (!shown.badgeBox().isEmpty()) {
+        Badge badge;
+        badgeOf(m_keyInfo.bindType, badge);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(badge.color);
+        painter.drawRoundedRect(shown.badgeBox(), 4, 4);
+    }
+    // The icon of a key to bind takes the label's place.
+    if (!addIcon || !shown.badgeBox().isEmpty()) {
+        for (const KeyFace::Text &text : shown.texts()) {
+            painter.setFont(text.font);
+            painter.setPen(text.color);
+            painter.drawText(text.box, text.flags, text.text);
+        }
+    }
 
     if (m_hover) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 0, 0, 0x2F));
         painter.drawRoundedRect(r, 4, 4);
-        if (getKeyConfigPage() == AdvancedKeyPageId && m_keyInfo.bindType == BindNone) {
+        if (addIcon) {
             const QRectF icon(r.center() - QPointF(10, 10), QSizeF(20, 20));
             painter.drawPixmap(icon, sharedIcon(QStringLiteral("AddBindIcon")), QRectF());
         }
@@ -328,52 +402,6 @@ void KeyboardBtn::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(r, 4, 4);
     }
     paintCheckMark(painter);
-}
-
-void KeyboardBtn::paintTravelFigures(QPainter &painter) const
-{
-    const int decimals = getTouchDisDecimals();
-    const int subPage = getPerformancePage();
-    m_paintedAdjusting = getAdjustingState() && subPage == CalibrationSubPageId;
-    if (m_paintedAdjusting) {
-        painter.setFont(createYaheiFont(10));
-        painter.setPen(QColor(0, 139, 0));
-        painter.drawText(QPointF(3, 12), QString::number(m_adjustValue));
-        const float mm = float(m_adjustTravel) / 4000.0f * 4.0f; // um to mm
-        painter.setPen(QColor(32, 159, 223));
-        painter.drawText(QPointF(3, 36), QString::number(double(mm), 'f', decimals));
-        return;
-    }
-    if ((subPage != TravelSubPageId && subPage != AdvancedSubPageId) || (!m_keyInfo.isTouchDisSet && !m_keyInfo.isQuickTouch))
-        return;
-    painter.setFont(createYaheiFont(10));
-    painter.setPen(m_textColor);
-    painter.drawText(QPointF(3, 12), touchDisText(m_keyInfo.keyTouchDis));
-    if (!m_keyInfo.isQuickTouch)
-        return;
-    painter.setFont(createYaheiFont(7));
-    painter.setPen(Qt::red);
-    painter.drawText(QPointF(2, 31), touchDisText(m_keyInfo.quickTouchPressDis));
-    painter.setPen(QColor(0, 139, 0));
-    painter.drawText(QPointF(2, 38), touchDisText(m_keyInfo.quickTouchUpDis));
-}
-
-void KeyboardBtn::paintLabelOrBadge(QPainter &painter) const
-{
-    const int page = getKeyConfigPage();
-    Badge badge;
-    painter.setFont(createYaheiFont(12));
-    if (page != LightingPageId && page != PerformancePageId && badgeOf(m_keyInfo.bindType, badge)) {
-        const QRectF r = rect();
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(badge.color);
-        painter.drawRoundedRect(QRectF(r.center() - QPointF(15, 10), QSizeF(30, 20)), 4, 4);
-        painter.setPen(Qt::white);
-        painter.drawText(r, Qt::AlignCenter, QLatin1String(badge.text));
-        return;
-    }
-    painter.setPen(m_textColor);
-    painter.drawText(rect(), Qt::AlignCenter, m_text);
 }
 
 void KeyboardBtn::paintCheckMark(QPainter &painter) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeyFace.h"
 #include "KeyInfo.h"
 #include "SignalObject.h"
 
@@ -13,7 +14,8 @@ class KeyStateTable;
 // One key of the on-screen keyboard. Carries the key's KeyInfo, draws itself
 // for the page shown (lighting, performance, custom keys, advanced keys),
 // takes key labels dragged from the key picker and, in selection mode, is
-// checked and unchecked by clicks. Pixmaps and fonts are shared by all keys;
+// checked and unchecked by clicks. What its face shows is laid out by
+// KeyFace. Pixmaps and fonts are shared by all keys;
 // the check mark is drawn, not a child widget, so a key costs one widget.
 //
 // A key of a keyboard view shows one record of its model's key-state table:
@@ -49,6 +51,10 @@ public:
     bool hasOwnTouchDis() const { return m_keyInfo.isTouchDisSet; }
     bool isQuickTouch() const { return m_keyInfo.isQuickTouch; }
 
+    // What the key shows for the page and its state, laid out.
+    KeyFace face() const;
+
+    // An invalid colour shows the plain key.
     void setBgColor(const QColor &color);
     QColor bgColor() const { return m_bgColor; }
     void setKeyText(const QString &text);
@@ -102,6 +108,7 @@ public slots:
     void onKeyClicked();
 
 protected:
+    bool event(QEvent *event) override;
     void enterEvent(QEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -111,8 +118,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    void paintTravelFigures(QPainter &painter) const;
-    void paintLabelOrBadge(QPainter &painter) const;
+    KeyFace::Content faceContent() const;
+    bool showsAddIcon() const;
     void paintCheckMark(QPainter &painter) const;
     void setMarkShown(bool shown);
     int quickTouchFlag() const { return m_keyInfo.isQuickTouch ? 1 : 0; }
@@ -122,7 +129,6 @@ private:
 
     KeyInfo m_keyInfo;
     QString m_text = QStringLiteral("F1");
-    QColor m_textColor = Qt::black;
     QColor m_bgColor = QColor(245, 247, 250);
     int m_row = 0;
     int m_col = 0;

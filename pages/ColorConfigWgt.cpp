@@ -12,6 +12,7 @@
 #include "SoftwareConfig.h"
 #include "StaticColorBtn.h"
 #include "SwitchControl.h"
+#include "TextFit.h"
 #include "TipWgt.h"
 
 #include <QButtonGroup>
@@ -40,6 +41,10 @@ enum ModeId {
 };
 
 constexpr int kStaticColorCount = 7;
+// Effect buttons: an icon over the name in Chinese; the English names are
+// longer, so they stand alone on wider buttons, on two lines if need be.
+constexpr QSize kEffectButtonChinese(60, 50);
+constexpr QSize kEffectButtonEnglish(90, 44);
 constexpr int kStaticButtonCount = 8;
 using LightingModes::kEffectCount;
 using LightingModes::kFirstEffectByte;
@@ -57,11 +62,20 @@ struct SleepEntry {
     const char *text;
     int minutes;
 };
-// Fixed texts, not translated.
-constexpr SleepEntry kSleepEntries[] = {{"1 min", 1},   {"2 min", 2},   {"3 min", 3},   {"5 min", 5},
-                                        {"10 min", 10}, {"15 min", 15}, {"20 min", 20}, {"25min", 25},
-                                        {"30 min", 30}, {"45 min", 45}, {"60 min", 60}, {"120 min", 120},
-                                        {"从不", 0}};
+// Fixed texts; only "从不" has an English one.
+constexpr SleepEntry kSleepEntries[] = {{"1 min", 1},
+                                        {"2 min", 2},
+                                        {"3 min", 3},
+                                        {"5 min", 5},
+                                        {"10 min", 10},
+                                        {"15 min", 15},
+                                        {"20 min", 20},
+                                        {"25min", 25},
+                                        {"30 min", 30},
+                                        {"45 min", 45},
+                                        {"60 min", 60},
+                                        {"120 min", 120},
+                                        {QT_TRANSLATE_NOOP("ColorConfigWgt", "从不"), 0}};
 constexpr int kSleepEntryCount = int(std::size(kSleepEntries));
 constexpr int kNeverIndex = kSleepEntryCount - 1;
 
@@ -216,7 +230,7 @@ QWidget *ColorConfigWgt::createEffectPage()
     for (int id = 0; id < kEffectCount; ++id) {
         auto *button = new QToolButton;
         button->setObjectName(QStringLiteral("RGBSetBtn2"));
-        button->setFixedSize(60, 50);
+        button->setFixedSize(kEffectButtonChinese);
         button->setCheckable(true);
         button->setIcon(icon);
         button->setIconSize(QSize(20, 20));
@@ -271,6 +285,7 @@ QWidget *ColorConfigWgt::createRightPanel()
     m_sleepBox->setMaximumWidth(150);
     for (const SleepEntry &entry : kSleepEntries)
         m_sleepBox->addItem(QString::fromUtf8(entry.text));
+    m_sleepBox->setItemText(kNeverIndex, tr(kSleepEntries[kNeverIndex].text));
     QHBoxLayout *sleep = rowLayout(m_sleepRow);
     sleep->addWidget(m_sleepBox);
     sleep->addStretch();
@@ -376,9 +391,12 @@ void ColorConfigWgt::retranslateUi()
     const bool chinese = isChinese();
     for (int id = 0; id < kEffectCount; ++id) {
         QToolButton *button = m_effectButtons.at(id);
-        button->setText(tr(kEffectNames[id]));
-        button->setToolButtonStyle(chinese ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+        button->setToolButtonStyle(chinese ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextOnly);
+        button->setFixedSize(chinese ? kEffectButtonChinese : kEffectButtonEnglish);
+        button->ensurePolished();
+        button->setText(TextFit::inLines(button->font(), tr(kEffectNames[id]), TextFit::textRoom(button)));
     }
+    m_sleepBox->setItemText(kNeverIndex, tr(kSleepEntries[kNeverIndex].text));
     m_brightnessRow->tipLabel->setText(tr("亮度"));
     m_speedRow->tipLabel->setText(tr("速度"));
     m_sleepRow->tipLabel->setText(tr("睡眠"));
@@ -603,6 +621,6 @@ void ColorConfigWgt::onProfileLighting(const QVariantHash &section)
     setDirectionShown(m_direction);
 
     qCDebug(lcPages) << "切换配置 [rgb-mode]" << mode << "[rgb - luminance]" << brightness << "[rgb-speed]"
-                    << speed << "[rgb-sleep]" << sleep << "[rgb-direction]" << m_direction;
+                     << speed << "[rgb-sleep]" << sleep << "[rgb-direction]" << m_direction;
     m_device->setBoardLighting(mode, brightness, speed, m_direction, sleep);
 }

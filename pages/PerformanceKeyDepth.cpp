@@ -132,7 +132,7 @@ void PerformancePageWgt::initCalibrationChart()
     m_chart = new QChart;
     m_chart->addSeries(m_chartSeries);
     m_chart->legend()->hide();
-    m_chart->setTitleFont(QFont(QStringLiteral("HarmonyOS Sans SC Light"), 10));
+    m_chart->setTitleFont(QFont(programFontFamily(), 10));
     m_chart->createDefaultAxes();
     m_chartAxisX = qobject_cast<QValueAxis *>(m_chart->axes(Qt::Horizontal).value(0));
     auto *axisY = qobject_cast<QValueAxis *>(m_chart->axes(Qt::Vertical).value(0));

@@ -257,7 +257,7 @@ void PerformancePageWgt::applySensitivity(const QVariant &record)
     if (record.userType() == qMetaTypeId<STU_BoardFromDB>()) {
         const auto db = record.value<STU_BoardFromDB>();
         qCDebug(lcPages) << "全局触发行程：" << db.gdBi << "死区优化按下行程：" << db.dt_dB
-                        << "死区优化抬起行程：" << db.dt_RdB;
+                         << "死区优化抬起行程：" << db.dt_RdB;
         m_globalSlider->setValue(travelIndexOf(db.gdBi));
         m_pressDeadZoneSlider->setValue(deadZoneIndexOf(db.dt_dB));
         m_releaseDeadZoneSlider->setValue(deadZoneIndexOf(db.dt_RdB));
@@ -287,7 +287,7 @@ void PerformancePageWgt::applyProfileSensitivity(const QVariantHash &section)
     const QVariant superValue = section.value(QStringLiteral("super-light-speed"));
     const bool superResponse = superValue.isValid() ? superValue.toBool() : m_superSwitch->isToggled();
     qCDebug(lcPages) << "profile performance: travel" << travel << "dead zones" << press << release
-                    << "super response" << superResponse;
+                     << "super response" << superResponse;
     m_device->setBoardSensitivity(quint16(travel), quint16(press), quint16(release), superResponse);
     // The mode is a bit of the lighting record, which the call above does not
     // send: send it when it changes, and show it, so that the sensitivity
@@ -308,9 +308,8 @@ void PerformancePageWgt::applyGlobalTouch()
     setGlobalTouchDis(umToMm(travel));
     setFocus();
     emit m_hub->sigUpdateOherKeyTouch();
-    emit m_hub->sigShowToastTip(
-        ToastType::Success, ToastPosition::Center,
-        QStringLiteral("全局行程已设置为") + touchDisText(umToMm(travel)) + QStringLiteral("mm"), kToastMs);
+    emit m_hub->sigShowToastTip(ToastType::Success, ToastPosition::Center,
+                                tr("全局行程已设置为%1mm").arg(touchDisText(umToMm(travel))), kToastMs);
 }
 
 void PerformancePageWgt::submitTravelEdit(QSlider *slider, QLineEdit *edit)

@@ -6,10 +6,11 @@
 
 namespace {
 constexpr int kSwatchSide = 22;
-// The edit icon shows under the pointer whatever colour the swatch has.
-const QString kSwatchStyle =
-    QStringLiteral("QToolButton{border:0px;border-radius:4px;background:rgb(%1, %2, %3);}"
-                   "QToolButton:hover{border-image:url(:/Resource/Icon/edit.png);}");
+// The edit icon shows under the pointer whatever colour the swatch has; the
+// frame shows a white swatch on the white button.
+const QString kSwatchStyle = QStringLiteral(
+    "QToolButton{border:1px solid rgb(160, 170, 184);border-radius:4px;background:rgb(%1, %2, %3);}"
+    "QToolButton:hover{border-image:url(:/Resource/Icon/edit.png);}");
 }
 
 StaticColorBtn::StaticColorBtn(QWidget *parent)
@@ -43,7 +44,7 @@ void StaticColorBtn::setEditHidden(bool hidden) { m_editBtn->setHidden(hidden); 
 
 void StaticColorBtn::pickColor()
 {
-    const QColor color = QColorDialog::getColor(Qt::white, this, QStringLiteral("选择颜色"));
+    const QColor color = QColorDialog::getColor(Qt::white, this, tr("选择颜色"));
     if (!color.isValid())
         return;
     emit colorChanged(m_index, color.red(), color.green(), color.blue());

@@ -2,7 +2,15 @@
 
 #include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
+
+namespace {
+// QLineEdit's own margin on each side of its text.
+constexpr int kEditMargin = 2;
+}
 
 FileItemWgt::FileItemWgt(QWidget *parent)
     : QLineEdit(parent)
@@ -20,6 +28,48 @@ FileItemWgt::FileItemWgt(QWidget *parent)
 
     connect(m_menuBtn, &QToolButton::clicked, this, [this] { emit sigMenuClicked(m_id); });
     connect(this, &QLineEdit::returnPressed, this, &FileItemWgt::endRename);
+    connect(this, &QLineEdit::textChanged, this, &FileItemWgt::updateToolTip);
+}
+
+QRect FileItemWgt::textRoom() const
+{
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    return style()
+        ->subElementRect(QStyle::SE_LineEditContents, &option, this)
+        .marginsRemoved(textMargins())
+        .adjusted(kEditMargin, 0, -kEditMargin, 0);
+}
+
+bool FileItemWgt::showsElided() const
+{
+    return isReadOnly() && fontMetrics().horizontalAdvance(text()) > textRoom().width();
+}
+
+void FileItemWgt::updateToolTip() { setToolTip(showsElided() ? text() : QString()); }
+
+void FileItemWgt::resizeEvent(QResizeEvent *event)
+{
+    QLineEdit::resizeEvent(event);
+    updateToolTip();
+}
+
+void FileItemWgt::paintEvent(QPaintEvent *event)
+{
+    if (!showsElided()) {
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    // The frame as the line edit draws it, then the name with its start in
+    // view and its end elided.
+    QPainter painter(this);
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
+    const QRect room = textRoom();
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
 }
 
 void FileItemWgt::beginRename()
@@ -27,6 +77,7 @@ void FileItemWgt::beginRename()
     if (isReadOnly())
         m_nameBeforeRename = text();
     setReadOnly(false);
+    updateToolTip();
 }
 
 void FileItemWgt::endRename()
@@ -34,6 +85,7 @@ void FileItemWgt::endRename()
     if (isReadOnly())
         return;
     setReadOnly(true);
+    updateToolTip();
     emit sigItemRename(m_id, text());
 }
 

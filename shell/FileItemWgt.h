@@ -5,7 +5,9 @@
 class QToolButton;
 
 // One row of the profile list: the profile's name, renamed in place, and a
-// menu button. The id is the profile manager's id of the profile.
+// menu button. The id is the profile manager's id of the profile. A name
+// longer than the row shows elided, whole in the row's tool tip, until it
+// is edited.
 class FileItemWgt : public QLineEdit
 {
     Q_OBJECT
@@ -31,9 +33,15 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void endRename();
+    // Where the text goes, inside padding and margins.
+    QRect textRoom() const;
+    bool showsElided() const;
+    void updateToolTip();
 
     int m_id = 0;
     QString m_nameBeforeRename;

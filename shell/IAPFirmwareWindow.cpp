@@ -64,6 +64,8 @@ const QString kLanguageButtonStyle =
     QStringLiteral("QToolButton{font-size:18px;border:none;border-radius:8px;background:white;}"
                    "QToolButton:hover{background:rgb(245,245,245);}"
                    "QToolButton:checked{color:white;background:rgb(68, 74, 86);}");
+const QString kWindowStyle = QStringLiteral(
+    "QFrame, QLabel, QToolButton, QComboBox, QAbstractItemView {background:white;border-radius:8px;}");
 // Captions sit on the background picture; the window's white is for fields.
 const QString kCaptionStyle = QStringLiteral("background:transparent;");
 const QString kComboStyle = QStringLiteral(
@@ -111,7 +113,9 @@ IAPFirmwareWindow::IAPFirmwareWindow(QWidget *parent, const QString &firmwareVer
     , m_online(online ? online : OnlineUpdate::instance())
 {
     setFixedSize(800, 720);
-    setStyleSheet(QStringLiteral("background:white;border-radius:8px;"));
+    // Named kinds only: a question box opened over the window keeps the
+    // program's look for its buttons.
+    setStyleSheet(kWindowStyle);
     setWindowTitle(tr("设置"));
     setWindowIcon(QIcon(QStringLiteral(":/logo/Resource/kb-logo.ico")));
     setWindowFlags(Qt::FramelessWindowHint);
@@ -398,6 +402,28 @@ void IAPFirmwareWindow::applyVersionState()
         return; // the status line follows the update
 
     const QString offered = m_online->getVersion();
+    setStatusNote();
+    if (UpdateServer::baseAddress().isEmpty()) {
+        setStatus(QT_TR_NOOP("未设置更新服务器。"));
+    } else if (!offered.isEmpty() && compareVersion(offered, m_firmwareVersion)) {
+        if (m_bootFlag == FromBootloader)
+            setStatus(QT_TR_NOOP("固件不存在，请先升级固件"));
+        else if (m_bootFlag == FromNewFirmware)
+            setStatus(QT_TR_NOOP("★最新版本：V"), offered);
+        else
+            setStatus(nullptr);
+    } else if (!m_online->getLog().isEmpty()) {
+        setStatus(QT_TR_NOOP("已是最新版本"));
+    } else if (m_online->checkState() == OnlineUpdate::CheckState::Failed) {
+        setStatus(QT_TR_NOOP("检查固件更新失败。"));
+    } else {
+        setStatus(nullptr);
+    }
+}
+
+void IAPFirmwareWindow::setStatusNote()
+{
+    const QString offered = m_online->getVersion();
     // The server's notes as plain text: a tool tip would take markup.
     const QString note = tr("★最新版本：V") + offered + QLatin1Char('\n') + tr("版本日志：")
                          + QLatin1Char('\n') + m_online->getLog();
@@ -405,22 +431,6 @@ void IAPFirmwareWindow::applyVersionState()
         offered.isEmpty()
             ? QString()
             : QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(note.toHtmlEscaped()));
-    if (UpdateServer::baseAddress().isEmpty()) {
-        m_statusLabel->setText(tr("未设置更新服务器。"));
-    } else if (!offered.isEmpty() && compareVersion(offered, m_firmwareVersion)) {
-        if (m_bootFlag == FromBootloader)
-            m_statusLabel->setText(tr("固件不存在，请先升级固件"));
-        else if (m_bootFlag == FromNewFirmware)
-            m_statusLabel->setText(tr("★最新版本：V") + offered);
-        else
-            m_statusLabel->clear();
-    } else if (!m_online->getLog().isEmpty()) {
-        m_statusLabel->setText(tr("已是最新版本"));
-    } else if (m_online->checkState() == OnlineUpdate::CheckState::Failed) {
-        m_statusLabel->setText(tr("检查固件更新失败。"));
-    } else {
-        m_statusLabel->clear();
-    }
 }
 
 void IAPFirmwareWindow::updateButtons()
@@ -459,18 +469,18 @@ void IAPFirmwareWindow::localUpdate()
         return;
     if (QFileInfo(m_chosenFile).suffix().compare(QLatin1String("bin"), Qt::CaseInsensitive) != 0) {
         qCWarning(lcShell) << "not a .bin file:" << m_chosenFile;
-        m_statusLabel->setText(tr("请选择 .bin 格式的固件文件。"));
+        setStatus(QT_TR_NOOP("请选择 .bin 格式的固件文件。"));
         return;
     }
     QFile file(m_chosenFile);
     if (!file.open(QIODevice::ReadOnly)) {
         qCWarning(lcShell) << "cannot read" << m_chosenFile << file.errorString();
         addNote(QStringLiteral("open bin flie error!"));
-        showFailure(tr("无法读取固件文件。"));
+        showFailure(QT_TR_NOOP("无法读取固件文件。"));
         return;
     }
     const QByteArray image = file.readAll();
-    m_statusLabel->setText(tr("正在更新"));
+    setStatus(QT_TR_NOOP("正在更新"));
     startTransfer(image);
 }
 
@@ -480,7 +490,7 @@ void IAPFirmwareWindow::onlineUpdate()
         return;
     const QString base = UpdateServer::baseAddress();
     if (base.isEmpty()) {
-        m_statusLabel->setText(tr("未设置更新服务器。"));
+        setStatus(QT_TR_NOOP("未设置更新服务器。"));
         return;
     }
     const QString fileName = m_online->getFileName();
@@ -488,12 +498,12 @@ void IAPFirmwareWindow::onlineUpdate()
     // Both become part of a path here and on the server.
     if (!PlainFileName::isValid(fileName) || !PlainFileName::isValid(boardId)) {
         qCWarning(lcShell) << "refusing the firmware file" << fileName << "of board" << boardId;
-        showFailure(tr("服务器提供的固件文件名无效。"));
+        showFailure(QT_TR_NOOP("服务器提供的固件文件名无效。"));
         return;
     }
     if (!QDir().mkpath(UpdateServer::cacheFolder())) {
         qCWarning(lcShell) << "cannot create" << UpdateServer::cacheFolder();
-        showFailure(tr("固件下载失败，请重试。"));
+        showFailure(QT_TR_NOOP("固件下载失败，请重试。"));
         return;
     }
 
@@ -501,7 +511,7 @@ void IAPFirmwareWindow::onlineUpdate()
     m_percentLabel->setText(QStringLiteral("0%"));
     m_progressBar->show();
     m_percentLabel->show();
-    m_statusLabel->setText(tr("正在更新：V") + m_online->getVersion());
+    setStatus(QT_TR_NOOP("正在更新：V"), m_online->getVersion());
 
     if (m_downloader)
         m_downloader->deleteLater();
@@ -520,15 +530,16 @@ void IAPFirmwareWindow::onImageDownloaded()
     updateButtons();
     if (!downloader->succeeded()) {
         qCWarning(lcShell) << "firmware download failed:" << downloader->errorString();
-        showFailure(downloader->error() == Downloader::Error::DigestMismatch ? tr("固件校验失败，请重试。")
-                                                                             : tr("固件下载失败，请重试。"));
+        showFailure(downloader->error() == Downloader::Error::DigestMismatch
+                        ? QT_TR_NOOP("固件校验失败，请重试。")
+                        : QT_TR_NOOP("固件下载失败，请重试。"));
         return;
     }
     // What is flashed is what was checked, whatever happened to the file meanwhile.
     if (!matchesMd5(image, m_online->getMd5())) {
         qCWarning(lcShell) << "the firmware read back from" << downloader->filePath()
                            << "does not match its md5";
-        showFailure(tr("固件校验失败，请重试。"));
+        showFailure(QT_TR_NOOP("固件校验失败，请重试。"));
         return;
     }
     startTransfer(image);
@@ -551,13 +562,13 @@ void IAPFirmwareWindow::endTransfer()
     emit sigEndUpdate();
 }
 
-void IAPFirmwareWindow::showFailure(const QString &text)
+void IAPFirmwareWindow::showFailure(const QByteArray &text, const char *context)
 {
     m_watchdog.stop();
     m_watchdog.setInterval(kWatchdogLongMs);
     m_progressBar->hide();
     m_percentLabel->hide();
-    m_statusLabel->setText(text);
+    setStatus(text, QString(), context);
 }
 
 void IAPFirmwareWindow::onNotifyProgress(int value)
@@ -573,7 +584,7 @@ void IAPFirmwareWindow::onNotifyProgress(int value)
         m_watchdog.setInterval(kWatchdogLongMs);
         m_progressBar->hide();
         m_percentLabel->hide();
-        m_statusLabel->setText(tr("更新完成"));
+        setStatus(QT_TR_NOOP("更新完成"));
         showProgress(100);
         endTransfer();
         return;
@@ -608,12 +619,21 @@ void IAPFirmwareWindow::onNotifyOutcome(FirmwareOutcome outcome)
 {
     if (!isFirmwareFailure(outcome))
         return;
-    showFailure(QCoreApplication::translate(kFirmwareOutcomeContext, firmwareOutcomeText(outcome)));
+    showFailure(firmwareOutcomeText(outcome), kFirmwareOutcomeContext);
     if (m_updateRunning)
         endTransfer();
 }
 
-void IAPFirmwareWindow::updateFailed() { m_statusLabel->setText(tr("设备断开，升级失败，请重试。")); }
+void IAPFirmwareWindow::updateFailed() { setStatus(QT_TR_NOOP("设备断开，升级失败，请重试。")); }
+
+void IAPFirmwareWindow::setStatus(const QByteArray &source, const QString &suffix, const char *context)
+{
+    m_statusSource = source;
+    m_statusSuffix = suffix;
+    m_statusContext = context;
+    const QString text = context ? QCoreApplication::translate(context, source.constData()) : tr(source.constData());
+    m_statusLabel->setText(source.isEmpty() ? QString() : text + suffix);
+}
 
 void IAPFirmwareWindow::closeBtnClicked() { close(); }
 
@@ -668,6 +688,10 @@ void IAPFirmwareWindow::translateButton(QAbstractButton *button, const char *tex
 
 void IAPFirmwareWindow::retranslateUi()
 {
+    setWindowTitle(tr("设置"));
+    m_closeBtn->setToolTip(tr("关闭"));
+    setStatus(m_statusSource, m_statusSuffix, m_statusContext);
+    setStatusNote();
     for (const auto &entry : qAsConst(m_labelTexts))
         entry.first->setText(tr(entry.second));
     for (const auto &entry : qAsConst(m_buttonTexts))

@@ -110,7 +110,13 @@ private:
     void onImageDownloaded();
     void startTransfer(const QByteArray &image);
     void endTransfer();
-    void showFailure(const QString &text);
+    // The status line from an untranslated text and what follows it, kept
+    // to be shown again in the language the user switches to; translated
+    // under this window's context unless another is given.
+    void setStatus(const QByteArray &source, const QString &suffix = QString(), const char *context = nullptr);
+    // The status line's tool tip: the version offered and its notes.
+    void setStatusNote();
+    void showFailure(const QByteArray &text, const char *context = nullptr);
     void showProgress(int value);
     void updateButtons();
     void factoryReset();
@@ -147,6 +153,9 @@ private:
     QToolButton *m_checkUpdateBtn = nullptr;
     QToolButton *m_resetBtn = nullptr;
     QLabel *m_statusLabel = nullptr;
+    QByteArray m_statusSource;
+    QString m_statusSuffix;
+    const char *m_statusContext = nullptr;
     QToolButton *m_closeBtn = nullptr;
 
     QList<QPair<QAbstractButton *, const char *>> m_buttonTexts;

@@ -33,7 +33,7 @@ const char *const kTabTexts[] = {
 constexpr int kShadowBlur = 10;
 
 const QString kTabStyle = QStringLiteral(
-    "QToolButton{font-family:'Microsoft Yahei';font-weight:bold;font-size:18px;color:rgb(128,128,128);"
+    "QToolButton{font-weight:bold;font-size:18px;color:rgb(128,128,128);"
     "border:none;border-radius:4px;}"
     "QToolButton:hover{background:rgb(245,245,245);}"
     "QToolButton:checked{color:white;background:rgb(68, 74, 86);}");

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 #include "DeviceWatcher.h"
 #include "FileListWgt.h"
+#include "FitLabel.h"
 #include "GlobalState.h"
 #include "IAPFirmwareWindow.h"
 #include "KeyConfigWgt.h"
@@ -30,6 +31,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
@@ -47,6 +49,10 @@ constexpr int kLeftWidth = 210;
 constexpr int kRightWidth = 1150;
 constexpr int kMenuBarHeight = 100;
 constexpr int kPageContainerHeight = 450;
+constexpr int kSmallestTitlePx = 14;
+constexpr qreal kCornerRadius = 8;
+// The colour of the panels, under all of them.
+const QColor kPanelColour(245, 247, 250);
 
 const char *const kPageTexts[] = {
     QT_TRANSLATE_NOOP("MainWindow", "灯光设置"), QT_TRANSLATE_NOOP("MainWindow", "性能设置"),
@@ -111,8 +117,8 @@ void ensureWorkingFolder(const QString &name)
     else if (current.mkpath(name))
         qCDebug(lcShell).noquote() << name + QStringLiteral(" folder created successfully.");
     else
-        qCWarning(lcShell).noquote()
-            << QStringLiteral("Failed to create ") + name + QStringLiteral(" folder.");
+        qCWarning(lcShell).noquote() << QStringLiteral("Failed to create ") + name
+                                            + QStringLiteral(" folder.");
 }
 
 void writeSetting(const QString &key, const QVariant &value)
@@ -237,9 +243,12 @@ void MainWindow::initLeftWidget()
     m_statusLabel = new ScrollLabel(m_leftWgt);
     m_statusLabel->setObjectName(QStringLiteral("boldTitleLabel"));
     m_statusLabel->setAlignment(Qt::AlignCenter);
+    // A long status or keyboard name goes on a second line.
+    m_statusLabel->setWordWrap(true);
 
     m_profileListWgt = new QWidget(m_leftWgt);
-    m_profileTitleLabel = new QLabel(tr("配置文件"), m_profileListWgt);
+    // The title takes what the two buttons leave it, its font giving way.
+    m_profileTitleLabel = new FitLabel(tr("配置文件"), m_profileListWgt, kSmallestTitlePx);
     m_profileTitleLabel->setObjectName(QStringLiteral("titleLabel"));
     m_saveBtn = toolButton(QString(), QSize(32, 32), m_profileListWgt);
     m_saveBtn->setToolTip(tr("保存配置文件"));
@@ -251,12 +260,13 @@ void MainWindow::initLeftWidget()
     m_profileListWgt->setObjectName(QStringLiteral("profileListWgt"));
     addShadow(m_profileListWgt, 10);
     auto *titleRow = new QHBoxLayout;
-    titleRow->setSpacing(10);
+    titleRow->setSpacing(6);
     titleRow->setContentsMargins(0, 0, 0, 0);
     titleRow->addWidget(m_profileTitleLabel);
     titleRow->addWidget(m_saveBtn);
     titleRow->addWidget(m_importBtn);
     auto *listLayout = new QVBoxLayout(m_profileListWgt);
+    listLayout->setContentsMargins(8, 8, 8, 8);
     listLayout->addLayout(titleRow);
     listLayout->addWidget(m_fileListWgt);
 
@@ -270,7 +280,7 @@ void MainWindow::initLeftWidget()
     layout->setSpacing(15);
     layout->setContentsMargins(15, 20, 15, 20);
     layout->addWidget(m_logoLabel, 0, Qt::AlignCenter);
-    layout->addWidget(m_statusLabel, 0, Qt::AlignCenter);
+    layout->addWidget(m_statusLabel);
     layout->addWidget(m_profileListWgt);
     layout->addWidget(m_settingBtn, 0, Qt::AlignCenter);
 }
@@ -448,6 +458,10 @@ void MainWindow::retranslateUi()
 {
     m_profileTitleLabel->setText(tr("配置文件列表"));
     m_settingBtn->setText(tr("设置"));
+    m_saveBtn->setToolTip(tr("保存配置文件"));
+    m_importBtn->setToolTip(tr("导入外部配置文件"));
+    m_minBtn->setToolTip(tr("最小化"));
+    m_closeBtn->setToolTip(tr("关闭"));
     retranslateRow(m_fnBtns, kFnTexts);
     retranslateRow(m_pageBtns, kPageTexts);
     if (m_statusNotConnected)
@@ -459,6 +473,19 @@ void MainWindow::retranslateUi()
                                         : QStringLiteral("SettingButtonEN"));
     m_settingBtn->style()->unpolish(m_settingBtn);
     m_settingBtn->style()->polish(m_settingBtn);
+}
+
+void MainWindow::paintEvent(QPaintEvent *)
+{
+    // The window is see-through outside its rounded corners. Under the
+    // panels it is not: where two panels meet between device pixels (125 %,
+    // 150 %) neither covers that pixel column fully, and the desktop would
+    // show through as a dark seam.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kPanelColour);
+    painter.drawRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
 }
 
 void MainWindow::changeEvent(QEvent *event)

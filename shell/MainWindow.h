@@ -21,6 +21,7 @@ class KeyboardAction;
 class OnlineUpdate;
 class ProfileManager;
 class QButtonGroup;
+class FitLabel;
 class QLabel;
 class QStackedWidget;
 class QToolButton;
@@ -104,6 +105,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private slots:
     // What the device session says, and the keyboard's Win/Mac report.
@@ -168,7 +170,7 @@ private:
     QLabel *m_logoLabel = nullptr;
     ScrollLabel *m_statusLabel = nullptr;
     bool m_statusNotConnected = true;
-    QLabel *m_profileTitleLabel = nullptr;
+    FitLabel *m_profileTitleLabel = nullptr;
     QToolButton *m_saveBtn = nullptr;
     QToolButton *m_importBtn = nullptr;
     FileListWgt *m_fileListWgt = nullptr;

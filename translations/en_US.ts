@@ -221,35 +221,35 @@
     </message>
     <message>
         <source>颜色1</source>
-        <translation>Col 1</translation>
+        <translation>Color 1</translation>
     </message>
     <message>
         <source>颜色2</source>
-        <translation>Col 2</translation>
+        <translation>Color 2</translation>
     </message>
     <message>
         <source>颜色3</source>
-        <translation>Col 3</translation>
+        <translation>Color 3</translation>
     </message>
     <message>
         <source>颜色4</source>
-        <translation>Col 4</translation>
+        <translation>Color 4</translation>
     </message>
     <message>
         <source>颜色5</source>
-        <translation>Col 5</translation>
+        <translation>Color 5</translation>
     </message>
     <message>
         <source>颜色6</source>
-        <translation>Col 6</translation>
+        <translation>Color 6</translation>
     </message>
     <message>
         <source>颜色7</source>
-        <translation>Col 7</translation>
+        <translation>Color 7</translation>
     </message>
     <message>
         <source>彩色</source>
-        <translation>Multi</translation>
+        <translation>Multicolor</translation>
     </message>
     <message>
         <source>关闭</source>
@@ -298,6 +298,10 @@
     <message>
         <source>当前处于超光速模式，RGB灯效被禁用，是否退出超光速模式？</source>
         <translation>Super response mode is on, so RGB lighting is disabled. Leave super response mode?</translation>
+    </message>
+    <message>
+        <source>从不</source>
+        <translation>Never</translation>
     </message>
 </context>
 <context>
@@ -730,15 +734,15 @@
     </message>
     <message>
         <source>宏名称“%1”不是有效的文件名</source>
-        <translation>The macro name "%1" is not a valid file name</translation>
+        <translation>The macro name &quot;%1&quot; is not a valid file name</translation>
     </message>
     <message>
         <source>宏“%1”：</source>
-        <translation>Macro "%1": </translation>
+        <translation>Macro &quot;%1&quot;: </translation>
     </message>
     <message>
         <source>宏“%1”没有可下发的步骤</source>
-        <translation>Macro "%1" has no step that can be sent</translation>
+        <translation>Macro &quot;%1&quot; has no step that can be sent</translation>
     </message>
     <message>
         <source>%1：%2</source>
@@ -1172,6 +1176,10 @@
         <source>实时行程</source>
         <translation>Live travel</translation>
     </message>
+    <message>
+        <source>全局行程已设置为%1mm</source>
+        <translation>Global travel set to %1 mm</translation>
+    </message>
 </context>
 <context>
     <name>PopWindow</name>
@@ -1244,6 +1252,13 @@
     </message>
 </context>
 <context>
+    <name>StaticColorBtn</name>
+    <message>
+        <source>选择颜色</source>
+        <translation>Select Color</translation>
+    </message>
+</context>
+<context>
     <name>SwitchKeySetWindow</name>
     <message>
         <source>请拖放一个按键作为配对按键。</source>
@@ -1270,6 +1285,25 @@
     <message>
         <source>设置DKS动作的触发点</source>
         <translation>Trigger point of the DKS actions</translation>
+    </message>
+</context>
+<context>
+    <name>inputWindow</name>
+    <message>
+        <source>保存配置</source>
+        <translation>Save Profile</translation>
+    </message>
+    <message>
+        <source>请输入配置名称：</source>
+        <translation>Profile name:</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 </TS>

@@ -299,6 +299,10 @@
         <source>当前处于超光速模式，RGB灯效被禁用，是否退出超光速模式？</source>
         <translation>当前处于超光速模式，RGB灯效被禁用，是否退出超光速模式？</translation>
     </message>
+    <message>
+        <source>从不</source>
+        <translation>从不</translation>
+    </message>
 </context>
 <context>
     <name>DKSSetWindow</name>
@@ -1172,6 +1176,10 @@
         <source>实时行程</source>
         <translation>实时行程</translation>
     </message>
+    <message>
+        <source>全局行程已设置为%1mm</source>
+        <translation>全局行程已设置为%1mm</translation>
+    </message>
 </context>
 <context>
     <name>PopWindow</name>
@@ -1244,6 +1252,13 @@
     </message>
 </context>
 <context>
+    <name>StaticColorBtn</name>
+    <message>
+        <source>选择颜色</source>
+        <translation>选择颜色</translation>
+    </message>
+</context>
+<context>
     <name>SwitchKeySetWindow</name>
     <message>
         <source>请拖放一个按键作为配对按键。</source>
@@ -1270,6 +1285,25 @@
     <message>
         <source>设置DKS动作的触发点</source>
         <translation>设置DKS动作的触发点</translation>
+    </message>
+</context>
+<context>
+    <name>inputWindow</name>
+    <message>
+        <source>保存配置</source>
+        <translation>保存配置</translation>
+    </message>
+    <message>
+        <source>请输入配置名称：</source>
+        <translation>请输入配置名称：</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
     </message>
 </context>
 </TS>

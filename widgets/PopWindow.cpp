@@ -2,15 +2,22 @@
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+constexpr qreal kRadius = 8;
+}
 
 PopWindow::PopWindow(QWidget *parent)
     : QDialog(parent)
 {
     setStyleSheet(QStringLiteral(".QWidget{background:white;}"));
 
-    const QString panelSheet = QStringLiteral(".QWidget{background:white;border-radius:8px;}");
+    // One white card under both parts, painted by the window: two rounded
+    // panels would leave notches where they meet.
+    const QString panelSheet = QStringLiteral(".QWidget{background:transparent;}");
     contentWgt = new QWidget(this);
     contentWgt->setStyleSheet(panelSheet);
     btnWgt = new QWidget(this);
@@ -50,4 +57,17 @@ PopWindow::PopWindow(QWidget *parent)
     });
 }
 
-void PopWindow::paintEvent(QPaintEvent *event) { QDialog::paintEvent(event); }
+void PopWindow::paintEvent(QPaintEvent *)
+{
+    // The card: the parts that are shown, as one rounded rectangle.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    QRect card;
+    for (const QWidget *part : {contentWgt, btnWgt}) {
+        if (part->isVisible())
+            card |= part->geometry();
+    }
+    painter.drawRoundedRect(QRectF(card), kRadius, kRadius);
+}

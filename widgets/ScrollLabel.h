@@ -12,6 +12,9 @@ public:
     explicit ScrollLabel(QWidget *parent = nullptr);
     ~ScrollLabel() override;
 
+    // Whether the text is wider than the label and runs across it.
+    bool isScrolling() const { return m_timerId != -1; }
+
 public slots:
     void setText(const QString &txt);
     void setPixmap(const QPixmap &pix);

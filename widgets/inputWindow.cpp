@@ -11,11 +11,11 @@ inputWindow::inputWindow(QString *result, QWidget *parent)
     : QDialog(parent)
     , m_result(result)
 {
-    setWindowTitle(QStringLiteral("保存配置"));
+    setWindowTitle(tr("保存配置"));
     setFixedSize(300, 100);
     setStyleSheet(QStringLiteral("QDialog { border-radius: 10px; }"));
 
-    auto *label = new QLabel(QStringLiteral("请输入配置名称："), this);
+    auto *label = new QLabel(tr("请输入配置名称："), this);
     m_edit = new QLineEdit(this);
     // No punctuation at all: the name becomes a file name.
     m_edit->setValidator(
@@ -24,8 +24,8 @@ inputWindow::inputWindow(QString *result, QWidget *parent)
     nameRow->addWidget(label);
     nameRow->addWidget(m_edit);
 
-    auto *submit = new QPushButton(QStringLiteral("确定"), this);
-    auto *cancel = new QPushButton(QStringLiteral("取消"), this);
+    auto *submit = new QPushButton(tr("确定"), this);
+    auto *cancel = new QPushButton(tr("取消"), this);
     auto *buttonRow = new QHBoxLayout;
     buttonRow->addWidget(submit);
     buttonRow->addWidget(cancel);

@@ -1,8 +1,8 @@
+#include "GlobalState.h"
 #include "ProgramStart.h"
 #include "ResetEachCase.h"
 #include "SingleInstance.h"
 
-#include <QFontDatabase>
 #include <QFontInfo>
 #include <QImage>
 #include <QLockFile>
@@ -32,7 +32,7 @@ private slots:
     void centredOrigin();
     void userFolderWithTwoMissingLevels_data();
     void userFolderWithTwoMissingLevels();
-    void fontFallsBackToAnInstalledFamily();
+    void fontIsTheProgramFamilyByName();
 
 private:
     // A Tandry in the test's own folders, against an unplugged simulated
@@ -226,20 +226,15 @@ void tst_Tandry::userFolderWithTwoMissingLevels()
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_data.path()));
 }
 
-void tst_Tandry::fontFallsBackToAnInstalledFamily()
+void tst_Tandry::fontIsTheProgramFamilyByName()
 {
-    // No font file in the working directory: the family is still asked for
-    // by name, at 12 points.
+    // Installed with the system's fonts, not read from a file beside the
+    // program; the keys' labels use the same family.
     ProgramStart::installFont();
     const QFont font = QApplication::font();
-    QCOMPARE(font.family(), QStringLiteral("HarmonyOS Sans SC Light"));
     QCOMPARE(font.pointSize(), 12);
-    if (!QFontDatabase().families().contains(QStringLiteral("Noto Sans CJK SC")))
-        QSKIP("Noto Sans CJK SC is not installed");
     QCOMPARE(QFontInfo(font).family(), QStringLiteral("Noto Sans CJK SC"));
-    QFont keys;
-    keys.setFamily(QStringLiteral("Microsoft Yahei"));
-    QCOMPARE(QFontInfo(keys).family(), QStringLiteral("Noto Sans CJK SC"));
+    QCOMPARE(QFontInfo(createYaheiFont(12)).family(), QStringLiteral("Noto Sans CJK SC"));
 }
 
 TANDRY_TEST_MAIN(tst_Tandry)

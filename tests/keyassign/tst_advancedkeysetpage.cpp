@@ -160,6 +160,7 @@ private slots:
 
     void rowsShowTheirBinding_data();
     void rowsShowTheirBinding();
+    void longMacroNameElidedInTheMiddle();
     void announcedBindingsMakeRows();
     void newBindingCommitsInOrder_data();
     void newBindingCommitsInOrder();
@@ -320,6 +321,9 @@ void tst_AdvancedKeySetPage::rowsShowTheirBinding_data()
     KeyInfo macro = macroRecord(kA, QStringLiteral("m1"));
     macro.bindType = BindMACRO;
     QTest::newRow("MACRO") << macro << "MACRO" << QStringList{"m1"};
+    KeyInfo recorded = macroRecord(kA, QStringLiteral("20240305140709"));
+    recorded.bindType = BindMACRO;
+    QTest::newRow("MACRO, recorded name") << recorded << "MACRO" << QStringList{"20240305140709"};
 }
 
 void tst_AdvancedKeySetPage::rowsShowTheirBinding()
@@ -346,10 +350,35 @@ void tst_AdvancedKeySetPage::rowsShowTheirBinding()
             shown << label->text();
     }
     QCOMPARE(shown, labels);
-    if (info.bindType == BindMACRO) {
-        QCOMPARE(type->width(), 70);
-        QCOMPARE(all.first()->width(), 85);
+    // Each text whole inside its frame or badge.
+    for (QLabel *label : row.findChildren<QLabel *>()) {
+        if (label->isVisible())
+            QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
+                     qPrintable(label->text()));
     }
+}
+
+// A macro name too long for its row shows both of its ends, and all of it
+// under the pointer.
+void tst_AdvancedKeySetPage::longMacroNameElidedInTheMiddle()
+{
+    const QString name = QStringLiteral("burst-fire-with-crouch-20240305140709");
+    KeyInfo info = macroRecord(kA, name);
+    info.bindType = BindMACRO;
+    BindItemWgt row;
+    row.initUI();
+    row.setKeyInfo(info);
+    row.show();
+    QLabel *label = nullptr;
+    for (QLabel *l : row.findChildren<QLabel *>()) {
+        if (l->isVisible() && l->toolTip() == name)
+            label = l;
+    }
+    QVERIFY(label);
+    QVERIFY(label->text().startsWith(QStringLiteral("burst")));
+    QVERIFY(label->text().endsWith(QStringLiteral("140709")));
+    QVERIFY(label->text().contains(QChar(0x2026)));
+    QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width());
 }
 
 void tst_AdvancedKeySetPage::announcedBindingsMakeRows()

@@ -2,10 +2,11 @@
 #include "KeyTestWgt.h"
 #include "ResetEachCase.h"
 
-#include <QLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -18,16 +19,15 @@ struct Key {
     int x;
 };
 
-// The strip's buttons from left to right, as painted.
+// The strip's buttons row by row, left to right, as painted.
 QVector<Key> keys(KeyTestWgt &strip)
 {
+    QList<QToolButton *> buttons = strip.findChildren<QToolButton *>();
+    std::sort(buttons.begin(), buttons.end(), [](const QToolButton *a, const QToolButton *b) {
+        return std::make_pair(a->y(), a->x()) < std::make_pair(b->y(), b->x());
+    });
     QVector<Key> out;
-    QLayout *layout = strip.layout();
-    layout->activate();
-    for (int i = 0; i < layout->count(); ++i) {
-        auto *button = qobject_cast<QToolButton *>(layout->itemAt(i)->widget());
-        if (!button)
-            continue;
+    for (QToolButton *button : buttons) {
         // Left of the label, inside the border.
         const QRgb colour = button->grab().toImage().pixel(4, button->height() / 2);
         out.append({button->text(), colour & 0xFFFFFF, button->x()});
@@ -145,11 +145,22 @@ void TestKeyTestWgt::manyHeldKeys()
         expected << Hook::label(type);
     }
     QCOMPARE(labels(strip), expected);
+    // Every one whole inside the strip, which grew to hold them, none over
+    // another.
+    const QList<QToolButton *> buttons = strip.findChildren<QToolButton *>();
+    const int oneRow = 50;
+    QVERIFY(strip.height() > oneRow);
+    for (int i = 0; i < buttons.size(); ++i) {
+        QVERIFY(strip.rect().contains(buttons[i]->geometry()));
+        for (int j = i + 1; j < buttons.size(); ++j)
+            QVERIFY(!buttons[i]->geometry().intersects(buttons[j]->geometry()));
+    }
     for (int i = 11; i >= 0; --i)
         strip.keyUpType(static_cast<Hook::Type>(Hook::F1 + i));
     QCOMPARE(timers(strip), 12);
     QTRY_COMPARE(labels(strip), QStringList());
     QTRY_COMPARE(timers(strip), 0);
+    QCOMPARE(strip.height(), oneRow);
 }
 
 // The strip fed by the installed hook, as the page wires it.

@@ -22,6 +22,53 @@ QColor badgePixel(KeyboardBtn &key)
 // The strip at the top of the key, where the travel figures go.
 QImage figureStrip(KeyboardBtn &key) { return key.grab().toImage().copy(0, 0, key.width(), 14); }
 
+// The key as it paints itself over the keyboard's background, one pixel a
+// logical pixel whatever the screen's scale.
+QImage rendered(KeyboardBtn &key)
+{
+    QImage image(key.size(), QImage::Format_ARGB32);
+    image.fill(QColor(245, 247, 250));
+    key.render(&image);
+    return image;
+}
+
+bool near(const QColor &a, const QColor &b, int tolerance = 24)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+           && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// The rows (top, bottom) and bounding box of the pixels that match.
+QRect pixelsWhere(const QImage &image, const std::function<bool(const QColor &)> &match)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (match(image.pixelColor(x, y)))
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+// Where two pictures of the key differ.
+QRect difference(const QImage &a, const QImage &b)
+{
+    QRect box;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y))
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+bool isDark(const QColor &c) { return c.red() < 90 && c.green() < 90 && c.blue() < 90; }
+bool isLight(const QColor &c) { return c.red() > 190 && c.green() > 190 && c.blue() > 190; }
+// The inside of a key (away from its border) of the given size.
+QRect inside(const QSize &size) { return QRect(QPoint(4, 4), size - QSize(8, 8)); }
+
 struct DropResult {
     bool accepted = false;
     QList<QPair<int, int>> remaps;
@@ -98,6 +145,15 @@ private slots:
     void drop();
     void dragWithoutPickerFormatIsIgnored();
     void recordOperations();
+    void hoverIconIsCentredOnTheAdvancedKeyPage();
+    void highlightOutlinesTheKey();
+    void badgeColours_data();
+    void badgeColours();
+    void calibrationFiguresAboveAndBelowTheLabel();
+    void rapidTriggerFiguresBelowTheLabel();
+    void labelContrastsWithTheKeyColour_data();
+    void labelContrastsWithTheKeyColour();
+    void keyWithoutColourShowsThePlainFace();
 };
 
 void TestKeyboardBtn::badgeReplacesLabelOnKeyPages_data()
@@ -468,6 +524,214 @@ void TestKeyboardBtn::recordOperations()
     QCOMPARE(key.size(), QSize(282, 40));
     key.setKeySize(2.15, 0.6);
     QCOMPARE(key.size(), QSize(86, 24));
+}
+
+// The add icon of an unbound key under the pointer: in the middle of the key
+// on the advanced-key page, nowhere on the others.
+void TestKeyboardBtn::hoverIconIsCentredOnTheAdvancedKeyPage()
+{
+    SignalObject hub;
+    KeyboardBtn key(nullptr, &hub);
+    key.setKeyInfo(KeyInfo(kA));
+    key.setKeyText(QString());
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(&key, &enter);
+    setKeyConfigPage(2);
+    const QImage withoutIcon = rendered(key);
+    setKeyConfigPage(3);
+    const QImage withIcon = rendered(key);
+
+    const QRect icon = difference(withIcon, withoutIcon);
+    const QRect centre(QPoint(key.width() / 2 - 10, key.height() / 2 - 10), QSize(20, 20));
+    QVERIFY2(centre.contains(icon), qPrintable(QStringLiteral("icon at %1,%2 %3x%4")
+                                                   .arg(icon.x())
+                                                   .arg(icon.y())
+                                                   .arg(icon.width())
+                                                   .arg(icon.height())));
+    QVERIFY(icon.width() >= 16 && icon.height() >= 16);
+    // Its blue disc and white cross.
+    QVERIFY(near(withIcon.pixelColor(centre.left() + 4, centre.top() + 4), QColor(0, 110, 201), 40));
+    QVERIFY(isLight(withIcon.pixelColor(key.width() / 2, key.height() / 2)));
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&key, &leave);
+    QVERIFY(difference(rendered(key), withoutIcon).isValid()); // the hover tint goes too
+    setKeyConfigPage(2);
+    QVERIFY(!difference(rendered(key),
+                        [&] {
+                            KeyboardBtn plain(nullptr, &hub);
+                            plain.setKeyInfo(KeyInfo(kA));
+                            plain.setKeyText(QString());
+                            return rendered(plain);
+                        }())
+                 .isValid());
+}
+
+void TestKeyboardBtn::highlightOutlinesTheKey()
+{
+    SignalObject hub;
+    KeyboardBtn key(nullptr, &hub);
+    key.setKeyInfo(KeyInfo(kA));
+    key.setKeySize(2, 1);
+    const QImage plain = rendered(key);
+    key.setHighlight(true);
+    const QImage outlined = rendered(key);
+
+    const QColor amber(254, 187, 36);
+    for (const QPoint &edge : {QPoint(key.width() / 2, 0), QPoint(key.width() / 2, key.height() - 1),
+                               QPoint(0, key.height() / 2), QPoint(key.width() - 1, key.height() / 2)})
+        QVERIFY2(near(outlined.pixelColor(edge), amber),
+                 qPrintable(QStringLiteral("%1,%2").arg(edge.x()).arg(edge.y())));
+    // Only the edge changes: the label and the face stay as they were.
+    QCOMPARE(outlined.copy(inside(key.size())), plain.copy(inside(key.size())));
+}
+
+void TestKeyboardBtn::badgeColours_data()
+{
+    QTest::addColumn<int>("bindType");
+    QTest::addColumn<QColor>("fill");
+    QTest::addColumn<bool>("darkText");
+    // White on the dark ones, black on the light ones.
+    QTest::newRow("DKS") << int(BindDKS) << QColor(28, 136, 27) << false;
+    QTest::newRow("MPT") << int(BindMPT) << QColor(0, 122, 204) << false;
+    QTest::newRow("MT") << int(BindMT) << QColor(247, 104, 50) << false;
+    QTest::newRow("TGL") << int(BindTGL) << QColor(170, 115, 237) << false;
+    QTest::newRow("END") << int(BindEND) << QColor(25, 25, 25) << false;
+    QTest::newRow("MACRO") << int(BindMACRO) << QColor(226, 161, 2) << true;
+    QTest::newRow("SOCD") << int(BindSOCD) << QColor(122, 193, 255) << true;
+    QTest::newRow("RS") << int(BindRS) << QColor(150, 214, 147) << true;
+}
+
+// The badge in the middle of the key in its type's colour, its text
+// readable on it, on both key pages.
+void TestKeyboardBtn::badgeColours()
+{
+    QFETCH(int, bindType);
+    QFETCH(QColor, fill);
+    QFETCH(bool, darkText);
+    SignalObject hub;
+    KeyboardBtn key(nullptr, &hub);
+    KeyInfo info(kA);
+    info.bindType = bindType;
+    key.setKeyInfo(info);
+    for (int page : {2, 3}) {
+        setKeyConfigPage(page);
+        const QImage image = rendered(key);
+        const QPoint centre(key.width() / 2, key.height() / 2);
+        QCOMPARE(image.pixelColor(centre + QPoint(0, 8)), fill);
+        QCOMPARE(image.pixelColor(centre + QPoint(-14, 0)), fill);
+        QVERIFY(image.pixelColor(centre + QPoint(0, 13)) != fill);
+        const QRect text = pixelsWhere(image.copy(QRect(centre - QPoint(14, 9), QSize(28, 18))),
+                                       darkText ? isDark : isLight);
+        QVERIFY2(text.width() >= 8, "no readable text on the badge");
+    }
+}
+
+// While a calibration runs: the reading on top in green, the depth at the
+// bottom in blue, the label between them, none touching another.
+void TestKeyboardBtn::calibrationFiguresAboveAndBelowTheLabel()
+{
+    SignalObject hub;
+    KeyboardBtn key(nullptr, &hub);
+    key.setKeyInfo(KeyInfo(kA));
+    setKeyConfigPage(1);
+    setPerformancePage(2);
+    setAdjustingState(true);
+    key.setAdjustingData(2000, 3123);
+    const QImage image = rendered(key);
+
+    const QRect reading = pixelsWhere(image, [](const QColor &c) { return near(c, QColor(0, 139, 0), 40); });
+    const QRect depth = pixelsWhere(image, [](const QColor &c) { return near(c, QColor(32, 159, 223), 40); });
+    const QRect label =
+        pixelsWhere(image.copy(inside(key.size())), isDark).translated(inside(key.size()).topLeft());
+    QVERIFY(reading.isValid() && depth.isValid() && label.isValid());
+    QVERIFY2(reading.bottom() < label.top() && label.bottom() < depth.top(),
+             qPrintable(QStringLiteral("reading rows %1-%2, label %3-%4, depth %5-%6")
+                            .arg(reading.top())
+                            .arg(reading.bottom())
+                            .arg(label.top())
+                            .arg(label.bottom())
+                            .arg(depth.top())
+                            .arg(depth.bottom())));
+    QVERIFY(depth.bottom() < key.height() - 1);
+    QVERIFY(reading.top() > 0);
+
+    // Another depth changes the bottom figure, not the reading.
+    key.setAdjustingData(3000, 3123);
+    const QImage deeper = rendered(key);
+    QVERIFY(deeper.copy(0, depth.top(), key.width(), depth.height())
+            != image.copy(0, depth.top(), key.width(), depth.height()));
+    QCOMPARE(deeper.copy(0, 0, key.width(), reading.bottom() + 1),
+             image.copy(0, 0, key.width(), reading.bottom() + 1));
+}
+
+// A key with rapid trigger: its travel on top, the press (red) and release
+// (green) distances side by side below the label, at a readable size.
+void TestKeyboardBtn::rapidTriggerFiguresBelowTheLabel()
+{
+    SignalObject hub;
+    KeyboardBtn key(nullptr, &hub);
+    key.setKeyInfo(KeyInfo(kA));
+    key.setKeyTouchDis(0.5);
+    key.setQuickTouch(true);
+    key.setQuickTouchDis(0.15, 0.3);
+    setKeyConfigPage(1);
+    setPerformancePage(0);
+    const QImage image = rendered(key);
+
+    const QRect press =
+        pixelsWhere(image, [](const QColor &c) { return c.red() > 180 && c.green() < 90 && c.blue() < 90; });
+    const QRect release = pixelsWhere(image, [](const QColor &c) { return near(c, QColor(0, 139, 0), 40); });
+    const QRect dark =
+        pixelsWhere(image.copy(inside(key.size())), isDark).translated(inside(key.size()).topLeft());
+    QVERIFY(press.isValid() && release.isValid() && dark.isValid());
+    QVERIFY2(dark.bottom() < press.top() && dark.bottom() < release.top(),
+             qPrintable(QStringLiteral("label and travel down to row %1, figures from %2")
+                            .arg(dark.bottom())
+                            .arg(qMin(press.top(), release.top()))));
+    QVERIFY(press.right() < release.left());
+
+}
+
+void TestKeyboardBtn::labelContrastsWithTheKeyColour_data()
+{
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<bool>("lightLabel");
+    QTest::newRow("black") << QColor(0, 0, 0) << true;
+    QTest::newRow("navy") << QColor(0, 0, 128) << true;
+    QTest::newRow("purple") << QColor(90, 0, 160) << true;
+    QTest::newRow("white") << QColor(255, 255, 255) << false;
+    QTest::newRow("yellow") << QColor(255, 230, 0) << false;
+    QTest::newRow("plain") << QColor(245, 247, 250) << false;
+}
+
+void TestKeyboardBtn::labelContrastsWithTheKeyColour()
+{
+    QFETCH(QColor, colour);
+    QFETCH(bool, lightLabel);
+    SignalObject hub;
+    KeyboardBtn key(nullptr, &hub);
+    key.setKeyInfo(KeyInfo(kA));
+    key.setKeySize(2, 1);
+    key.setBgColor(colour);
+    setKeyConfigPage(0);
+    const QImage middle = rendered(key).copy(inside(key.size()));
+    const QRect label = pixelsWhere(middle, lightLabel ? isLight : isDark);
+    QVERIFY2(label.width() >= 5 && label.height() >= 5, "the label does not stand out");
+}
+
+// A key the keyboard's colour map leaves out shows as a plain key, not as a
+// dark one.
+void TestKeyboardBtn::keyWithoutColourShowsThePlainFace()
+{
+    SignalObject hub;
+    KeyboardBtn plain(nullptr, &hub);
+    KeyboardBtn unnamed(nullptr, &hub);
+    for (KeyboardBtn *k : {&plain, &unnamed})
+        k->setKeyInfo(KeyInfo(kA));
+    unnamed.setBgColor(QColor());
+    setKeyConfigPage(0);
+    QCOMPARE(rendered(unnamed), rendered(plain));
 }
 
 TANDRY_TEST_MAIN(TestKeyboardBtn)

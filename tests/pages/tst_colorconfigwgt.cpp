@@ -628,8 +628,11 @@ void tst_ColorConfigWgt::languageChange()
         QApplication::sendEvent(page, &change);
     };
     retranslate(QStringLiteral("English"));
-    for (QToolButton *b : effectButtons(page))
-        QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    // The names stand alone, on two lines where one is too short.
+    for (QToolButton *b : effectButtons(page)) {
+        QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonTextOnly);
+        QVERIFY(!b->text().isEmpty());
+    }
     QCOMPARE(brightnessSlider(page)->width(), 180);
     QCOMPARE(speedSlider(page)->width(), 180);
     QCOMPARE(itemTexts(sleepBox(page)), kSleepTexts);

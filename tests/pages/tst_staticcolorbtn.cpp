@@ -54,6 +54,7 @@ private slots:
     void pickOrCancel_data();
     void pickOrCancel();
     void setColorShowsColourAndKeepsEditIcon();
+    void whiteSwatchShowsOnTheWhiteButton();
 };
 
 void TestStaticColorBtn::initTestCase() { QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs); }
@@ -116,6 +117,23 @@ void TestStaticColorBtn::setColorShowsColourAndKeepsEditIcon()
     QVERIFY(!swatch->isVisible());
     button.setEditHidden(false);
     QVERIFY(swatch->isVisible());
+}
+
+// The button is white: a white colour's swatch still shows, by its frame.
+void TestStaticColorBtn::whiteSwatchShowsOnTheWhiteButton()
+{
+    StaticColorBtn button;
+    button.setStyleSheet(QStringLiteral("StaticColorBtn{background:white;}"));
+    button.resize(100, 40);
+    button.show();
+    button.setColor(255, 255, 255);
+    QToolButton *swatch = swatchOf(button);
+    QCOMPARE(swatchColour(swatch), QColor(255, 255, 255));
+    const QImage image = swatch->grab().toImage();
+    int darkest = 255;
+    for (int x = image.width() / 4; x < image.width() * 3 / 4; ++x)
+        darkest = qMin(darkest, qGray(image.pixel(x, 0)));
+    QVERIFY2(darkest < 220, "no edge between the white swatch and the white button");
 }
 
 TANDRY_TEST_MAIN(TestStaticColorBtn)

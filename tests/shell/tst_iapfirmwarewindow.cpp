@@ -106,6 +106,7 @@ private slots:
     void transferOutcomes();
     void pollingRateItemsAndRequests();
     void factoryResetAsksFirst();
+    void resetQuestionKeepsFramedButtons();
     void languageSwitch();
     void updateProgramStartsDetached();
 
@@ -472,6 +473,36 @@ void tst_IAPFirmwareWindow::factoryResetAsksFirst()
     QCOMPARE(reset.count(), 1);
 }
 
+// The settings window's own look stays out of the question box opened over
+// it: its Yes and No are still framed buttons, not bare white patches.
+void tst_IAPFirmwareWindow::resetQuestionKeepsFramedButtons()
+{
+    makeWindow(QStringLiteral("1.0.0"), 0);
+    QList<QImage> buttons;
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, this, [&buttons] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            for (QMessageBox::StandardButton which : {QMessageBox::Yes, QMessageBox::No})
+                buttons << box->button(which)->grab().toImage();
+            box->button(QMessageBox::No)->click();
+        }
+    });
+    poll.start();
+    click("resetBtn");
+    QCOMPARE(buttons.size(), 2);
+    for (const QImage &button : buttons) {
+        // The edge along the top, away from the rounded corners.
+        int darkest = 255;
+        for (int x = button.width() / 4; x < button.width() * 3 / 4; ++x) {
+            for (int y = 0; y < 3; ++y)
+                darkest = qMin(darkest, qGray(button.pixel(x, y)));
+        }
+        QVERIFY2(darkest < 215,
+                 qPrintable(QStringLiteral("no frame: its top edge is no darker than %1").arg(darkest)));
+    }
+}
+
 void tst_IAPFirmwareWindow::languageSwitch()
 {
     makeWindow(QStringLiteral("1.0.0"), 0);
@@ -491,7 +522,8 @@ void tst_IAPFirmwareWindow::languageSwitch()
     chinese[0]->click();
     QCOMPARE(SystemConfig().value(QStringLiteral("Kestrov/language")).toString(), QStringLiteral("Chinese"));
 
-    // A language change sets the row texts again; the status line keeps its text.
+    // A language change sets the row texts, the title and the status line
+    // (the same report) again.
     m_window->onNotifyMessage(QStringLiteral("Don't Have Device!"));
     m_window->onNotifyOutcome(FirmwareOutcome::OpenFailed);
     const QString statusBefore = status();
@@ -502,9 +534,13 @@ void tst_IAPFirmwareWindow::languageSwitch()
                  QCoreApplication::translate("IAPFirmwareWindow", "在线更新"));
     QVERIFY(child<QAbstractButton>("onlineUpdateBtn")->text() != QStringLiteral("在线更新"));
     QVERIFY(chinese[0]->text() != QStringLiteral("中文"));
-    QCOMPARE(status(), statusBefore);
+    QCOMPARE(status(), QCoreApplication::translate(kFirmwareOutcomeContext,
+                                                   firmwareOutcomeText(FirmwareOutcome::OpenFailed)));
+    QVERIFY(status() != statusBefore);
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Settings"));
     QApplication::removeTranslator(&translator);
     QTRY_COMPARE(child<QAbstractButton>("onlineUpdateBtn")->text(), QStringLiteral("在线更新"));
+    QCOMPARE(status(), statusBefore);
 }
 
 void tst_IAPFirmwareWindow::updateProgramStartsDetached()

@@ -9,9 +9,6 @@
 #include "ProfileManager.h"
 #include "SignalObject.h"
 
-#include <QDir>
-#include <QTemporaryDir>
-
 namespace {
 
 enum Key : int {
@@ -55,6 +52,7 @@ void announceEight(SignalObject &hub)
     KeyInfo macro = keyAt(Esc);
     macro.macroInfo.key = Esc;
     macro.macroInfo.macroName = QStringLiteral("20240305140709");
+    gallery::userTyped(macro.macroInfo.macroName);
     const QList<QPair<KeyInfo, BindKeyType>> bindings{{dks, BindDKS}, {mpt, BindMPT}, {mt, BindMT},
                                                       {tgl, BindTGL}, {end, BindEND}, {macro, BindMACRO}};
     for (const auto &binding : bindings)
@@ -74,30 +72,18 @@ void announceEight(SignalObject &hub)
 
 void galleryAdvancedKeys()
 {
-    initKeyNameMap();
-    QTemporaryDir work;
-    const QString oldCurrent = QDir::currentPath();
-    QDir::setCurrent(work.path());
-    {
-        SignalObject hub;
-        ProfileManager profiles;
-        AdvancedKeySetPageWgt page(nullptr, nullptr, &profiles, &hub);
-        page.setObjectName(QStringLiteral("advancedPage"));
-        page.setAttribute(Qt::WA_StyledBackground);
-        page.setStyleSheet(QStringLiteral("QWidget#advancedPage{background:white;}"));
-        // Tall enough for all ten rows; the window shows fewer and scrolls.
-        page.setFixedSize(1150, 860);
-        announceEight(hub);
-        page.keyPressType(Hook::LeftShift);
-        page.keyPressType(Hook::A);
-
-        for (const QString &lang : {QStringLiteral("zh"), QStringLiteral("en")}) {
-            gallery::setLanguage(lang);
-            gallery::save(&page, QStringLiteral("advancedkeys-%1").arg(lang));
-        }
-        gallery::setLanguage(QStringLiteral("zh"));
-    }
-    QDir::setCurrent(oldCurrent);
+    SignalObject hub;
+    ProfileManager profiles;
+    AdvancedKeySetPageWgt page(nullptr, nullptr, &profiles, &hub);
+    page.setObjectName(QStringLiteral("advancedPage"));
+    page.setAttribute(Qt::WA_StyledBackground);
+    page.setStyleSheet(QStringLiteral("QWidget#advancedPage{background:white;}"));
+    // Tall enough for all ten rows; the window shows fewer and scrolls.
+    page.setFixedSize(1150, 860);
+    announceEight(hub);
+    page.keyPressType(Hook::LeftShift);
+    page.keyPressType(Hook::A);
+    gallery::save(&page, QStringLiteral("advancedkeys"));
 }
 
 } // namespace

@@ -1,20 +1,19 @@
-// Scenes of the colour widgets and the key-depth bar.
+// Scenes of the colour widgets, the static-colour buttons and the key-depth
+// bar.
 
 #include "Gallery.h"
 
 #include "ColorWheel.h"
 #include "PressProgressBar.h"
 #include "StaticColorBtn.h"
-#include "SwitchControl.h"
-#include "TipWgt.h"
 
-#include <QComboBox>
+#include <QApplication>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QSlider>
+#include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -91,15 +90,24 @@ void depthBars()
     gallery::save(sheet, QStringLiteral("pressprogressbar"));
 }
 
-void staticButtons(bool english)
+// The lighting page's name of static colour `index` (0 to 6).
+QString colourName(int index)
+{
+    static const char *const names[] = {"颜色1", "颜色2", "颜色3", "颜色4", "颜色5", "颜色6", "颜色7"};
+    return QCoreApplication::translate("ColorConfigWgt", names[index]);
+}
+
+// The static-colour buttons of the lighting page: coloured (the last one
+// white), new, and with the pointer over the swatch.
+void staticButtons()
 {
     QWidget *sheet = colourPanel();
     auto *grid = new QGridLayout(sheet);
     grid->setAlignment(Qt::AlignCenter);
     grid->setSpacing(20);
-    const QColor colours[] = {QColor(255, 0, 0),   QColor(0, 255, 0),   QColor(0, 0, 255),
-                              QColor(255, 255, 0), QColor(0, 255, 255), QColor(255, 0, 255),
-                              QColor(250, 142, 22)};
+    const QColor colours[] = {QColor(255, 0, 0),    QColor(0, 255, 0),   QColor(0, 0, 255),
+                              QColor(255, 255, 0),  QColor(0, 255, 255), QColor(255, 0, 255),
+                              QColor(255, 255, 255)};
     for (int i = 0; i < 8; ++i) {
         auto *button = new StaticColorBtn;
         button->setObjectName(QStringLiteral("RGBSetBtn2"));
@@ -107,11 +115,10 @@ void staticButtons(bool english)
         button->setCheckable(true);
         button->setIndex(i);
         if (i < 7) {
-            button->setLabelText(english ? QStringLiteral("Color %1").arg(i + 1)
-                                         : QStringLiteral("颜色%1").arg(i + 1));
+            button->setLabelText(colourName(i));
             button->setColor(colours[i].red(), colours[i].green(), colours[i].blue());
         } else {
-            button->setLabelText(english ? QStringLiteral("Colorful") : QStringLiteral("彩色"));
+            button->setLabelText(QCoreApplication::translate("ColorConfigWgt", "彩色"));
             button->setEditHidden(true);
         }
         button->setChecked(i == 1);
@@ -121,60 +128,26 @@ void staticButtons(bool english)
     auto *fresh = new StaticColorBtn;
     fresh->setObjectName(QStringLiteral("RGBSetBtn2"));
     fresh->setFixedSize(100, 40);
-    fresh->setLabelText(english ? QStringLiteral("New") : QStringLiteral("新建"));
+    fresh->setLabelText(colourName(0));
     grid->addWidget(fresh, 2, 2);
     auto *hovered = new StaticColorBtn;
     hovered->setObjectName(QStringLiteral("RGBSetBtn2"));
     hovered->setFixedSize(100, 40);
-    hovered->setLabelText(english ? QStringLiteral("Hover") : QStringLiteral("悬停"));
+    hovered->setLabelText(colourName(1));
     hovered->setColor(236, 44, 100);
     hovered->findChild<QToolButton *>()->setAttribute(Qt::WA_UnderMouse);
     grid->addWidget(hovered, 3, 0);
-    gallery::save(sheet, english ? QStringLiteral("staticcolorbtn_en") : QStringLiteral("staticcolorbtn_zh"));
-}
+    gallery::save(sheet, QStringLiteral("staticcolorbtn"));
 
-QSlider *levelSlider()
-{
-    auto *slider = new QSlider(Qt::Horizontal);
-    slider->setFixedWidth(200);
-    slider->setRange(0, 4);
-    slider->setValue(4);
-    return slider;
-}
-
-void tipRows(bool english)
-{
-    QWidget *sheet = colourPanel();
-    auto *layout = new QVBoxLayout(sheet);
-    layout->setSpacing(20);
-    const QStringList titles = english ? QStringList{QStringLiteral("Brightness"), QStringLiteral("Speed"),
-                                                     QStringLiteral("Sleep"), QStringLiteral("Reverse")}
-                                       : QStringList{QStringLiteral("亮度"), QStringLiteral("速度"),
-                                                     QStringLiteral("睡眠"), QStringLiteral("反向")};
-    for (int i = 0; i < 4; ++i) {
-        auto *row = new TipWgt;
-        row->tipLabel->setText(titles.at(i));
-        auto *content = new QHBoxLayout(row->contentWgt);
-        content->setContentsMargins(0, 0, 0, 0);
-        content->setSpacing(15);
-        if (i < 2) {
-            content->addWidget(levelSlider());
-            content->addWidget(new QLabel(QStringLiteral("4")));
-        } else if (i == 2) {
-            auto *combo = new QComboBox;
-            combo->addItems({QStringLiteral("1 min"), QStringLiteral("从不")});
-            combo->setFixedWidth(150);
-            content->addWidget(combo);
-            content->addStretch();
-        } else {
-            auto *toggle = new SwitchControl;
-            toggle->setFixedWidth(50);
-            content->addWidget(toggle);
-            content->addStretch();
+    // The colour dialog its swatch opens, closed again.
+    QTimer::singleShot(100, [] {
+        if (QWidget *dialog = QApplication::activeModalWidget()) {
+            gallery::save(dialog, QStringLiteral("colourdialog"));
+            dialog->close();
         }
-        layout->addWidget(row);
-    }
-    gallery::save(sheet, english ? QStringLiteral("tipwgt_en") : QStringLiteral("tipwgt_zh"));
+    });
+    hovered->findChild<QToolButton *>()->click();
+    delete sheet;
 }
 
 } // namespace
@@ -183,10 +156,7 @@ void galleryColour()
 {
     wheels();
     depthBars();
-    staticButtons(false);
-    staticButtons(true);
-    tipRows(false);
-    tipRows(true);
 }
 
-static const gallery::Scene s_scene("colour", galleryColour);
+static const gallery::Scene s_pictures("colour", galleryColour, gallery::Pass::Once);
+static const gallery::Scene s_buttons("staticcolours", staticButtons);

@@ -1,8 +1,8 @@
 // The main window reading the simulated keyboard (run the gallery with
 // LD_LIBRARY_PATH=<build>/simkbd, else these scenes are skipped): a 104-key
 // keyboard with a few keys set up, read out and shown on the lighting,
-// performance and advanced-key pages; and a read-out that failed half-way,
-// with its toast. In Chinese and in English.
+// performance and advanced-key pages; a read-out that failed half-way, with
+// its toast; and a keyboard in its bootloader. In Chinese and in English.
 
 #include "Gallery.h"
 #include "GalleryProgram.h"
@@ -10,6 +10,7 @@
 #include "MainWindowTestKit.h"
 #include "TestKeyIds.h"
 
+#include <QMessageBox>
 #include <QToolButton>
 
 #include <cstdio>
@@ -48,14 +49,12 @@ void readOut(const QString &language)
         std::fprintf(stderr, "gallery: the simulated keyboard was not read out\n");
         return;
     }
-    gallery::setLanguage(language);
-    const QString suffix = QLatin1Char('_') + language;
-    gallery::save(window, QStringLiteral("connect_readout_lighting") + suffix);
+    gallery::save(window, QStringLiteral("connect_readout_lighting"));
     const QList<QToolButton *> pages = window->findChildren<QToolButton *>(QStringLiteral("menuBtn"));
     pages.value(1)->click();
-    gallery::save(window, QStringLiteral("connect_readout_performance") + suffix);
+    gallery::save(window, QStringLiteral("connect_readout_performance"));
     pages.value(3)->click();
-    gallery::save(window, QStringLiteral("connect_readout_advanced") + suffix);
+    gallery::save(window, QStringLiteral("connect_readout_advanced"));
     window->close();
 }
 
@@ -67,12 +66,28 @@ void failedReadOut(const QString &language)
     MainWindow *window = kit.start();
     // Shown first, so the toast finds the keyboard area laid out.
     window->show();
-    gallery::setLanguage(language);
     if (!kit.waitForReadOut() || !kit.readOutFailed()) {
         std::fprintf(stderr, "gallery: the failing read-out did not end as failed\n");
         return;
     }
-    gallery::save(window, QStringLiteral("connect_failed_") + language);
+    gallery::save(window, QStringLiteral("connect_failed"));
+    window->close();
+}
+
+// A keyboard in its bootloader: the status asks for a firmware update.
+void bootloader(const QString &language)
+{
+    MainWindowTestKit kit;
+    gallery::prepareProgramFolder(language);
+    SimKbdControl::setBootloader(true);
+    kit.answer(QMessageBox::No);
+    MainWindow *window = kit.start();
+    window->show();
+    if (!gallery::waitFor([&kit] { return !kit.questions().isEmpty(); })) {
+        std::fprintf(stderr, "gallery: the keyboard in its bootloader was not noticed\n");
+        return;
+    }
+    gallery::save(window, QStringLiteral("connect_bootloader"));
     window->close();
 }
 
@@ -82,11 +97,9 @@ void galleryConnect()
         std::fprintf(stderr, "gallery: connect scenes skipped (no simulated keyboard on LD_LIBRARY_PATH)\n");
         return;
     }
-    const gallery::ProgramLook look;
-    for (const QString &language : {QStringLiteral("zh"), QStringLiteral("en")}) {
-        readOut(language);
-        failedReadOut(language);
-    }
+    readOut(gallery::language());
+    failedReadOut(gallery::language());
+    bootloader(gallery::language());
 }
 
 } // namespace

@@ -12,14 +12,12 @@
 #include "SignalObject.h"
 
 #include <QAbstractButton>
-#include <QDir>
-#include <QTemporaryDir>
 
 namespace {
 
 constexpr int kCustomKeyPage = 2;
 
-void inContainer(const QString &language)
+void inContainer()
 {
     static const char *const names[] = {"basic", "extended", "light", "control"};
     SignalObject hub;
@@ -27,14 +25,11 @@ void inContainer(const QString &language)
     KeyConfigWgt container(nullptr, nullptr, &profiles, &hub);
     container.setFixedSize(1150, 450);
     emit hub.sigChangePage(kCustomKeyPage);
-    gallery::setLanguage(language);
     auto *picker = container.findChild<KeyChooseWgt *>();
     for (int page = KeyChooseWgt::BasicPage; page <= KeyChooseWgt::ControlPage; ++page) {
         picker->menuButton(KeyChooseWgt::Page(page))->click();
-        gallery::save(&container,
-                      QStringLiteral("customkeys-%1-%2").arg(QLatin1String(names[page]), language));
+        gallery::save(&container, QStringLiteral("customkeys-%1").arg(QLatin1String(names[page])));
     }
-    gallery::setLanguage(QStringLiteral("zh"));
 }
 
 void pageAlone()
@@ -50,16 +45,8 @@ void pageAlone()
 
 void galleryCustomKeys()
 {
-    if (g_keyNameMap.isEmpty())
-        initKeyNameMap();
-    // The profile manager reads and writes under the working directory.
-    QTemporaryDir work;
-    const QString oldCurrent = QDir::currentPath();
-    QDir::setCurrent(work.path());
-    inContainer(QStringLiteral("zh"));
-    inContainer(QStringLiteral("en"));
+    inContainer();
     pageAlone();
-    QDir::setCurrent(oldCurrent);
 }
 
 } // namespace

@@ -19,8 +19,6 @@
 #include "SoftwareConfig.h"
 #include "TravelUnits.h"
 
-#include <QDir>
-#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <cmath>
@@ -54,7 +52,7 @@ QList<ushort> calibrationSamples()
     return samples;
 }
 
-void shoot(KeyConfigWgt *container, SignalObject *hub, const QString &language)
+void shoot(KeyConfigWgt *container, SignalObject *hub)
 {
     KeyboardAction *worker = KeyboardAction::instance();
     auto *page = container->findChild<PerformancePageWgt *>();
@@ -65,14 +63,14 @@ void shoot(KeyConfigWgt *container, SignalObject *hub, const QString &language)
     page->findChild<QToolButton *>(QStringLiteral("keyTestBtn"))->click();
     emit worker->sigUpdateMMData(pressed<quint16>(2350), pressed<quint8>(3));
     gallery::settle(400);
-    gallery::save(container, QStringLiteral("depth_keytest_%1").arg(language));
+    gallery::save(container, QStringLiteral("depth_keytest"));
 
     menu.at(CalibrationSubPageId)->click();
     page->findChild<QToolButton *>(QStringLiteral("AdjustingBtn"))->click();
     for (ushort um : calibrationSamples())
         emit worker->sigUpdateAdjustingData(pressed<quint16>(0), pressed<quint16>(um));
     gallery::settle(400);
-    gallery::save(container, QStringLiteral("depth_calibration_%1").arg(language));
+    gallery::save(container, QStringLiteral("depth_calibration"));
     emit hub->sigStopAdjusting();
     menu.at(TravelSubPageId)->click();
 }
@@ -81,10 +79,6 @@ void shoot(KeyConfigWgt *container, SignalObject *hub, const QString &language)
 
 void galleryDepth()
 {
-    QTemporaryDir work;
-    const QString oldCurrent = QDir::currentPath();
-    QDir::setCurrent(work.path());
-
     SignalObject hub;
     ProfileManager profiles;
     auto *container = new KeyConfigWgt(nullptr, nullptr, &profiles, &hub);
@@ -103,14 +97,9 @@ void galleryDepth()
     sensitivity.gdBi = 2000;
     emit KeyboardAction::instance()->sigKB2Sensitivity(QVariant::fromValue(sensitivity));
 
-    for (const QString &language : {QStringLiteral("zh"), QStringLiteral("en")}) {
-        gallery::setLanguage(language);
-        shoot(container, &hub, language);
-    }
-    gallery::setLanguage(QStringLiteral("zh"));
+    shoot(container, &hub);
     delete container;
     SoftwareConfig::instance()->clearKeyMatrix();
-    QDir::setCurrent(oldCurrent);
 }
 
 static const gallery::Scene s_scene("depth", galleryDepth);

@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
-#include <QTranslator>
 
 namespace {
 
@@ -117,11 +116,11 @@ void advancedKeyPage()
 
 // The texts that differ by language: the chooser, the tooltip of a key
 // waiting for a pick, and the box shown when the advanced-key list is full.
-void textScenes(const QString &suffix)
+void textScenes()
 {
     AdvanceTypeChooseWindow chooser;
     chooser.setKeyInfo(KeyInfo(51));
-    gallery::save(&chooser, QStringLiteral("advancetypechoosewindow_") + suffix);
+    gallery::save(&chooser, QStringLiteral("advancetypechoosewindow"));
 
     TestKeyboardWgt view;
     view.show();
@@ -133,15 +132,15 @@ void textScenes(const QString &suffix)
         if (w->inherits("QTipLabel") && w->isVisible()) {
             QLabel shot;
             shot.setPixmap(w->grab());
-            gallery::save(&shot, QStringLiteral("keyboard_tooltip_") + suffix);
+            gallery::save(&shot, QStringLiteral("keyboard_tooltip"));
         }
     }
 
     setKeyConfigPage(3);
     g_bindItemListFull = true;
-    QTimer::singleShot(100, [suffix] {
+    QTimer::singleShot(100, [] {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            gallery::save(box, QStringLiteral("keyboard_listfull_") + suffix);
+            gallery::save(box, QStringLiteral("keyboard_listfull"));
             box->accept();
         }
     });
@@ -149,26 +148,15 @@ void textScenes(const QString &suffix)
     g_bindItemListFull = false;
 }
 
-} // namespace
-
 void galleryKeyboard()
 {
-    initKeyNameMap();
     lightingPage();
     performancePage();
     customKeyPage();
     advancedKeyPage();
-
-    textScenes(QStringLiteral("zh"));
-    QTranslator english;
-    if (english.load(QStringLiteral(TANDRY_LANG_DIR "/en_US.qm"))) {
-        QCoreApplication::installTranslator(&english);
-        textScenes(QStringLiteral("en"));
-        QCoreApplication::removeTranslator(&english);
-    } else {
-        qWarning("gallery: no English translation in %s", TANDRY_LANG_DIR);
-    }
-    setKeyConfigPage(0);
 }
 
-static const gallery::Scene s_scene("keyboard", galleryKeyboard);
+} // namespace
+
+static const gallery::Scene s_pictures("keyboard", galleryKeyboard, gallery::Pass::Once);
+static const gallery::Scene s_texts("keyboardtexts", textScenes);

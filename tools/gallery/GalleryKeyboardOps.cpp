@@ -137,7 +137,6 @@ void lighting()
 
 void galleryKeyboardOps()
 {
-    initKeyNameMap();
     performance();
     customKeys();
     lighting();
@@ -147,4 +146,4 @@ void galleryKeyboardOps()
 
 } // namespace
 
-static const gallery::Scene s_scene("keyboardops", galleryKeyboardOps);
+static const gallery::Scene s_scene("keyboardops", galleryKeyboardOps, gallery::Pass::Once);

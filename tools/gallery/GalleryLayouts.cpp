@@ -14,7 +14,6 @@ namespace {
 
 void galleryLayouts()
 {
-    initKeyNameMap();
     setKeyConfigPage(0);
     for (int model : KeyboardViewFactory::modelIds()) {
         const std::unique_ptr<KeyboardBaseWgt> view(KeyboardViewFactory::createView(model));
@@ -27,4 +26,4 @@ void galleryLayouts()
 
 } // namespace
 
-static const gallery::Scene s_scene("layouts", galleryLayouts);
+static const gallery::Scene s_scene("layouts", galleryLayouts, gallery::Pass::Once);

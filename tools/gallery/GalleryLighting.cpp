@@ -1,4 +1,5 @@
-// The lighting page in its four modes, in Chinese and in English.
+// The lighting page in its four modes (the static one on its white colour),
+// in Chinese and in English.
 
 #include "Gallery.h"
 
@@ -9,12 +10,8 @@
 #include "KeyboardAction.h"
 #include "ProfileManager.h"
 #include "SignalObject.h"
-#include "SystemConfig.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QEvent>
-#include <QTemporaryDir>
+#include <QCoreApplication>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -49,9 +46,6 @@ void show(const STU_BoardFromPRGB &r)
 
 void galleryLighting()
 {
-    QTemporaryDir work;
-    const QString oldCurrent = QDir::currentPath();
-    QDir::setCurrent(work.path());
     // Presets to choose from.
     KeyColorPresetFile presets;
     for (int i = 0; i < KeyColorPresetFile::kPresetCount; ++i)
@@ -67,38 +61,25 @@ void galleryLighting()
     auto *page = new ColorConfigWgt(nullptr, nullptr, &profiles, &hub, &device);
     layout->addWidget(page);
 
-    for (const QString &lang : {QStringLiteral("zh"), QStringLiteral("en")}) {
-        SystemConfig().setValue(QStringLiteral("Kestrov/language"), lang == QLatin1String("en")
-                                                                        ? QStringLiteral("English")
-                                                                        : QStringLiteral("Chinese"));
-        gallery::setLanguage(lang);
-        // The first pass installs no translator, so no change was announced.
-        QEvent change(QEvent::LanguageChange);
-        QApplication::sendEvent(page, &change);
+    STU_BoardFromPRGB off = lighting(5);
+    off.bitmap = 0x00;
+    show(off);
+    gallery::save(back, QStringLiteral("lighting_off"));
 
-        STU_BoardFromPRGB off = lighting(5);
-        off.bitmap = 0x00;
-        show(off);
-        gallery::save(back, QStringLiteral("lighting_off_") + lang);
+    show(lighting(0, 7));
+    gallery::save(back, QStringLiteral("lighting_static"));
 
-        show(lighting(0, 2));
-        gallery::save(back, QStringLiteral("lighting_static_") + lang);
+    show(lighting(6));
+    gallery::save(back, QStringLiteral("lighting_effect"));
 
-        show(lighting(6));
-        gallery::save(back, QStringLiteral("lighting_effect_") + lang);
-
-        show(lighting(21));
-        const QString preset =
-            lang == QLatin1String("en") ? QStringLiteral("Preset 3") : QStringLiteral("预设3");
-        for (QToolButton *b : page->findChildren<QToolButton *>()) {
-            if (b->text() == preset)
-                b->click();
-        }
-        gallery::save(back, QStringLiteral("lighting_custom_") + lang);
+    show(lighting(21));
+    const QString preset = QCoreApplication::translate("ColorChooseWgt", "预设%1").arg(3);
+    for (QToolButton *b : page->findChildren<QToolButton *>()) {
+        if (b->text() == preset)
+            b->click();
     }
-    gallery::setLanguage(QStringLiteral("zh"));
+    gallery::save(back, QStringLiteral("lighting_custom"));
     delete back;
-    QDir::setCurrent(oldCurrent);
 }
 
 } // namespace

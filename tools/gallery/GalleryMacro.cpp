@@ -2,7 +2,6 @@
 
 #include "Gallery.h"
 
-#include "KeyType.h"
 #include "MacroFile.h"
 #include "MacroManageWindow.h"
 #include "MacroRecorderHooks.h"
@@ -12,11 +11,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QListWidget>
-#include <QTemporaryDir>
 #include <QToolButton>
-#include <QTranslator>
-
-#include <cstdio>
 
 namespace {
 
@@ -40,10 +35,10 @@ void key(QWidget *target, QEvent::Type type, int code, ulong at)
     QApplication::sendEvent(target, &event);
 }
 
-void scenes(const QString &lang)
+void scenes()
 {
     auto *recorder = new MacroManageWindow;
-    gallery::save(recorder, QStringLiteral("macro-recorder-") + lang);
+    gallery::save(recorder, QStringLiteral("macro-recorder"));
 
     // A recording under way: a copy, then Ctrl+C recorded with its pauses.
     recorder->macroList->setCurrentRow(0);
@@ -53,7 +48,7 @@ void scenes(const QString &lang)
     key(recorder, QEvent::KeyRelease, Qt::Key_C, 1130);
     key(recorder, QEvent::KeyRelease, Qt::Key_Control, 1180);
     key(recorder, QEvent::KeyPress, Qt::Key_Up, 1400);
-    gallery::save(recorder, QStringLiteral("macro-recorder-recording-") + lang);
+    gallery::save(recorder, QStringLiteral("macro-recorder-recording"));
     recorder->recordBtn->click();
     delete recorder;
 
@@ -61,41 +56,29 @@ void scenes(const QString &lang)
     panel->setStyleSheet(QStringLiteral("MacroTableWgt{background:white;}"));
     panel->setAttribute(Qt::WA_StyledBackground);
     panel->macroList->setCurrentRow(1);
-    gallery::save(panel, QStringLiteral("macro-table-") + lang);
+    gallery::save(panel, QStringLiteral("macro-table"));
     delete panel;
 }
 
-} // namespace
-
 void galleryMacro()
 {
-    if (g_keyNameMap.isEmpty())
-        initKeyNameMap();
-    QTemporaryDir work;
-    const QString oldDir = QDir::currentPath();
-    QDir::setCurrent(work.path());
     QDir().mkdir(QStringLiteral("Macro"));
-    MacroFile::write(MacroFile::pathFor(QStringLiteral("Macro"), QStringLiteral("20240305140709")),
-                     steps({{"L-Ctrl", true, 40}, {"C", true, 66}, {"C", false, 52}, {"L-Ctrl", false, 10}}));
-    MacroFile::write(
-        MacroFile::pathFor(QStringLiteral("Macro"), QStringLiteral("20240305141522")),
-        steps({{"\u2191", true, 30}, {"\u2191", false, 0}, {"\u2192", true, 4095}, {"\u2192", false, 10}}));
-    MacroFile::write(MacroFile::pathFor(QStringLiteral("Macro"), QStringLiteral("20240305141522_1")),
-                     steps({{"SpaceBar", true, 120}, {"SpaceBar", false, 10}}));
+    const QList<QPair<QString, QList<MACRO_Key>>> macros{
+        {QStringLiteral("20240305140709"),
+         steps({{"L-Ctrl", true, 40}, {"C", true, 66}, {"C", false, 52}, {"L-Ctrl", false, 10}})},
+        {QStringLiteral("20240305141522"),
+         steps({{"\u2191", true, 30}, {"\u2191", false, 0}, {"\u2192", true, 4095}, {"\u2192", false, 10}})},
+        {QStringLiteral("20240305141522_1"), steps({{"SpaceBar", true, 120}, {"SpaceBar", false, 10}})}};
+    for (const auto &macro : macros) {
+        MacroFile::write(MacroFile::pathFor(QStringLiteral("Macro"), macro.first), macro.second);
+        gallery::userTyped(macro.first);
+    }
     MacroRecorderHooks::instance().message = [](QWidget *, QMessageBox::Icon, const QString &,
                                                 const QString &) {};
-
-    scenes(QStringLiteral("zh"));
-    QTranslator english;
-    if (english.load(QStringLiteral(TANDRY_LANG_DIR "/en_US.qm")))
-        QApplication::installTranslator(&english);
-    else
-        std::fprintf(stderr, "gallery: no English translation in %s\n", TANDRY_LANG_DIR);
-    scenes(QStringLiteral("en"));
-    QApplication::removeTranslator(&english);
-
+    scenes();
     MacroRecorderHooks::reset();
-    QDir::setCurrent(oldDir);
 }
+
+} // namespace
 
 static const gallery::Scene s_scene("macro", galleryMacro);

@@ -1,10 +1,9 @@
 // The main window as Tandry shows it before a keyboard answers: the stored
-// model's picture, a few listed profiles; in Chinese and in English, with the
-// program's font fallback. Also the Fn-layer bar (shown on the custom-key
-// page) and the window on a smaller model.
+// model's picture, a few listed profiles (one with a long name), each of the
+// four pages; also the Fn-layer bar (shown on the custom-key page) and the
+// window on a smaller model. In Chinese and in English.
 
 #include "Gallery.h"
-#include "GalleryProgram.h"
 
 #include "MainWindow.h"
 #include "ProfileFile.h"
@@ -12,60 +11,51 @@
 #include "SystemConfig.h"
 
 #include <QDir>
-#include <QTemporaryDir>
+#include <QToolButton>
 
 namespace {
 
-void storeSettings(const QString &language, int model)
+void storeSettings(int model)
 {
     SystemConfig config;
-    config.setValue(QStringLiteral("Kestrov/language"), language);
     config.setValue(QStringLiteral("Kestrov/keyboardModel"), model);
 }
 
 void storeProfiles()
 {
     QDir().mkpath(ProfileManager::profileFolder());
-    for (const QString &name :
-         {QStringLiteral("默认配置"), QStringLiteral("FPS 游戏"), QStringLiteral("Office")}) {
+    for (const QString &name : {QStringLiteral("默认配置"), QStringLiteral("FPS 游戏"),
+                                QStringLiteral("Office"), QStringLiteral("Tournament settings 2024")}) {
         QString error;
         ProfileFile::write(ProfileManager::profileFolder() + name + QStringLiteral(".kb"),
                            ProfileManager::CreateDefaultProfile(), error);
+        gallery::userTyped(name);
     }
 }
 
-void shoot(const QString &language, int model, const QString &name)
+void shoot(int model, const QString &name)
 {
-    storeSettings(language == QLatin1String("en") ? QStringLiteral("English") : QStringLiteral("Chinese"),
-                  model);
+    storeSettings(model);
     ProfileManager profiles;
     MainWindow window(nullptr, nullptr, &profiles);
-    gallery::setLanguage(language);
-    gallery::save(&window, name + QLatin1Char('_') + language);
+    gallery::save(&window, name);
     if (model == 0) {
+        const QList<QToolButton *> pages = window.findChildren<QToolButton *>(QStringLiteral("menuBtn"));
+        for (int page = 1; page < pages.size(); ++page) {
+            pages.at(page)->click();
+            gallery::save(&window, name + QStringLiteral("_page%1").arg(page));
+        }
         window.findChild<QWidget *>(QStringLiteral("fnWidget"))->show();
-        gallery::save(&window, QStringLiteral("mainwindow_fnbar_") + language);
+        gallery::save(&window, QStringLiteral("mainwindow_fnbar"));
     }
     window.close();
 }
 
 void galleryMainWindow()
 {
-    QTemporaryDir work;
-    const QString oldCurrent = QDir::currentPath();
-    QDir::setCurrent(work.path());
-    // The logo is read from the working directory, beside the program.
-    gallery::copyLogo();
     storeProfiles();
-
-    {
-        const gallery::ProgramLook look;
-        for (const QString &language : {QStringLiteral("zh"), QStringLiteral("en")}) {
-            shoot(language, 0, QStringLiteral("mainwindow"));
-            shoot(language, 9, QStringLiteral("mainwindow_model9"));
-        }
-    }
-    QDir::setCurrent(oldCurrent);
+    shoot(0, QStringLiteral("mainwindow"));
+    shoot(9, QStringLiteral("mainwindow_model9"));
 }
 
 } // namespace

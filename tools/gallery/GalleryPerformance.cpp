@@ -12,11 +12,8 @@
 #include "SessionState.h"
 #include "SignalObject.h"
 #include "SwitchControl.h"
-#include "SystemConfig.h"
 #include "TravelUnits.h"
 
-#include <QDir>
-#include <QTemporaryDir>
 #include <QToolButton>
 
 namespace {
@@ -35,7 +32,7 @@ void readOut()
     emit worker->sigKB2Sensitivity(QVariant::fromValue(db));
 }
 
-void shootSubPages(KeyConfigWgt *container, SignalObject *hub, const QString &language)
+void shootSubPages(KeyConfigWgt *container, SignalObject *hub)
 {
     const QList<QToolButton *> menu =
         container->findChild<PerformancePageWgt *>()->findChildren<QToolButton *>("PerformancePageMenuBtn");
@@ -51,7 +48,7 @@ void shootSubPages(KeyConfigWgt *container, SignalObject *hub, const QString &la
             emit hub->sigUpdateQuickSliderValue(0.3, 0.5);
         }
         gallery::settle(400); // switch animations
-        gallery::save(container, QStringLiteral("performance_%1_%2").arg(names.at(page), language));
+        gallery::save(container, QStringLiteral("performance_%1").arg(names.at(page)));
     }
     menu.at(0)->click();
 }
@@ -60,10 +57,6 @@ void shootSubPages(KeyConfigWgt *container, SignalObject *hub, const QString &la
 
 void galleryPerformance()
 {
-    QTemporaryDir work;
-    const QString oldCurrent = QDir::currentPath();
-    QDir::setCurrent(work.path());
-
     SignalObject hub;
     ProfileManager profiles;
     auto *container = new KeyConfigWgt(nullptr, nullptr, &profiles, &hub);
@@ -71,17 +64,8 @@ void galleryPerformance()
     emit hub.sigChangePage(1);
     readOut();
     container->findChild<SwitchControl *>(QStringLiteral("triggerOptSwitch"))->setToggle(true);
-
-    for (const QString &language : {QStringLiteral("zh"), QStringLiteral("en")}) {
-        SystemConfig().setValue(QStringLiteral("Kestrov/language"), language == QLatin1String("en")
-                                                                        ? QStringLiteral("English")
-                                                                        : QStringLiteral("Chinese"));
-        gallery::setLanguage(language);
-        shootSubPages(container, &hub, language);
-    }
-    gallery::setLanguage(QStringLiteral("zh"));
+    shootSubPages(container, &hub);
     delete container;
-    QDir::setCurrent(oldCurrent);
 }
 
 static const gallery::Scene s_scene("performance", galleryPerformance);

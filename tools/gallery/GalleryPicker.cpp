@@ -25,17 +25,15 @@ QWidget *pickerOnPanel(KeyChooseWgt *&picker)
     return back;
 }
 
-void tabs(const QString &language)
+void tabs()
 {
     static const char *const names[] = {"basic", "extended", "light", "control"};
     KeyChooseWgt *picker = nullptr;
     QWidget *back = pickerOnPanel(picker);
-    gallery::setLanguage(language);
     for (int page = KeyChooseWgt::BasicPage; page <= KeyChooseWgt::ControlPage; ++page) {
         picker->menuButton(KeyChooseWgt::Page(page))->click();
-        gallery::save(back, QStringLiteral("picker-%1-%2").arg(QLatin1String(names[page]), language));
+        gallery::save(back, QStringLiteral("picker-%1").arg(QLatin1String(names[page])));
     }
-    gallery::setLanguage(QStringLiteral("zh"));
     delete back;
 }
 
@@ -98,13 +96,15 @@ void keySlots()
 
 void galleryPicker()
 {
-    if (g_keyNameMap.isEmpty())
-        initKeyNameMap();
-    tabs(QStringLiteral("zh"));
-    tabs(QStringLiteral("en"));
+    tabs();
     setWindowPicker();
+}
+
+void galleryPickerPictures()
+{
     dragPictures();
     keySlots();
 }
 
 static const gallery::Scene s_scene("picker", galleryPicker);
+static const gallery::Scene s_pictures("pickerpictures", galleryPickerPictures, gallery::Pass::Once);

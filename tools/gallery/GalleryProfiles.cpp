@@ -94,22 +94,20 @@ void profiles(const QString &language)
         std::fprintf(stderr, "gallery: the simulated keyboard was not read out\n");
         return;
     }
-    gallery::setLanguage(language);
-    const QString suffix = QLatin1Char('_') + language;
     kit.answer(QMessageBox::Yes);
 
     // Applied: the custom-key page shows the remap, the view the rest.
     clickRow(window, 0);
     gallery::settle(500);
     window->findChildren<QToolButton *>(QStringLiteral("menuBtn")).value(2)->click();
-    gallery::save(window, QStringLiteral("profiles_applied") + suffix);
+    gallery::save(window, QStringLiteral("profiles_applied"));
 
     // The popup part-way, as the keyboard view leaves it between sections.
     SendDataProgress *popup = SendDataProgress::instance();
     popup->show();
     popup->setText(QCoreApplication::translate("KeyboardBaseWgt", "正在下发高级键数据，请稍等..."));
     popup->setValue(90);
-    gallery::save(window, QStringLiteral("profiles_progress") + suffix);
+    gallery::save(window, QStringLiteral("profiles_progress"));
     popup->setValue(100);
     gallery::settle(500);
 
@@ -117,16 +115,16 @@ void profiles(const QString &language)
     clickRow(window, 1);
     gallery::settle(500);
     for (QMessageBox *box : window->findChildren<QMessageBox *>(QStringLiteral("profileBindingsRefused"))) {
-        gallery::save(box, QStringLiteral("profiles_macro_missing") + suffix);
+        gallery::save(box, QStringLiteral("profiles_macro_missing"));
         box->close();
         box->deleteLater();
     }
 
     saveQuestion(window, translated("提示"), translated("键盘未连接，无法应用配置。"), QMessageBox::Ok,
-                 QStringLiteral("profiles_no_keyboard") + suffix);
+                 QStringLiteral("profiles_no_keyboard"));
     saveQuestion(window, translated("覆盖已有配置"),
                  translated("配置") + QStringLiteral("game") + translated("已存在，是否覆盖该配置？"),
-                 QMessageBox::Yes | QMessageBox::No, QStringLiteral("profiles_overwrite") + suffix);
+                 QMessageBox::Yes | QMessageBox::No, QStringLiteral("profiles_overwrite"));
 
     // The toasts of a refused name and a refused import.
     window->setNameDialog([](QWidget *) { return QStringLiteral("../game"); });
@@ -134,20 +132,18 @@ void profiles(const QString &language)
         return kit.folder() + "/x.txt";
     });
     for (QToolButton *button : window->findChildren<QToolButton *>()) {
-        if (button->toolTip() == translated("保存配置文件")
-            || button->toolTip() == QStringLiteral("保存配置文件"))
+        if (button->toolTip() == translated("保存配置文件"))
             button->click();
     }
     gallery::settle(600);
-    gallery::save(window, QStringLiteral("profiles_bad_name") + suffix);
+    gallery::save(window, QStringLiteral("profiles_bad_name"));
     gallery::settle(3500);
     for (QToolButton *button : window->findChildren<QToolButton *>()) {
-        if (button->toolTip() == translated("导入外部配置文件")
-            || button->toolTip() == QStringLiteral("导入外部配置文件"))
+        if (button->toolTip() == translated("导入外部配置文件"))
             button->click();
     }
     gallery::settle(600);
-    gallery::save(window, QStringLiteral("profiles_not_kb") + suffix);
+    gallery::save(window, QStringLiteral("profiles_not_kb"));
     window->close();
 }
 
@@ -157,9 +153,7 @@ void galleryProfiles()
         std::fprintf(stderr, "gallery: profile scenes skipped (no simulated keyboard on LD_LIBRARY_PATH)\n");
         return;
     }
-    const gallery::ProgramLook look;
-    for (const QString &language : {QStringLiteral("zh"), QStringLiteral("en")})
-        profiles(language);
+    profiles(gallery::language());
 }
 
 } // namespace

@@ -1,10 +1,7 @@
 #include "GalleryProgram.h"
 
-#include "Gallery.h"
-#include "ProgramStart.h"
 #include "SystemConfig.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 
@@ -22,20 +19,6 @@ void prepareProgramFolder(const QString &language)
     SystemConfig config;
     config.setValue(QStringLiteral("Kestrov/language"),
                     language == QLatin1String("en") ? QStringLiteral("English") : QStringLiteral("Chinese"));
-}
-
-ProgramLook::ProgramLook()
-    : m_oldFont(QApplication::font())
-{
-    ProgramStart::installFont();
-}
-
-ProgramLook::~ProgramLook()
-{
-    setLanguage(QString());
-    QFont::removeSubstitutions(QStringLiteral("HarmonyOS Sans SC Light"));
-    QFont::removeSubstitutions(QStringLiteral("Microsoft Yahei"));
-    QApplication::setFont(m_oldFont);
 }
 
 } // namespace gallery

@@ -1,9 +1,8 @@
 #pragma once
 
 // What the scenes of the whole program share: the files the main window
-// reads from its working folder and the program's own fonts.
+// reads from its working folder.
 
-#include <QFont>
 #include <QString>
 
 namespace gallery {
@@ -12,19 +11,5 @@ namespace gallery {
 void copyLogo();
 // The logo, and the language setting for "en" or anything else (Chinese).
 void prepareProgramFolder(const QString &language);
-
-// The program's fonts while it lives; then the gallery's own font and the
-// Chinese source texts again.
-class ProgramLook
-{
-public:
-    ProgramLook();
-    ~ProgramLook();
-    ProgramLook(const ProgramLook &) = delete;
-    ProgramLook &operator=(const ProgramLook &) = delete;
-
-private:
-    QFont m_oldFont;
-};
 
 } // namespace gallery

@@ -23,7 +23,6 @@
 #include <QDir>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <memory>
@@ -44,9 +43,9 @@ KeyInfo keyA()
     return info;
 }
 
-void shoot(AdvanceKeySetWindow &window, const QString &name, const QString &lang)
+void shoot(AdvanceKeySetWindow &window, const QString &name)
 {
-    gallery::save(&window, QStringLiteral("setwindow-%1-%2").arg(name, lang));
+    gallery::save(&window, QStringLiteral("setwindow-") + name);
 }
 
 // A window as the page opens it for key A, before any binding is loaded.
@@ -58,10 +57,10 @@ std::unique_ptr<Window> openedForA()
     return window;
 }
 
-void dks(const QString &lang)
+void dks()
 {
     auto window = openedForA<DKSSetWindow>();
-    shoot(*window, QStringLiteral("dks-new"), lang);
+    shoot(*window, QStringLiteral("dks-new"));
 
     KeyInfo bound = keyA();
     bound.dksInfo.touchDis = {0.8, getMaxTouchDis(), getMaxTouchDis(), 0.8};
@@ -69,25 +68,25 @@ void dks(const QString &lang)
     bound.dksInfo.triggerValue = QStringList{QStringLiteral("1100000"), QStringLiteral("0011100"),
                                              QStringLiteral("0000000"), QStringLiteral("1010101")};
     window->loadBindInfo(bound);
-    shoot(*window, QStringLiteral("dks-bound"), lang);
+    shoot(*window, QStringLiteral("dks-bound"));
 
     auto *popup = new TouchDisModifyWindow(window.get());
     popup->travelRow->setIndex(touchDisToIndex(0.8));
-    gallery::save(popup, QStringLiteral("setwindow-dks-popup-") + lang);
+    gallery::save(popup, QStringLiteral("setwindow-dks-popup"));
 }
 
-void mpt(const QString &lang)
+void mpt()
 {
     auto window = openedForA<MPTSetWindow>();
-    shoot(*window, QStringLiteral("mpt-new"), lang);
+    shoot(*window, QStringLiteral("mpt-new"));
     KeyInfo bound = keyA();
     bound.mptInfo.bindKey = {kKeyA, kKeyS, kKeyD};
     bound.mptInfo.triggerValue = {500, 2010, 4000};
     window->loadBindInfo(bound);
-    shoot(*window, QStringLiteral("mpt-bound"), lang);
+    shoot(*window, QStringLiteral("mpt-bound"));
 }
 
-void holdWindows(const QString &lang)
+void holdWindows()
 {
     auto mt = openedForA<MTSetWindow>();
     KeyInfo bound = keyA();
@@ -95,46 +94,45 @@ void holdWindows(const QString &lang)
     bound.mtInfo.clickType = kKeyA;
     bound.mtInfo.delay = 350;
     mt->loadBindInfo(bound);
-    shoot(*mt, QStringLiteral("mt"), lang);
-    shoot(*openedForA<TGLSetWindow>(), QStringLiteral("tgl"), lang);
+    shoot(*mt, QStringLiteral("mt"));
+    shoot(*openedForA<TGLSetWindow>(), QStringLiteral("tgl"));
 }
 
-void switchWindows(const QString &lang)
+void switchWindows()
 {
-    shoot(*openedForA<ENDSetWindow>(), QStringLiteral("end"), lang);
+    shoot(*openedForA<ENDSetWindow>(), QStringLiteral("end"));
 
     KeyInfo bound = keyA();
     bound.socdInfo.switchType = kKeyD;
     auto socd = openedForA<SOCDSetWindow>();
     socd->loadBindInfo(bound);
-    shoot(*socd, QStringLiteral("socd"), lang);
+    shoot(*socd, QStringLiteral("socd"));
 
     // A new RS pair with the key itself as partner: OK is refused.
     auto rs = openedForA<RSSetWindow>();
-    shoot(*rs, QStringLiteral("rs"), lang);
+    shoot(*rs, QStringLiteral("rs"));
     rs->headerOkBtn->click();
     if (auto *box = rs->findChild<QMessageBox *>())
-        gallery::save(box, QStringLiteral("setwindow-rs-refused-") + lang);
+        gallery::save(box, QStringLiteral("setwindow-rs-refused"));
 }
 
-void macro(const QString &lang)
+void macro()
 {
     auto window = openedForA<MacroSetWindow>();
-    shoot(*window, QStringLiteral("macro-new"), lang);
+    shoot(*window, QStringLiteral("macro-new"));
     QListWidget *list = window->macroTableWgt->macroList;
     list->setCurrentRow(1);
     emit window->macroTableWgt->sigMacroGroupInfo(list->currentItem()->text());
-    shoot(*window, QStringLiteral("macro-chosen"), lang);
+    shoot(*window, QStringLiteral("macro-chosen"));
 }
 
-void scenes(const QString &lang)
+void scenes()
 {
-    gallery::setLanguage(lang);
-    dks(lang);
-    mpt(lang);
-    holdWindows(lang);
-    switchWindows(lang);
-    macro(lang);
+    dks();
+    mpt();
+    holdWindows();
+    switchWindows();
+    macro();
 }
 
 MACRO_Key step(const char *label, bool down, int delay)
@@ -150,13 +148,7 @@ MACRO_Key step(const char *label, bool down, int delay)
 
 void gallerySetWindows()
 {
-    if (g_keyNameMap.isEmpty())
-        initKeyNameMap();
     applyTouchDisPrecision(10, 100, 4000);
-
-    QTemporaryDir work;
-    const QString oldDir = QDir::currentPath();
-    QDir::setCurrent(work.path());
     QDir().mkdir(QStringLiteral("Macro"));
     MacroFile::write(
         MacroFile::pathFor(QStringLiteral("Macro"), QStringLiteral("copy")),
@@ -166,14 +158,8 @@ void gallerySetWindows()
         {step("SpaceBar", true, 30), step("SpaceBar", false, 0), step("C", true, 120), step("C", false, 10)});
     MacroRecorderHooks::instance().message = [](QWidget *, QMessageBox::Icon, const QString &,
                                                 const QString &) {};
-
-    scenes(QStringLiteral("zh"));
-    scenes(QStringLiteral("en"));
-    gallery::setLanguage(QStringLiteral("zh"));
-
+    scenes();
     MacroRecorderHooks::reset();
-    QDir::setCurrent(oldDir);
-    resetSessionStateForTests();
 }
 
 static const gallery::Scene s_scene("setwindows", gallerySetWindows);

@@ -11,12 +11,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDir>
+#include <QMessageBox>
 #include <QNetworkReply>
-#include <QTemporaryDir>
-#include <QTranslator>
+#include <QTimer>
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -54,61 +52,52 @@ void setSetting(const QString &key, const QString &value)
     config.setValue(key, value);
 }
 
-void scenes(const QString &lang, SignalObject *hub, OnlineUpdate *online)
+void scenes(SignalObject *hub, OnlineUpdate *online)
 {
     using gallery::save;
-    setSetting(QStringLiteral("Kestrov/language"),
-               lang == QLatin1String("zh") ? QStringLiteral("Chinese") : QStringLiteral("English"));
     // A server that is set but never asked.
     setSetting(QStringLiteral("Kestrov/updateServer"), QStringLiteral("http://127.0.0.1:9/"));
     {
         IAPFirmwareWindow window(nullptr, QStringLiteral("1.0.5"), IAPFirmwareWindow::FromNewFirmware,
                                  nullptr, hub, online);
-        save(&window, QStringLiteral("settings_update_available_%1").arg(lang));
+        save(&window, QStringLiteral("settings_update_available"));
 
         window.setOpenFileDialog([](QWidget *, const QString &, const QString &, const QString &) {
             return QStringLiteral("/home/user/Downloads/kb-firmware-1.0.6.bin");
         });
         window.findChild<QAbstractButton *>(QStringLiteral("chooseBtn"))->click();
         window.onNotifyProgress(47);
-        save(&window, QStringLiteral("settings_flashing_%1").arg(lang));
+        save(&window, QStringLiteral("settings_flashing"));
 
         window.onNotifyMessage(QString::fromLatin1(firmwareOutcomeText(FirmwareOutcome::WriteFailed)));
         window.onNotifyOutcome(FirmwareOutcome::WriteFailed);
-        save(&window, QStringLiteral("settings_failed_%1").arg(lang));
+        save(&window, QStringLiteral("settings_failed"));
     }
     setSetting(QStringLiteral("Kestrov/updateServer"), QString());
     IAPFirmwareWindow window(nullptr, QString(), IAPFirmwareWindow::FromBootloader, nullptr, hub, online);
-    save(&window, QStringLiteral("settings_no_server_%1").arg(lang));
+    save(&window, QStringLiteral("settings_no_server"));
+
+    // The factory-reset question, answered No.
+    QTimer::singleShot(100, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            save(box, QStringLiteral("settings_reset_question"));
+            box->button(QMessageBox::No)->click();
+        }
+    });
+    window.findChild<QAbstractButton *>(QStringLiteral("resetBtn"))->click();
 }
 
 } // namespace
 
 void gallerySettings()
 {
-    QTemporaryDir work;
-    const QString oldCurrent = QDir::currentPath();
-    QDir::setCurrent(work.path());
     setSetting(QStringLiteral("Kestrov/softwareVersion"), QStringLiteral("1.1.1.21"));
-
     SignalObject hub;
     OnlineUpdate online;
     DocumentReply reply(
         R"({"version":"1.0.6","fileName":"kb-1.0.6.bin","md5":"00","log":"Faster scanning"})");
     online.ReceiveLastBinVersion(&reply);
-
-    // The texts of the firmware transfer are English at their source.
-    for (const QString &lang : {QStringLiteral("zh"), QStringLiteral("en")}) {
-        QTranslator translator;
-        const QString file =
-            lang == QLatin1String("zh") ? QStringLiteral("zh_CN.qm") : QStringLiteral("en_US.qm");
-        if (!translator.load(QStringLiteral(TANDRY_LANG_DIR "/") + file))
-            std::fprintf(stderr, "gallery: no translation %s\n", qPrintable(file));
-        QApplication::installTranslator(&translator);
-        scenes(lang, &hub, &online);
-        QApplication::removeTranslator(&translator);
-    }
-    QDir::setCurrent(oldCurrent);
+    scenes(&hub, &online);
 }
 
 static const gallery::Scene s_scene("settings", gallerySettings);

@@ -11,14 +11,9 @@
 #include "ProfileManager.h"
 #include "SignalObject.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QMenu>
-#include <QTemporaryDir>
-#include <QTranslator>
 #include <QVBoxLayout>
-
-#include <cstdio>
 
 namespace {
 
@@ -33,6 +28,7 @@ void bindSomeKeys(SignalObject *hub)
     socd.socdInfo = {52, 53};
     KeyInfo macro(0); // Esc
     macro.macroInfo.macroName = QStringLiteral("20240101120000");
+    gallery::userTyped(macro.macroInfo.macroName);
     emit hub->sigDeviceAdvanceBind(dks, BindDKS);
     emit hub->sigDeviceAdvanceBind(mt, BindMT);
     emit hub->sigDeviceAdvanceBind(socd, BindSOCD);
@@ -41,14 +37,16 @@ void bindSomeKeys(SignalObject *hub)
 
 void listProfiles(ProfileManager *profiles, FileListWgt *list)
 {
+    // The last one longer than a row.
     const QStringList names{QStringLiteral("默认配置"), QStringLiteral("FPS 游戏"), QStringLiteral("Office"),
-                            QStringLiteral("夜间模式")};
+                            QStringLiteral("夜间模式"), QStringLiteral("Tournament settings 2024")};
     QDir().mkpath(ProfileManager::profileFolder());
     for (const QString &name : names) {
         QString error;
         ProfileFile::write(ProfileManager::profileFolder() + name + QStringLiteral(".kb"),
                            ProfileManager::CreateDefaultProfile(), error);
         profiles->ImportProfile(name + QStringLiteral(".kb"));
+        gallery::userTyped(name);
         list->addFileItem(name, false);
     }
 }
@@ -58,11 +56,6 @@ void listProfiles(ProfileManager *profiles, FileListWgt *list)
 void galleryShell()
 {
     using gallery::save;
-    initKeyNameMap();
-    QTemporaryDir work;
-    const QString oldCurrent = QDir::currentPath();
-    QDir::setCurrent(work.path());
-
     SignalObject hub;
     ProfileManager profiles;
     KeyConfigWgt container(nullptr, nullptr, &profiles, &hub);
@@ -78,40 +71,30 @@ void galleryShell()
     listPanel.setFixedSize(185, 260);
     listProfiles(&profiles, list);
 
-    QTranslator english;
-    for (const QString &lang : {QStringLiteral("zh"), QStringLiteral("en")}) {
-        if (lang == QStringLiteral("en")) {
-            if (!english.load(QStringLiteral(TANDRY_LANG_DIR "/en_US.qm")))
-                std::fprintf(stderr, "gallery: no English translation\n");
-            QApplication::installTranslator(&english);
-        }
-        for (int page = 0; page < 4; ++page) {
-            emit hub.sigChangePage(page);
-            save(&container, QStringLiteral("keyconfig_page%1_%2").arg(page).arg(lang));
-        }
-        list->setCurrentRow(1);
-        save(&listPanel, QStringLiteral("profilelist_%1").arg(lang));
-
-        // A row being renamed, and the row menu.
-        FileItemWgt *row = list->rowWidget(2);
-        row->beginRename();
-        row->setFocus();
-        row->selectAll();
-        save(&listPanel, QStringLiteral("profilelist_rename_%1").arg(lang));
-        row->setReadOnly(true);
-        row->deselect();
-        row->clearFocus();
-        QMenu menu;
-        menu.setFixedWidth(100);
-        menu.addAction(FileListWgt::tr("重命名"));
-        menu.addAction(FileListWgt::tr("导出"));
-        menu.addAction(FileListWgt::tr("删除"));
-        menu.setActiveAction(menu.actions().at(1));
-        save(&menu, QStringLiteral("profilelist_menu_%1").arg(lang));
-        menu.hide();
+    for (int page = 0; page < 4; ++page) {
+        emit hub.sigChangePage(page);
+        save(&container, QStringLiteral("keyconfig_page%1").arg(page));
     }
-    QApplication::removeTranslator(&english);
-    QDir::setCurrent(oldCurrent);
+    list->setCurrentRow(1);
+    save(&listPanel, QStringLiteral("profilelist"));
+
+    // A row being renamed, and the row menu.
+    FileItemWgt *row = list->rowWidget(2);
+    row->beginRename();
+    row->setFocus();
+    row->selectAll();
+    save(&listPanel, QStringLiteral("profilelist_rename"));
+    row->setReadOnly(true);
+    row->deselect();
+    row->clearFocus();
+    QMenu menu;
+    menu.setFixedWidth(100);
+    menu.addAction(FileListWgt::tr("重命名"));
+    menu.addAction(FileListWgt::tr("导出"));
+    menu.addAction(FileListWgt::tr("删除"));
+    menu.setActiveAction(menu.actions().at(1));
+    save(&menu, QStringLiteral("profilelist_menu"));
+    menu.hide();
 }
 
 static const gallery::Scene s_scene("shell", galleryShell);

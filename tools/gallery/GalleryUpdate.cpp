@@ -1,5 +1,4 @@
-// Scenes of the Update window in each of its states and in both languages,
-// as update-<state>_zh.png and update-<state>_en.png.
+// Scenes of the Update window in each of its states, in the pass's language.
 
 #include "Gallery.h"
 
@@ -17,7 +16,7 @@
 
 namespace {
 
-void renderStates(const QString &language)
+void renderStates()
 {
     UpdateOptions options;
     options.quit = [] {};
@@ -25,7 +24,7 @@ void renderStates(const QString &language)
     window.show();
     for (const auto &state : window.states()) {
         state.second();
-        gallery::save(&window, QStringLiteral("update-%1_%2").arg(state.first, language));
+        gallery::save(&window, QStringLiteral("update-") + state.first);
     }
     window.hide();
 }
@@ -40,7 +39,7 @@ void galleryUpdate()
     const QString programDir = QDir::currentPath();
     QTemporaryDir folder;
     if (!folder.isValid()
-        || !QFile::link(programDir + QStringLiteral("/res"), folder.filePath(QStringLiteral("res"))))
+        || !QFile::link(QStringLiteral(TANDRY_PROGRAM_DIR "/res"), folder.filePath(QStringLiteral("res"))))
         return;
     {
         QSettings settings(folder.filePath(QStringLiteral("sysConfig.ini")), QSettings::IniFormat);
@@ -53,9 +52,10 @@ void galleryUpdate()
     qApp->setStyleSheet(UpdateStart::styleSheet());
     QApplication::setFont(UpdateStart::font());
 
-    renderStates(QStringLiteral("zh"));
-    std::unique_ptr<QTranslator> english(UpdateStart::installEnglish(QStringLiteral(TANDRY_LANG_DIR)));
-    renderStates(QStringLiteral("en"));
+    std::unique_ptr<QTranslator> english;
+    if (gallery::english())
+        english.reset(UpdateStart::installEnglish(QStringLiteral(TANDRY_LANG_DIR)));
+    renderStates();
     english.reset();
 
     qApp->setStyleSheet(sheet);
