@@ -4,6 +4,7 @@
 
 #include "KB2KeyTables.h"
 #include "KB2Log.h"
+#include "KB2Snapshot.h"
 #include "KeyType.h"
 #include "SessionState.h"
 #include "SoftwareConfig.h"
@@ -23,7 +24,7 @@ template<typename Map>
 void appendIfFilled(QList<QVariant> &out, const Map &map)
 {
     if (!map.isEmpty())
-        out.append(QVariant::fromValue(map));
+        out.append(QVariant::fromValue(KB2Snapshot::ownedCopy(map)));
 }
 
 } // namespace
@@ -385,7 +386,7 @@ int KB2ActionData::keyIdOfCode(uint16_t keyValue) const
 QMap<int, QList<int>> KB2ActionData::originalKeyValueMap() const
 {
     std::lock_guard<std::mutex> lock(m_dataMutex);
-    return m_originalKeyMap;
+    return KB2Snapshot::ownedCopy(m_originalKeyMap);
 }
 
 // --- Publication ---------------------------------------------------------------
@@ -399,8 +400,8 @@ void KB2ActionData::publishBoardLayout()
     KB2Plane16 release;
     {
         std::lock_guard<std::mutex> lock(m_dataMutex);
-        touch = QVariant::fromValue(m_keyTouchMap);
-        layers = QVariant::fromValue(m_layerKeyMap);
+        touch = QVariant::fromValue(KB2Snapshot::ownedCopy(m_keyTouchMap));
+        layers = QVariant::fromValue(KB2Snapshot::ownedCopy(m_layerKeyMap));
         travel = m_boardLayout.travel;
         press = m_boardLayout.rtPress;
         release = m_boardLayout.rtRelease;

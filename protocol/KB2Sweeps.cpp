@@ -7,6 +7,7 @@
 #include "KB2KeyTables.h"
 #include "KB2Log.h"
 #include "KB2Request.h"
+#include "KB2Snapshot.h"
 #include "KeyType.h"
 #include "LightingModes.h"
 #include "SoftwareConfig.h"
@@ -306,7 +307,7 @@ void KB2Sweeps::readKeyRgbSweep()
     qCDebug(lcKB2) << "读到RGB数据" << m_keyColorMap;
     m_rgbSweepCell = -1;
     enter(KB2ModeQueue);
-    emit keyColoursRead(m_keyColorMap);
+    emit keyColoursRead(KB2Snapshot::ownedCopy(m_keyColorMap));
 }
 
 void KB2Sweeps::reportStreamFailure(int mode, Outcome outcome)

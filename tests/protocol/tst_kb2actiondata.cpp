@@ -670,6 +670,42 @@ private slots:
         QCOMPARE(m->advancedMap<MapKB2DockerRS>().keys(), QList<int>{kD});
     }
 
+    // What the model hands out shares no data with what it keeps, nor with
+    // what it hands out next: the worker goes on changing its own maps while
+    // the GUI thread reads the copies.
+    void handedOutMapsShareNothing()
+    {
+        m->addOriginalKeyRow(0, {0x04});
+        m->addBoardKeyBase(valueOf(kA), 0, valueOf(kS));
+        m->addBoardKeyTouch(valueOf(kA), KeyTouchEntry::OwnTravel);
+        m->publishBoardLayout();
+        m->publishBoardLayout();
+        QList<QVariant> touch;
+        QList<QVariant> layers;
+        for (const auto &p : m->publications) {
+            if (p.kind == RecordingModel::LayoutDB)
+                touch.append(p.data);
+            if (p.kind == RecordingModel::LayoutKey)
+                layers.append(p.data);
+        }
+        QCOMPARE(touch.size(), 2);
+        QCOMPARE(layers.size(), 2);
+        const auto t0 = touch[0].value<MapKB2DockerDB>();
+        const auto t1 = touch[1].value<MapKB2DockerDB>();
+        QVERIFY(!t0.isEmpty() && !t0.isSharedWith(t1));
+        const auto l0 = layers[0].value<MapKB2DockerKey>();
+        const auto l1 = layers[1].value<MapKB2DockerKey>();
+        QCOMPARE(l0.value(0).value(kA), kS);
+        QVERIFY(!l0.isSharedWith(l1));
+        QVERIFY(!l0.constFind(0)->isSharedWith(*l1.constFind(0)));
+
+        const QMap<int, QList<int>> o0 = m->originalKeyValueMap();
+        const QMap<int, QList<int>> o1 = m->originalKeyValueMap();
+        QCOMPARE(o0.value(0), QList<int>{kA});
+        QVERIFY(!o0.isSharedWith(o1));
+        QVERIFY(!o0.constFind(0)->isSharedWith(*o1.constFind(0)));
+    }
+
     void storesAndLookups()
     {
         QCOMPARE(m->keyIdOfCode(0x0029), kEsc);

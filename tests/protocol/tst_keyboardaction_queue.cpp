@@ -184,7 +184,9 @@ void TestKeyboardActionQueue::closedHandleDropsQueuedRequests()
     m_worker->closeDevice();
     m_worker->saveToBoard();
     m_worker->switchMacMode();
-    QTest::qWait(150);
+    // Both are dropped, and the window hears of each, before the keyboard
+    // is open again.
+    QVERIFY(m_recorder->waitFor("RequestFailed", 2));
 
     QCOMPARE(m_worker->reconnectDevice(), 0);
     QVERIFY(m_recorder->waitFor("DeviceInfo"));

@@ -551,13 +551,13 @@ void tst_IAPFirmwareWindow::updateProgramStartsDetached()
 
     QFile script(QStringLiteral("Update"));
     QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\n{ pwd; echo \"$#\"; } > started.txt\n");
+    // The note appears whole, by a rename, so that seeing it is seeing all of it.
+    script.write("#!/bin/sh\n{ pwd; echo \"$#\"; } > started.part && mv started.part started.txt\n");
     script.close();
     QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
     click("checkUpdateBtn");
     QFile started(QStringLiteral("started.txt"));
-    QTRY_VERIFY_WITH_TIMEOUT(started.exists() && started.size() > 0, 5000);
-    QTest::qWait(50);
+    QTRY_VERIFY_WITH_TIMEOUT(started.exists(), 10000);
     QVERIFY(started.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(started.readAll()), QDir::currentPath() + QStringLiteral("\n0\n"));
     QCOMPARE(toasts, 0);

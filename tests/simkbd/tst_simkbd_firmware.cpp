@@ -106,16 +106,19 @@ private:
         return Kb2TestLink::u16At(p, 9);
     }
 
-    bool reappears(int interfaces)
+    // Opens the keyboard once it is back after a restart: a generation after
+    // `generation` with `interfaces` interfaces. Its gap can pass between two
+    // looks on a loaded machine, so it is told by the generation rather than
+    // by catching the keyboard gone.
+    bool restarted(long long generation, int interfaces)
     {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 5000) {
-            if (Kb2TestLink::paths().size() == interfaces)
-                return m_link.open();
-            QTest::qWait(10);
-        }
-        return false;
+        const bool back = QTest::qWaitFor(
+            [&] {
+                return SimKbdControl::value("generation") > generation
+                       && Kb2TestLink::paths().size() == interfaces;
+            },
+            10000);
+        return back && m_link.open();
     }
 
 private slots:
@@ -148,6 +151,9 @@ private slots:
         const QByteArray padded = image + QByteArray(kWriteSize - image.size(), char(0xFF));
         const uint16_t crc =
             SimSignature::crc16(reinterpret_cast<const uint8_t *>(padded.constData()), kWriteSize);
+        // A keyboard that is back at once: a restart is seen by what comes back,
+        // not by catching the keyboard gone.
+        SimKbdControl::setBootDelay(0);
 
         // Application: unlock, erase, restart into the bootloader.
         QCOMPARE(unlock(4), 0);
@@ -155,9 +161,9 @@ private slots:
         QCOMPARE(erase(kWriteSize), (QList<int>{25, 50, 75, 0xFF}));
         QCOMPARE(unlock(4), 0);
         const QString appPath = Kb2TestLink::paths().last();
+        long long generation = SimKbdControl::value("generation");
         QCOMPARE(status(0x0A, bytes({0xFF, 0xFF})), 0);
-        QTRY_VERIFY(Kb2TestLink::paths().isEmpty());
-        QVERIFY(reappears(1));
+        QVERIFY(restarted(generation, 1));
         QVERIFY(Kb2TestLink::paths().first() != appPath);
 
         const QByteArray info = Kb2TestLink::payloadOf(m_link.exchange(0x01, bytes({0xFF, 0xFF})));
@@ -181,11 +187,11 @@ private slots:
         }
         QCOMPARE(crcQuery(kWriteSize), int(crc));
         QCOMPARE(unlock(5), 0);
+        generation = SimKbdControl::value("generation");
         QCOMPARE(status(0x0B, sizeField(kWriteSize) + Kb2TestLink::u16(crc) + bytes({0xFF, 0xFF})), 0);
 
         // Back in the application with the new version and the image in flash.
-        QTRY_VERIFY(Kb2TestLink::paths().isEmpty());
-        QVERIFY(reappears(2));
+        QVERIFY(restarted(generation, 2));
         const QByteArray app = Kb2TestLink::payloadOf(m_link.exchange(0x01, bytes({0xFF, 0xFF})));
         QCOMPARE(uint8_t(app[7]), uint8_t(0));
         QCOMPARE(app.mid(26, app[25]), QByteArray("V1.0.1"));
@@ -215,8 +221,9 @@ private slots:
                                                   "0123456789ABCDEFFEDCBA9876543210"),
                  0);
         QCOMPARE(unlock(4), 2);
-        QTest::qWait(100);
-        QCOMPARE(SimKbdControl::value("generation"), generation); // nothing restarted
+        // Nothing restarted, nor is a restart on its way.
+        QCOMPARE(SimKbdControl::value("restart_pending"), 0);
+        QCOMPARE(SimKbdControl::value("generation"), generation);
         QCOMPARE(SimKbdControl::value("app_valid"), 1);
     }
 
@@ -236,7 +243,7 @@ private slots:
         QCOMPARE(unlock(5), 0);
         const int wrong = (crcQuery(512) + 1) & 0xFFFF;
         QCOMPARE(status(0x0B, sizeField(512) + Kb2TestLink::u16(uint16_t(wrong)) + bytes({0xFF, 0xFF})), 4);
-        QTest::qWait(150);
+        QCOMPARE(SimKbdControl::value("restart_pending"), 0);
         QVERIFY(SimKbdControl::inBootloader());
         QCOMPARE(SimKbdControl::value("generation"), generation);
         QCOMPARE(SimKbdControl::value("app_valid"), 0);

@@ -789,6 +789,8 @@ long long SimDevice::value(const std::string &name)
         return m_inBootloader ? 1 : 0;
     if (name == "generation")
         return m_generation;
+    if (name == "restart_pending")
+        return m_vanishAt || m_appearAt ? 1 : 0;
     if (name == "app_valid")
         return m_bootloader.appValid() ? 1 : 0;
     if (name == "finished_size")
