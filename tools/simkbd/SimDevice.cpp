@@ -13,7 +13,9 @@ namespace {
 
 constexpr int kMaxInterfaces = 8;
 constexpr auto kResetAfterReply = std::chrono::milliseconds(20);
-constexpr const char *kPathPrefix = "simkbd/";
+// Device nodes, as hidraw names them: interface n is node n whenever the
+// keyboard is there, so a replug or a restart comes back on the same paths.
+constexpr const char *kPathPrefix = "simkbd/node/";
 
 std::wstring widen(const std::string &utf8)
 {
@@ -194,7 +196,7 @@ bool SimDevice::alive(const hid_device *dev) const
 
 std::string SimDevice::pathOf(int interfaceNumber) const
 {
-    return kPathPrefix + std::to_string(m_generation) + "/" + std::to_string(interfaceNumber);
+    return kPathPrefix + std::to_string(interfaceNumber);
 }
 
 hid_device_info *SimDevice::makeInfo(int interfaceNumber) const
@@ -247,18 +249,19 @@ hid_device *SimDevice::open(const char *path)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     advance(Clock::now());
-    unsigned generation = 0;
     int interfaceNumber = -1;
     char tail = 0;
     const size_t prefix = std::strlen(kPathPrefix);
     if (!path || std::strncmp(path, kPathPrefix, prefix) != 0
-        || std::sscanf(path + prefix, "%u/%d%c", &generation, &interfaceNumber, &tail) != 2 || !m_plugged
-        || generation != m_generation || interfaceNumber < 0 || interfaceNumber >= interfaceCount()) {
+        || std::sscanf(path + prefix, "%d%c", &interfaceNumber, &tail) != 1 || !m_plugged
+        || interfaceNumber < 0 || interfaceNumber >= interfaceCount()) {
         setError(L"No such device");
         return nullptr;
     }
+    // A handle belongs to the keyboard as it is now: after a replug on the
+    // same node it stops working, as a hidraw handle does.
     auto *dev = new hid_device_;
-    dev->generation = generation;
+    dev->generation = m_generation;
     dev->interfaceNumber = interfaceNumber;
     dev->info = makeInfo(interfaceNumber);
     m_handles.push_back(dev);
