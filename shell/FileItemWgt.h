@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QTimer>
 
 class QToolButton;
 
 // One row of the profile list: the profile's name, renamed in place, and a
-// menu button. The id is the profile manager's id of the profile.
+// menu button. A click reports sigItemClicked once the double-click
+// interval has passed without a second click; a double-click renames
+// instead. The id is the profile manager's id of the profile.
 class FileItemWgt : public QLineEdit
 {
     Q_OBJECT
@@ -38,4 +41,5 @@ private:
     int m_id = 0;
     QString m_nameBeforeRename;
     QToolButton *m_menuBtn = nullptr;
+    QTimer m_clickTimer;
 };
