@@ -351,6 +351,12 @@ void IAPFirmwareWindow::connectActions()
     connect(m_closeBtn, &QToolButton::clicked, this, &IAPFirmwareWindow::closeBtnClicked);
     connect(m_rateCombo, SIGNAL(activated(int)), this, SLOT(updateRateOfReturn(int)));
     connect(m_checkUpdateBtn, &QToolButton::clicked, this, &IAPFirmwareWindow::startUpdateProgram);
+    // What the keyboard reports (a read-out after a reset, a flash or a
+    // replug) replaces what was chosen before; only the user's choice is sent.
+    connect(m_worker, &KeyboardAction::sigKB2PollingRate, this, [this](int index) {
+        if (index >= 0 && index < m_rateCombo->count())
+            m_rateCombo->setCurrentIndex(index);
+    });
 
     connect(m_firmware.get(), &KB2FirmwareDevelop::sigNotifyMessage, this,
             &IAPFirmwareWindow::onNotifyMessage, Qt::QueuedConnection);
@@ -377,6 +383,8 @@ void IAPFirmwareWindow::connectActions()
 
 void IAPFirmwareWindow::present(const QString &firmwareVersion, int bootFlag)
 {
+    if (!isVisible())
+        m_statusHeld = false;
     m_firmwareVersion = firmwareVersion;
     m_bootFlag = bootFlag;
     m_rateCombo->setCurrentIndex(qMin<int>(getRateOfReturnIndex(), kPollingRates.size() - 1));
@@ -384,6 +392,12 @@ void IAPFirmwareWindow::present(const QString &firmwareVersion, int bootFlag)
     show();
     raise();
     activateWindow();
+}
+
+void IAPFirmwareWindow::setFirmwareVersion(const QString &firmwareVersion)
+{
+    m_firmwareVersion = firmwareVersion;
+    applyVersionState();
 }
 
 void IAPFirmwareWindow::setOpenFileDialog(OpenFileDialog dialog) { m_openFileDialog = std::move(dialog); }
@@ -394,8 +408,8 @@ void IAPFirmwareWindow::applyVersionState()
         QStringLiteral("V") + (m_firmwareVersion.isEmpty() ? QStringLiteral("0.0.0") : m_firmwareVersion));
     updateButtons();
     const bool downloading = m_downloader && !m_downloader->isFinished();
-    if (m_updateRunning || downloading)
-        return; // the status line follows the update
+    if (m_updateRunning || downloading || m_statusHeld)
+        return; // the status line follows the update, or tells how it ended
 
     const QString offered = m_online->getVersion();
     // The server's notes as plain text: a tool tip would take markup.
@@ -459,7 +473,7 @@ void IAPFirmwareWindow::localUpdate()
         return;
     if (QFileInfo(m_chosenFile).suffix().compare(QLatin1String("bin"), Qt::CaseInsensitive) != 0) {
         qCWarning(lcShell) << "not a .bin file:" << m_chosenFile;
-        m_statusLabel->setText(tr("请选择 .bin 格式的固件文件。"));
+        showFailure(tr("请选择 .bin 格式的固件文件。"));
         return;
     }
     QFile file(m_chosenFile);
@@ -470,6 +484,7 @@ void IAPFirmwareWindow::localUpdate()
         return;
     }
     const QByteArray image = file.readAll();
+    m_statusHeld = true;
     m_statusLabel->setText(tr("正在更新"));
     startTransfer(image);
 }
@@ -501,13 +516,15 @@ void IAPFirmwareWindow::onlineUpdate()
     m_percentLabel->setText(QStringLiteral("0%"));
     m_progressBar->show();
     m_percentLabel->show();
+    m_statusHeld = true;
     m_statusLabel->setText(tr("正在更新：V") + m_online->getVersion());
 
     if (m_downloader)
         m_downloader->deleteLater();
     const QUrl address = UpdateServer::fileUrl(base, {QStringLiteral("firmware"), boardId, fileName});
+    m_downloadMd5 = m_online->getMd5();
     m_downloader = new Downloader(address, UpdateServer::cachePath(fileName), this);
-    m_downloader->setExpectedDigest(QCryptographicHash::Md5, m_online->getMd5());
+    m_downloader->setExpectedDigest(QCryptographicHash::Md5, m_downloadMd5);
     connect(m_downloader, &Downloader::downloadFinish, this, &IAPFirmwareWindow::onImageDownloaded);
     m_downloader->startDownload();
     updateButtons();
@@ -525,7 +542,7 @@ void IAPFirmwareWindow::onImageDownloaded()
         return;
     }
     // What is flashed is what was checked, whatever happened to the file meanwhile.
-    if (!matchesMd5(image, m_online->getMd5())) {
+    if (!matchesMd5(image, m_downloadMd5)) {
         qCWarning(lcShell) << "the firmware read back from" << downloader->filePath()
                            << "does not match its md5";
         showFailure(tr("固件校验失败，请重试。"));
@@ -539,6 +556,7 @@ void IAPFirmwareWindow::startTransfer(const QByteArray &image)
     m_progressBar->show();
     m_percentLabel->show();
     m_updateRunning = true;
+    m_updateSucceeded = false;
     updateButtons();
     m_firmware->startUpgrade(image);
     emit sigStartUpdate();
@@ -557,6 +575,7 @@ void IAPFirmwareWindow::showFailure(const QString &text)
     m_watchdog.setInterval(kWatchdogLongMs);
     m_progressBar->hide();
     m_percentLabel->hide();
+    m_statusHeld = true;
     m_statusLabel->setText(text);
 }
 
@@ -573,6 +592,8 @@ void IAPFirmwareWindow::onNotifyProgress(int value)
         m_watchdog.setInterval(kWatchdogLongMs);
         m_progressBar->hide();
         m_percentLabel->hide();
+        m_statusHeld = true;
+        m_updateSucceeded = true;
         m_statusLabel->setText(tr("更新完成"));
         showProgress(100);
         endTransfer();
@@ -613,7 +634,11 @@ void IAPFirmwareWindow::onNotifyOutcome(FirmwareOutcome outcome)
         endTransfer();
 }
 
-void IAPFirmwareWindow::updateFailed() { m_statusLabel->setText(tr("设备断开，升级失败，请重试。")); }
+void IAPFirmwareWindow::updateFailed()
+{
+    m_statusHeld = true;
+    m_statusLabel->setText(tr("设备断开，升级失败，请重试。"));
+}
 
 void IAPFirmwareWindow::closeBtnClicked() { close(); }
 
