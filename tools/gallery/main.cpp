@@ -1,5 +1,6 @@
 // gallery <folder>: one PNG per widget, with the application style sheet.
-// Run under QT_QPA_PLATFORM=offscreen; QT_SCALE_FACTOR=2 shows 200 %.
+// Run under QT_QPA_PLATFORM=offscreen; QT_SCALE_FACTOR=2 shows 200 %;
+// GALLERY_SCENE=<name> limits the scenes to one.
 
 #include "Gallery.h"
 
@@ -346,7 +347,11 @@ int main(int argc, char *argv[])
     icons();
     pictures();
     styledButtons();
-    for (const auto &scene : scenes())
-        scene.second();
+    // GALLERY_SCENE=<name> renders that scene alone (after the widgets).
+    const std::string only = qEnvironmentVariable("GALLERY_SCENE").toStdString();
+    for (const auto &scene : scenes()) {
+        if (only.empty() || scene.first == only)
+            scene.second();
+    }
     return 0;
 }
