@@ -237,6 +237,10 @@ void MainWindow::initLeftWidget()
     m_statusLabel = new ScrollLabel(m_leftWgt);
     m_statusLabel->setObjectName(QStringLiteral("boldTitleLabel"));
     m_statusLabel->setAlignment(Qt::AlignCenter);
+    // Offered by the session when a connect or a read-out did not finish.
+    m_retryBtn = toolButton(QStringLiteral("retryBtn"), QSize(180, 32), m_leftWgt);
+    m_retryBtn->setText(tr("重试"));
+    m_retryBtn->hide();
 
     m_profileListWgt = new QWidget(m_leftWgt);
     m_profileTitleLabel = new QLabel(tr("配置文件"), m_profileListWgt);
@@ -271,6 +275,7 @@ void MainWindow::initLeftWidget()
     layout->setContentsMargins(15, 20, 15, 20);
     layout->addWidget(m_logoLabel, 0, Qt::AlignCenter);
     layout->addWidget(m_statusLabel, 0, Qt::AlignCenter);
+    layout->addWidget(m_retryBtn, 0, Qt::AlignCenter);
     layout->addWidget(m_profileListWgt);
     layout->addWidget(m_settingBtn, 0, Qt::AlignCenter);
 }
@@ -325,6 +330,12 @@ void MainWindow::initKeyboardWidget()
     stackRow->setAlignment(Qt::AlignCenter);
     stackRow->addStretch();
     stackRow->addWidget(m_keyboardStack);
+    m_unknownModelLabel = new QLabel(m_keyboardWgt);
+    m_unknownModelLabel->setObjectName(QStringLiteral("unknownModelLabel"));
+    m_unknownModelLabel->setAlignment(Qt::AlignCenter);
+    m_unknownModelLabel->setWordWrap(true);
+    m_unknownModelLabel->hide();
+    stackRow->addWidget(m_unknownModelLabel);
     stackRow->addStretch();
     auto *layout = new QVBoxLayout(m_keyboardWgt);
     layout->setSpacing(0);
@@ -412,7 +423,16 @@ void MainWindow::updateKeyboardLayout(int boardId)
 {
     const int model = int(quint32(boardId) >> 24);
     qCDebug(lcShell) << "更新键位界面" << model;
-    if (model == g_currentKeyboardModel || !KeyboardViewFactory::hasLayout(model))
+    const bool known = KeyboardViewFactory::hasLayout(model);
+    // Another model's picture would show this keyboard's keys in the wrong
+    // places: none is shown, and the note says why.
+    m_unknownModelLabel->setMinimumSize(m_keyboardStack->size());
+    m_unknownModelLabel->setText(known ? QString() : tr("未知的键盘型号（%1），无法显示键盘图。").arg(model));
+    m_unknownModelLabel->setVisible(!known);
+    m_keyboardStack->setVisible(known);
+    if (!known)
+        qCWarning(lcShell) << "no picture for keyboard model" << model;
+    if (model == g_currentKeyboardModel || !known)
         return;
     showModelViews(model);
     g_currentKeyboardModel = model;
@@ -442,12 +462,20 @@ void MainWindow::showStatus(const QString &text)
     // As a plain label: the status never scrolls.
     static_cast<QLabel *>(m_statusLabel)->setText(text);
     m_statusNotConnected = false;
+    m_retryBtn->hide();
+}
+
+void MainWindow::offerRetry(const QString &note)
+{
+    showStatus(note);
+    m_retryBtn->show();
 }
 
 void MainWindow::retranslateUi()
 {
     m_profileTitleLabel->setText(tr("配置文件列表"));
     m_settingBtn->setText(tr("设置"));
+    m_retryBtn->setText(tr("重试"));
     retranslateRow(m_fnBtns, kFnTexts);
     retranslateRow(m_pageBtns, kPageTexts);
     if (m_statusNotConnected)
