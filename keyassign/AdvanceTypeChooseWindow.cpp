@@ -1,6 +1,7 @@
 #include "AdvanceTypeChooseWindow.h"
 
 #include "AdvanceTypeItemWgt.h"
+#include "AdvancedKeyTypeUi.h"
 #include "KeyAssignLog.h"
 
 #include <QButtonGroup>
@@ -9,38 +10,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include <array>
-
 namespace {
-struct TypeEntry {
-    const char *title;
-    const char *description;
-    BindKeyType type;
-};
-
-// List order; SOCD comes before MACRO although its type number is higher.
-const std::array<TypeEntry, AdvanceTypeChooseWindow::TypeCount> kEntries{{
-    {QT_TRANSLATE_NOOP("AdvanceTypeChooseWindow", "动态键程（DKS）"),
-     QT_TRANSLATE_NOOP("AdvanceTypeChooseWindow",
-                       "单个按键实现4种功能:您可以根据4种不同的按压程度绑定1至4种功能。"),
-     BindDKS},
-    {QT_TRANSLATE_NOOP("AdvanceTypeChooseWindow", "多点触发（MPT）"),
-     QT_TRANSLATE_NOOP("AdvanceTypeChooseWindow", "单个按键可在三个不用的深度触发三个不同的按键。"), BindMPT},
-    {QT_TRANSLATE_NOOP("AdvanceTypeChooseWindow", "按住/单击（MT）"),
-     QT_TRANSLATE_NOOP("AdvanceTypeChooseWindow", "单个按键实现2种功能:按住按键为一种，单击按键为另一种。"),
-     BindMT},
-    {QT_TRANSLATE_NOOP("AdvanceTypeChooseWindow", "切换开关（TGL）"),
-     QT_TRANSLATE_NOOP("AdvanceTypeChooseWindow", "单击按键可开关持续触发。按住按键则为正常触发行为。"),
-     BindTGL},
-    {QT_TRANSLATE_NOOP("AdvanceTypeChooseWindow", "释放触发（END）"),
-     QT_TRANSLATE_NOOP("AdvanceTypeChooseWindow", "单个按键可在松开时发送另一个按键。"), BindEND},
-    {QT_TRANSLATE_NOOP("AdvanceTypeChooseWindow", "SOCD（SOCD）"),
-     QT_TRANSLATE_NOOP("AdvanceTypeChooseWindow",
-                       "绑定两个按键，后按下的按键会强制释放前一个按键，同一时刻只会触发一个按键。"),
-     BindSOCD},
-    {QT_TRANSLATE_NOOP("AdvanceTypeChooseWindow", "宏指令（MACRO）"),
-     QT_TRANSLATE_NOOP("AdvanceTypeChooseWindow", "给按键设置一串指令，已发送多个按键。"), BindMACRO},
-}};
 
 // One sheet for the whole list rather than one per entry and label.
 const QString kStyleSheet =
@@ -69,21 +39,23 @@ BindKeyType AdvanceTypeChooseWindow::typeAt(int position)
 {
     if (position < 0 || position >= TypeCount)
         return BindNone;
-    return kEntries[size_t(position)].type;
+    return AdvancedKeyTypeUis::kChooserOrder[size_t(position)];
 }
 
 void AdvanceTypeChooseWindow::initUI()
 {
     setStyleSheet(kStyleSheet);
     btnGroup = new QButtonGroup(this);
-    for (const TypeEntry &entry : kEntries)
-        addItem(translated(entry.title), translated(entry.description));
+    for (BindKeyType type : AdvancedKeyTypeUis::kChooserOrder) {
+        const AdvancedKeyTypeUi *ui = AdvancedKeyTypeUis::of(type);
+        addItem(translated(ui->chooserTitle), translated(ui->chooserDescription));
+    }
 
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(0);
     layout->setContentsMargins(0, 6, 0, 6);
-    for (int id = 0; id < TypeCount; ++id)
-        layout->addWidget(btnGroup->button(id));
+    for (QAbstractButton *item : btnGroup->buttons())
+        layout->addWidget(item);
     fitItems();
     connect(btnGroup, &QButtonGroup::idClicked, this, &AdvanceTypeChooseWindow::onTypeClicked);
 }
@@ -110,9 +82,9 @@ void AdvanceTypeChooseWindow::onTypeClicked(int id)
 void AdvanceTypeChooseWindow::retranslateUi()
 {
     for (int id = 0; id < TypeCount; ++id) {
+        const AdvancedKeyTypeUi *ui = AdvancedKeyTypeUis::of(typeAt(id));
         if (auto *item = qobject_cast<AdvanceTypeItemWgt *>(btnGroup->button(id)))
-            item->setTexts(translated(kEntries[size_t(id)].title),
-                           translated(kEntries[size_t(id)].description));
+            item->setTexts(translated(ui->chooserTitle), translated(ui->chooserDescription));
     }
     fitItems();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AdvancedKeyTypeUi.h"
 #include "BindInfo.h"
 #include "KeyInfo.h"
 #include "SignalObject.h"
@@ -18,7 +19,7 @@ class AdvanceTypeChooseWindow : public QDialog
     Q_OBJECT
 
 public:
-    static constexpr int TypeCount = 7;
+    static constexpr int TypeCount = int(AdvancedKeyTypeUis::kChooserOrder.size());
 
     explicit AdvanceTypeChooseWindow(QWidget *parent = nullptr, SignalObject *hub = SignalObject::instance());
 

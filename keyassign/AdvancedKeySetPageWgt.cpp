@@ -1,22 +1,17 @@
 #include "AdvancedKeySetPageWgt.h"
 
+#include "AdvancedKeyTypeUi.h"
+#include "AdvancedKeyTypes.h"
 #include "BindItemWgt.h"
-#include "DKSSetWindow.h"
-#include "ENDSetWindow.h"
+#include "BindingRecords.h"
 #include "GlobalState.h"
 #include "KeyAssignLog.h"
 #include "KeyTestWgt.h"
 #include "KeyType.h"
 #include "KeyboardAction.h"
-#include "MPTSetWindow.h"
-#include "MTSetWindow.h"
-#include "MacroSetWindow.h"
 #include "ProfileManager.h"
-#include "RSSetWindow.h"
-#include "SOCDSetWindow.h"
 #include "SignalObject.h"
 #include "SwitchKeySetWindow.h"
-#include "TGLSetWindow.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -32,29 +27,17 @@ namespace {
 // Where a set window opens, from the page's top-left corner.
 const QPoint kSetWindowOffset(-10, -360);
 
-bool isPair(int type) { return type == BindSOCD || type == BindRS; }
-
-bool isKnownType(int type)
+bool isPair(int type)
 {
-    switch (type) {
-    case BindDKS:
-    case BindMPT:
-    case BindMT:
-    case BindTGL:
-    case BindEND:
-    case BindMACRO:
-    case BindSOCD:
-    case BindRS: return true;
-    default: return false;
-    }
+    const AdvancedKeyType *t = AdvancedKeyTypes::of(type);
+    return t && t->isPair;
 }
+
+bool isKnownType(int type) { return AdvancedKeyTypeUis::of(type) != nullptr; }
 
 // The key a SOCD or RS row's record stands for, and its partner.
-int pairKey(const KeyInfo &info) { return info.bindType == BindRS ? info.rsInfo.key : info.socdInfo.key; }
-int pairPartner(const KeyInfo &info)
-{
-    return info.bindType == BindRS ? info.rsInfo.switchType : info.socdInfo.switchType;
-}
+int pairKey(const KeyInfo &info) { return BindingRecords::pairKeyOf(info); }
+int pairPartner(const KeyInfo &info) { return BindingRecords::partnerOf(info); }
 
 // `base` as the key's `type` pair with `partner`; the row and the keyboard
 // view know a key by firstType and show keyType.
@@ -63,26 +46,8 @@ KeyInfo pairInfo(const KeyInfo &base, int type, int key, int partner)
     KeyInfo info = base;
     info.firstType = key;
     info.keyType = key;
-    info.bindType = type;
-    if (type == BindRS)
-        info.rsInfo = {key, partner};
-    else
-        info.socdInfo = {key, partner};
+    BindingRecords::setPair(info, type, key, partner);
     return info;
-}
-
-// The window's record into `field` and `record`; false when the window is
-// of another class.
-template<typename Window, typename Record>
-bool readWindow(AdvanceKeySetWindow *window, Record (Window::*getter)() const, Record &field,
-                QVariant &record)
-{
-    auto *typed = qobject_cast<Window *>(window);
-    if (!typed)
-        return false;
-    field = (typed->*getter)();
-    record = QVariant::fromValue(field);
-    return true;
 }
 
 } // namespace
@@ -469,17 +434,7 @@ AdvanceKeySetWindow *AdvancedKeySetPageWgt::createSetWindow(const KeyInfo &key, 
         setWindow->deleteLater();
         setWindow = nullptr;
     }
-    AdvanceKeySetWindow *window = nullptr;
-    switch (type) {
-    case BindDKS: window = new DKSSetWindow(this, m_worker); break;
-    case BindMPT: window = new MPTSetWindow(this); break;
-    case BindMT: window = new MTSetWindow(this); break;
-    case BindTGL: window = new TGLSetWindow(this); break;
-    case BindEND: window = new ENDSetWindow(this); break;
-    case BindMACRO: window = new MacroSetWindow(this); break;
-    case BindSOCD: window = new SOCDSetWindow(this); break;
-    default: window = new RSSetWindow(this); break;
-    }
+    AdvanceKeySetWindow *window = AdvancedKeyTypeUis::of(type)->createWindow(this, m_worker);
     window->setKeyInfo(key);
     if (isPair(type)) {
         // OK names the partner that is already bound, like the window's own
@@ -504,44 +459,14 @@ void AdvancedKeySetPageWgt::placeSetWindow()
 
 bool AdvancedKeySetPageWgt::takeRecord(int type, KeyInfo &info, QVariant &record) const
 {
-    AdvanceKeySetWindow *window = setWindow.data();
-    bool ok = false;
-    switch (type) {
-    case BindDKS: ok = readWindow(window, &DKSSetWindow::getDKSInfo, info.dksInfo, record); break;
-    case BindMPT: ok = readWindow(window, &MPTSetWindow::getMPTInfo, info.mptInfo, record); break;
-    case BindMT: ok = readWindow(window, &MTSetWindow::getMTInfo, info.mtInfo, record); break;
-    case BindTGL: ok = readWindow(window, &TGLSetWindow::getTGLInfo, info.tglInfo, record); break;
-    case BindEND: ok = readWindow(window, &ENDSetWindow::getENDInfo, info.endInfo, record); break;
-    case BindMACRO: ok = readWindow(window, &MacroSetWindow::getMACROInfo, info.macroInfo, record); break;
-    case BindSOCD: ok = readWindow(window, &SOCDSetWindow::getSOCDInfo, info.socdInfo, record); break;
-    case BindRS: ok = readWindow(window, &RSSetWindow::getRSInfo, info.rsInfo, record); break;
-    default: break;
-    }
-    if (ok)
-        info.bindType = type;
-    return ok;
+    const AdvancedKeyTypeUi *ui = AdvancedKeyTypeUis::of(type);
+    if (!ui)
+        return false;
+    record = ui->readWindow(setWindow.data());
+    return BindingRecords::setRecord(info, record);
 }
 
-void AdvancedKeySetPageWgt::sendRecord(const QVariant &record)
-{
-    const int type = record.userType();
-    if (type == qMetaTypeId<DKSInfo>())
-        m_device->setBoardDKS(record.value<DKSInfo>());
-    else if (type == qMetaTypeId<MPTInfo>())
-        m_device->setBoardMPT(record.value<MPTInfo>());
-    else if (type == qMetaTypeId<MTInfo>())
-        m_device->setBoardMT(record.value<MTInfo>());
-    else if (type == qMetaTypeId<TGLInfo>())
-        m_device->setBoardTGL(record.value<TGLInfo>());
-    else if (type == qMetaTypeId<ENDInfo>())
-        m_device->setBoardEND(record.value<ENDInfo>());
-    else if (type == qMetaTypeId<MACROInfo>())
-        m_device->setBoardMacro(record.value<MACROInfo>());
-    else if (type == qMetaTypeId<SOCDInfo>())
-        m_device->setBoardSOCD(record.value<SOCDInfo>());
-    else if (type == qMetaTypeId<RSInfo>())
-        m_device->setBoardRS(record.value<RSInfo>());
-}
+void AdvancedKeySetPageWgt::sendRecord(const QVariant &record) { BindingRecords::send(*m_device, record); }
 
 void AdvancedKeySetPageWgt::commitNewBind(int type, const KeyInfo &key)
 {

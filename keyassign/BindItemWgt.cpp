@@ -1,5 +1,7 @@
 #include "BindItemWgt.h"
 
+#include "AdvancedKeyTypeUi.h"
+#include "AdvancedKeyTypes.h"
 #include "GlobalState.h"
 #include "KeyType.h"
 
@@ -19,42 +21,6 @@ constexpr int kBadgeWidth = 50;
 constexpr int kLabelWidth = 50;
 constexpr int kMacroBadgeWidth = kBadgeWidth + 20;
 constexpr int kMacroLabelWidth = kLabelWidth + 35;
-
-// Badge text (also the end of the badge's object name) and how many bound
-// key labels a binding type uses.
-struct Badge {
-    QString name;
-    int labels;
-};
-
-bool badgeOf(int bindType, Badge &badge)
-{
-    switch (bindType) {
-    case BindDKS: badge = {QStringLiteral("DKS"), 4}; return true;
-    case BindMPT: badge = {QStringLiteral("MPT"), 3}; return true;
-    case BindMT: badge = {QStringLiteral("MT"), 2}; return true;
-    case BindTGL: badge = {QStringLiteral("TGL"), 1}; return true;
-    case BindEND: badge = {QStringLiteral("END"), 1}; return true;
-    case BindMACRO: badge = {QStringLiteral("MACRO"), 1}; return true;
-    case BindSOCD: badge = {QStringLiteral("SOCD"), 1}; return true;
-    case BindRS: badge = {QStringLiteral("RS"), 1}; return true;
-    default: return false;
-    }
-}
-
-QList<int> boundKeysOf(const KeyInfo &info)
-{
-    switch (info.bindType) {
-    case BindDKS: return info.dksInfo.bindKey;
-    case BindMPT: return info.mptInfo.bindKey;
-    case BindMT: return {info.mtInfo.pressType, info.mtInfo.clickType};
-    case BindTGL: return {info.tglInfo.switchType};
-    case BindEND: return {info.endInfo.switchType};
-    case BindSOCD: return {info.socdInfo.switchType};
-    case BindRS: return {info.rsInfo.switchType};
-    default: return {};
-    }
-}
 
 } // namespace
 
@@ -115,22 +81,25 @@ void BindItemWgt::setKeyInfo(const KeyInfo &info)
     const QString name = getKeyName(info.keyType);
     keyLabel->setText(name);
     keyLabel->setFixedWidth(QFontMetrics(createYaheiFont(18)).horizontalAdvance(name) + 15);
-    showBindKeys(boundKeysOf(info));
+    const AdvancedKeyTypeUi *ui = AdvancedKeyTypeUis::of(info.bindType);
+    showBindKeys(ui ? ui->boundKeys(info) : QList<int>());
 }
 
 void BindItemWgt::showBindKeys(const QList<int> &keys)
 {
     m_bindKeys = keys.mid(0, kBindKeyLabels);
-    Badge badge;
-    if (!badgeOf(m_keyInfo.bindType, badge))
+    const AdvancedKeyType *type = AdvancedKeyTypes::of(m_keyInfo.bindType);
+    const AdvancedKeyTypeUi *ui = AdvancedKeyTypeUis::of(m_keyInfo.bindType);
+    if (!type || !ui)
         return;
-    typeLabel->setText(badge.name);
-    typeLabel->setObjectName(QStringLiteral("BindItemTypeLabel") + badge.name);
+    const QString badge = QLatin1String(type->name);
+    typeLabel->setText(badge);
+    typeLabel->setObjectName(QStringLiteral("BindItemTypeLabel") + badge);
     // The object name picks the badge's style sheet rule.
     typeLabel->style()->unpolish(typeLabel);
     typeLabel->style()->polish(typeLabel);
 
-    if (m_keyInfo.bindType == BindMACRO) {
+    if (ui->showsMacroName) {
         typeLabel->setFixedWidth(kMacroBadgeWidth);
         QLabel *label = bindKeyLabels.first();
         label->setFixedWidth(kMacroLabelWidth);
@@ -138,11 +107,12 @@ void BindItemWgt::showBindKeys(const QList<int> &keys)
         label->show();
         return;
     }
-    for (int i = 0; i < badge.labels; ++i) {
+    const int frames = qMin(ui->keyFrames, int(kBindKeyLabels));
+    for (int i = 0; i < frames; ++i) {
         bindKeyLabels[i]->clear();
         bindKeyLabels[i]->show();
     }
-    for (int i = 0; i < m_bindKeys.size() && i < badge.labels; ++i) {
+    for (int i = 0; i < m_bindKeys.size() && i < frames; ++i) {
         if (m_bindKeys[i] != KeyNone) // an empty slot stays an empty frame
             bindKeyLabels[i]->setText(getKeyName(m_bindKeys[i]));
     }

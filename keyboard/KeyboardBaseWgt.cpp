@@ -2,11 +2,14 @@
 
 #include "AdvanceTypeChooseWindow.h"
 #include "GlobalState.h"
-#include "KB2KeyTables.h"
+#include "KeyCells.h"
 #include "KeyConfigPages.h"
+#include "KeyStateTable.h"
 #include "KeyTouchWrites.h"
 #include "KeyboardBtn.h"
 #include "KeyboardLog.h"
+#include "KeyboardState.h"
+#include "ProfileApplier.h"
 #include "TravelUnits.h"
 
 #include <QButtonGroup>
@@ -15,6 +18,7 @@
 #include <QMessageBox>
 #include <QSpacerItem>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -24,22 +28,7 @@ constexpr int kA = 51;
 constexpr int kS = 52;
 constexpr int kD = 53;
 
-// Key values as the keyboard reports them in its layout: the device table,
-// but for three shortcut keys. One table for every view.
-const QMap<int, quint16> &viewKeyValues()
-{
-    static const QMap<int, quint16> table = [] {
-        QMap<int, quint16> values = kb2DefaultKeyValueMap();
-        values.insert(157, 0x1152);
-        values.insert(158, 0x182C);
-        values.insert(160, 0x1A21);
-        return values;
-    }();
-    return table;
-}
-
-// The standard keypad block: KeyType, cell, span and size in key units, in
-// build order.
+// The standard keypad block: KeyType, cell, span and size in key units.
 struct KeypadKey {
     int keyType;
     int row;
@@ -78,7 +67,7 @@ const QString kKnobStyle =
 KeyboardBaseWgt::KeyboardBaseWgt(QWidget *parent, const KeyboardViewLinks &links)
     : QFrame(parent)
     , m_links(links)
-    , m_defaultKeyValues(viewKeyValues())
+    , m_state(links.state)
 {
     m_keyGroup = new QButtonGroup(this);
     m_typeChooser = new AdvanceTypeChooseWindow(this, m_links.hub);
@@ -103,32 +92,81 @@ void KeyboardBaseWgt::joinGroup(KeyboardBtn *button, int keyType)
     m_keyGroup->addButton(button, id);
     m_keys.append(button);
     button->setSignalHub(m_links.hub);
-    button->setKeyInfo(KeyInfo(keyType));
-    // A read-back can give keys new identities; lookups must follow.
-    connect(button, &KeyboardBtn::keyIdentityChanged, this, &KeyboardBaseWgt::initKeyHash);
+    if (m_state) {
+        KeyStateTable &table = m_state->table();
+        if (id >= table.keyCount())
+            table.addKey(keyType, button->getRow(), button->getCol());
+        else if (table.matrixRow(id) != button->getRow() || table.matrixColumn(id) != button->getCol())
+            qCWarning(lcKeyboard) << "key" << id << "of the view sits elsewhere in the model's table";
+        button->attachTo(&table, m_layerType, id);
+    } else {
+        button->setKeyInfo(KeyInfo(keyType));
+    }
     if (m_connected)
         connectKey(button);
 }
 
-void KeyboardBaseWgt::initKeyHash()
+KeyboardBtn *KeyboardBaseWgt::keyButton(int firstType) const
 {
-    m_keyHash.clear();
-    for (KeyboardBtn *key : qAsConst(m_keys))
-        m_keyHash.insert(key->firstType(), key);
+    return m_state ? m_keys.value(m_state->table().indexOf(m_layerType, firstType)) : nullptr;
+}
+
+KeyboardState *KeyboardBaseWgt::keyboardState() const { return m_state.data(); }
+
+quint16 KeyboardBaseWgt::keyValueOf(int keyType) { return KeyCells::keyValueOf(keyType); }
+
+// --- The table ---------------------------------------------------------------
+
+void KeyboardBaseWgt::followTable()
+{
+    const KeyStateTable *table = &m_state->table();
+    connect(table, &KeyStateTable::keyChanged, this, &KeyboardBaseWgt::showKey);
+    connect(table, &KeyStateTable::figuresChanged, this, &KeyboardBaseWgt::showFigures);
+    connect(&m_state->applier(), &ProfileApplier::bindingsRefused, this,
+            &KeyboardBaseWgt::tellRefusedBindings);
+}
+
+void KeyboardBaseWgt::showKey(int layer, int index)
+{
+    if (layer == m_layerType && index < m_keys.size())
+        m_keys.at(index)->showKeyInfo(m_state->table().key(layer, index));
+}
+
+void KeyboardBaseWgt::showFigures(int layer, int index)
+{
+    if (layer != m_layerType || index >= m_keys.size())
+        return;
+    const KeyStateTable::Figures &f = m_state->table().figures(layer, index);
+    m_keys.at(index)->showAdjustingData(f.depth, f.reading);
+}
+
+void KeyboardBaseWgt::tellRefusedBindings(const QString &message)
+{
+    // The view on screen tells; the model's other views stay quiet.
+    if (!isVisible())
+        return;
+    auto *box =
+        new QMessageBox(QMessageBox::Warning, QStringLiteral("error"), message, QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("profileBindingsRefused"));
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // Not waited for: the profile goes on being applied.
+    box->open();
 }
 
 // --- Connections ------------------------------------------------------------
 
 void KeyboardBaseWgt::initConnect()
 {
+    if (m_ownState)
+        m_ownState->setConnected(true);
     if (m_connected)
         return;
     m_connected = true;
     SignalObject *hub = m_links.hub;
-    KeyboardAction *worker = m_links.worker;
-    ProfileManager *profiles = m_links.profiles;
     using V = KeyboardBaseWgt;
-    // The connection plan, in order.
+    // The connection plan, in order; what the keyboard reports and the
+    // profiles go to the model's state.
     m_connections
         << connect(hub, &SignalObject::sigKeyOptional, this, &V::setKeyOptional)
         << connect(hub, &SignalObject::sigModifyChoosedKeyTouch, this, &V::onModifyChoosedKeyTouch)
@@ -149,28 +187,9 @@ void KeyboardBaseWgt::initConnect()
         << connect(hub, &SignalObject::sigResetCustomKeyType, this, &V::onResetCustomKeyType);
     for (KeyboardBtn *key : qAsConst(m_keys))
         connectKey(key);
-    m_connections
-        << connect(hub, &SignalObject::sigBindFinished, this, &V::onBindFinished)
-        << connect(hub, &SignalObject::sigDeleteKeyBind, this, &V::onDeleteKeyBind, Qt::DirectConnection)
-        << connect(worker, &KeyboardAction::sigKB2LayoutDB, this, &V::onKB2LayoutDB)
-        << connect(worker, &KeyboardAction::sigKB2LayoutDis, this, &V::onKB2LayoutDis)
-        << connect(worker, &KeyboardAction::sigKB2LayoutKey, this, &V::onKB2LayoutKey)
-        << connect(worker, &KeyboardAction::sigKB2AdvancedKey, this, &V::onKB2AdvancedKey)
-        << connect(worker, &KeyboardAction::sigUpdateAdjustingData, this, &V::onUpdateAdjustingData)
-        << connect(worker, &KeyboardAction::sigUpdateMMData, this, &V::onUpdateMMData)
-        << connect(profiles, &ProfileManager::sigUIProfileLayoutKey, this, &V::onUIProfileLayoutKey)
-        << connect(profiles, &ProfileManager::sigUIProfileLayoutDB, this, &V::onUIProfileLayoutDB)
-        << connect(profiles, &ProfileManager::sigUIProfileAdvancedKey, this, &V::onUIProfileAdvancedKey)
-        << connect(profiles, &ProfileManager::sigUIProfileClearAdvancedKey, this,
-                   &V::onUIProfileClearAdvancedKey)
-        << connect(profiles, &ProfileManager::sigUIProfileKeyColorClear, this, &V::onUIProfileKeyColorClear)
-        << connect(hub, &SignalObject::sigKeyBoardUpdate, this, &V::onKeyBoardUpdate)
-        << connect(hub, &SignalObject::sigShowFnKeyColor, this, &V::onShowFnKeyColor)
-        << connect(hub, &SignalObject::sigShowKRGBColor, this, &V::onShowKRGBColor)
-        << connect(hub, &SignalObject::sigChangeRGB, this, &V::onChangeRGB)
-        << connect(m_keyGroup, &QButtonGroup::idClicked, this, &V::onKeyBtnClicked)
-        << connect(worker, &KeyboardAction::sigKB2OriginalKeyValueMap, this, &V::onKB2OriginalKeyValueMap)
-        << connect(worker, &KeyboardAction::sigKB2UpdateKRGBInfo, this, &V::onKB2UpdateKRGBInfo);
+    m_connections << connect(hub, &SignalObject::sigKeyBoardUpdate, this, [this] { update(); })
+                  << connect(hub, &SignalObject::sigShowFnKeyColor, this, &V::onShowFnKeyColor)
+                  << connect(m_keyGroup, &QButtonGroup::idClicked, this, &V::onKeyBtnClicked);
 }
 
 // A key's drops are sent by its view; keys built while the view is
@@ -186,6 +205,8 @@ void KeyboardBaseWgt::setConnect(bool connected)
         initConnect();
         return;
     }
+    if (m_ownState)
+        m_ownState->setConnected(false);
     for (const QMetaObject::Connection &c : qAsConst(m_connections))
         disconnect(c);
     m_connections.clear();
@@ -194,7 +215,14 @@ void KeyboardBaseWgt::setConnect(bool connected)
 
 bool KeyboardBaseWgt::isCurrentLayerView() const { return m_layerType == g_currentLayer; }
 
-void KeyboardBaseWgt::setLayerType(int layer) { m_layerType = layer; }
+void KeyboardBaseWgt::setLayerType(int layer)
+{
+    m_layerType = layer;
+    if (!m_state)
+        return;
+    for (int i = 0; i < m_keys.size(); ++i)
+        m_keys.at(i)->attachTo(&m_state->table(), layer, i);
+}
 
 void KeyboardBaseWgt::setKeyboardModel(int model)
 {
@@ -307,12 +335,17 @@ void KeyboardBaseWgt::onAdvancedKeyClick(KeyboardBtn *key)
 
 void KeyboardBaseWgt::buildLayout(const KeyboardLayoutSpec &spec)
 {
+    if (!m_state) {
+        m_ownState = new KeyboardState(spec, m_links, this);
+        m_state = m_ownState;
+        m_ownState->setConnected(m_connected);
+    }
+    followTable();
     for (const KeyRowSpec &row : spec.rows)
         m_rowLayouts.append(buildRow(row));
     if (spec.hasKeypad)
         buildKeypad(spec.keypad);
     arrange(spec);
-    initKeyHash();
 }
 
 KeyboardBtn *KeyboardBaseWgt::newKey(int keyType, int row, int column, double width, double height)
@@ -356,7 +389,9 @@ QHBoxLayout *KeyboardBaseWgt::buildRow(const KeyRowSpec &row)
 void KeyboardBaseWgt::buildKeypad(const KeypadSpec &keypad)
 {
     m_gridLayout = new QGridLayout;
-    for (const KeypadKey &k : kKeypad) {
+    for (int type : KeypadSpec::buildOrder()) {
+        const KeypadKey &k = *std::find_if(kKeypad.cbegin(), kKeypad.cend(),
+                                           [type](const KeypadKey &key) { return key.keyType == type; });
         const QPoint pos = keypad.matrixPositions.value(k.keyType);
         const bool single = keypad.zeroKeySingle && k.keyType == kNumZero;
         KeyboardBtn *key =

@@ -1,7 +1,11 @@
 #include "KeyboardBtn.h"
 
+#include "AdvancedKeyTypes.h"
+#include "BindingRecords.h"
 #include "GlobalState.h"
 #include "KeyConfigPages.h"
+#include "KeyRecord.h"
+#include "KeyStateTable.h"
 #include "KeyType.h"
 #include "KeyboardLog.h"
 #include "TravelUnits.h"
@@ -26,17 +30,11 @@ struct Badge {
 // Badge of a binding type; none for BindNone and the unused 6.
 bool badgeOf(int bindType, Badge &badge)
 {
-    switch (bindType) {
-    case BindDKS: badge = {"DKS", QColor(28, 136, 27)}; return true;
-    case BindMPT: badge = {"MPT", QColor(0, 122, 204)}; return true;
-    case BindMT: badge = {"MT", QColor(247, 104, 50)}; return true;
-    case BindTGL: badge = {"TGL", QColor(170, 115, 237)}; return true;
-    case BindEND: badge = {"END", QColor(25, 25, 25)}; return true;
-    case BindMACRO: badge = {"MR", QColor(226, 161, 2)}; return true;
-    case BindSOCD: badge = {"SOCD", QColor(122, 193, 255)}; return true;
-    case BindRS: badge = {"RS", QColor(150, 214, 147)}; return true;
-    default: return false;
-    }
+    const AdvancedKeyType *type = AdvancedKeyTypes::of(bindType);
+    if (!type)
+        return false;
+    badge = {type->keyBadge, type->badgeColour()};
+    return true;
 }
 
 // An icon shared by every key, at twice its size so it stays sharp on 200 %
@@ -70,15 +68,44 @@ KeyboardBtn::~KeyboardBtn() = default;
 
 void KeyboardBtn::setSignalHub(SignalObject *hub) { m_hub = hub; }
 
-void KeyboardBtn::setKeyInfo(const KeyInfo &info)
+void KeyboardBtn::attachTo(KeyStateTable *table, int layer, int index)
 {
-    const bool newIdentity = info.firstType != m_keyInfo.firstType;
+    m_table = table;
+    m_layer = layer;
+    m_index = index;
+    if (m_table) {
+        showKeyInfo(m_table->key(layer, index));
+        m_text = m_keyInfo.keyName;
+    }
+}
+
+template<typename Edit>
+void KeyboardBtn::editRecord(Edit change)
+{
+    if (m_table) {
+        // Comes back through showKeyInfo.
+        m_table->edit(m_layer, m_index, change);
+        return;
+    }
+    KeyInfo record = m_keyInfo;
+    change(record);
+    showKeyInfo(record);
+}
+
+void KeyboardBtn::showKeyInfo(const KeyInfo &info)
+{
+    if (info.keyName != m_keyInfo.keyName)
+        m_text = info.keyName;
     m_keyInfo = info;
-    m_text = info.keyName;
     m_bgColor = info.keyColor;
     update();
-    if (newIdentity)
-        emit keyIdentityChanged();
+}
+
+void KeyboardBtn::setKeyInfo(const KeyInfo &info)
+{
+    editRecord([&info](KeyInfo &k) { k = info; });
+    m_text = info.keyName;
+    update();
 }
 
 KeyInfo KeyboardBtn::getKeyInfo() const
@@ -94,8 +121,7 @@ void KeyboardBtn::setBgColor(const QColor &color)
     // only a key whose look changes is painted again.
     if (color == m_bgColor)
         return;
-    m_bgColor = color;
-    update();
+    editRecord([&color](KeyInfo &k) { k.keyColor = color; });
 }
 
 void KeyboardBtn::setKeyText(const QString &text)
@@ -117,8 +143,7 @@ void KeyboardBtn::setMatrixPos(int row, int col)
 
 void KeyboardBtn::resetKeyType()
 {
-    m_keyInfo.keyType = m_keyInfo.firstType;
-    m_keyInfo.keyName = getKeyName(m_keyInfo.keyType);
+    editRecord(&KeyRecord::resetAssignment);
     m_text = m_keyInfo.keyName;
     update();
 }
@@ -131,19 +156,13 @@ void KeyboardBtn::resetKeyText()
 
 void KeyboardBtn::updateLayoutKeyType(int keyType)
 {
-    m_keyInfo.keyType = keyType;
+    editRecord([keyType](KeyInfo &k) { KeyRecord::assign(k, keyType); });
     qCDebug(lcKeyboardKeys) << "updateLayoutKeyType:" << keyType << m_keyInfo.keyType;
-    m_keyInfo.keyName = getKeyName(m_keyInfo.keyType);
     m_text = m_keyInfo.keyName;
     update();
 }
 
-bool KeyboardBtn::layerMayHold(int layer, int keyType)
-{
-    if (layer < 1 || layer > 3)
-        return true;
-    return keyType < KeyFn1 || keyType >= KeyFn1 + layer;
-}
+bool KeyboardBtn::layerMayHold(int layer, int keyType) { return KeyRecord::layerMayHold(layer, keyType); }
 
 bool KeyboardBtn::assignKeyType(int keyType, int layer)
 {
@@ -158,42 +177,38 @@ bool KeyboardBtn::assignKeyType(int keyType, int layer)
 
 void KeyboardBtn::setKeyTouchDis(double mm)
 {
-    m_keyInfo.keyTouchDis = mm;
-    // Compared in whole micrometres, as the keyboard counts: single-precision
-    // noise in a value is no travel of the key's own.
-    m_keyInfo.isTouchDisSet = mmToUm(mm) != mmToUm(getGlobalTouchDis());
-    update();
+    editRecord([mm](KeyInfo &k) { KeyRecord::setTouchDis(k, mm); });
 }
 
-void KeyboardBtn::resetKeyTouchDis()
-{
-    m_keyInfo.keyTouchDis = getGlobalTouchDis();
-    m_keyInfo.isTouchDisSet = false;
-    m_keyInfo.isQuickTouch = false;
-    update();
-}
+void KeyboardBtn::resetKeyTouchDis() { editRecord(&KeyRecord::resetTouchDis); }
 
 void KeyboardBtn::markOwnTouchDis(double mm)
 {
-    m_keyInfo.keyTouchDis = mm;
-    m_keyInfo.isTouchDisSet = true;
-    update();
+    editRecord([mm](KeyInfo &k) { KeyRecord::markOwnTouchDis(k, mm); });
 }
 
 void KeyboardBtn::setQuickTouch(bool on)
 {
-    m_keyInfo.isQuickTouch = on;
-    update();
+    editRecord([on](KeyInfo &k) { k.isQuickTouch = on; });
 }
 
 void KeyboardBtn::setQuickTouchDis(double press, double release)
 {
-    m_keyInfo.quickTouchPressDis = press;
-    m_keyInfo.quickTouchUpDis = release;
-    update();
+    editRecord([press, release](KeyInfo &k) {
+        k.quickTouchPressDis = press;
+        k.quickTouchUpDis = release;
+    });
 }
 
 void KeyboardBtn::setAdjustingData(ushort depth, ushort reading)
+{
+    if (m_table)
+        m_table->setFigures(m_layer, m_index, depth, reading);
+    else
+        showAdjustingData(depth, reading);
+}
+
+void KeyboardBtn::showAdjustingData(ushort depth, ushort reading)
 {
     if (m_paintedAdjusting && depth == m_adjustTravel && reading == m_adjustValue)
         return;
@@ -208,40 +223,11 @@ void KeyboardBtn::setHighlight(bool on)
     update();
 }
 
-void KeyboardBtn::clearBindInfo()
-{
-    KeyInfo &k = m_keyInfo;
-    switch (k.bindType) {
-    case BindDKS: k.dksInfo = DKSInfo(); break;
-    case BindMPT: k.mptInfo = MPTInfo(); break;
-    case BindMT: k.mtInfo = MTInfo(); break;
-    case BindTGL: k.tglInfo = TGLInfo(); break;
-    case BindEND: k.endInfo = ENDInfo(); break;
-    case BindSOCD: k.socdInfo = SOCDInfo(); break;
-    case BindRS: k.rsInfo = RSInfo(); break;
-    case BindMACRO: k.macroInfo = MACROInfo(); break;
-    default: break;
-    }
-    k.bindType = BindNone;
-    update();
-}
+void KeyboardBtn::clearBindInfo() { editRecord(&BindingRecords::clearBinding); }
 
 void KeyboardBtn::setBindInfo(const KeyInfo &from)
 {
-    KeyInfo &k = m_keyInfo;
-    switch (from.bindType) {
-    case BindDKS: k.dksInfo = from.dksInfo; break;
-    case BindMPT: k.mptInfo = from.mptInfo; break;
-    case BindMT: k.mtInfo = from.mtInfo; break;
-    case BindTGL: k.tglInfo = from.tglInfo; break;
-    case BindEND: k.endInfo = from.endInfo; break;
-    case BindSOCD: k.socdInfo = from.socdInfo; break;
-    case BindRS: k.rsInfo = from.rsInfo; break;
-    case BindMACRO: k.macroInfo = from.macroInfo; break;
-    default: break;
-    }
-    k.bindType = from.bindType;
-    update();
+    editRecord([&from](KeyInfo &k) { BindingRecords::takeBinding(k, from); });
 }
 
 void KeyboardBtn::setKeyOptional(bool optional)

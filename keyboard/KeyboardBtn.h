@@ -3,7 +3,10 @@
 #include "KeyInfo.h"
 #include "SignalObject.h"
 
+class KeyStateTable;
+
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <QToolButton>
 
@@ -12,6 +15,11 @@
 // takes key labels dragged from the key picker and, in selection mode, is
 // checked and unchecked by clicks. Pixmaps and fonts are shared by all keys;
 // the check mark is drawn, not a child widget, so a key costs one widget.
+//
+// A key of a keyboard view shows one record of its model's key-state table:
+// its setters change that record, and the key shows it once the table has
+// announced the change. A key on its own (the performance page's samples)
+// keeps its record itself.
 class KeyboardBtn : public QToolButton
 {
     Q_OBJECT
@@ -25,6 +33,12 @@ public:
 
     // The hub the key reports checks and remaps to; its view sets it.
     void setSignalHub(SignalObject *hub);
+    // The record of the table the key shows and changes from now on.
+    void attachTo(KeyStateTable *table, int layer, int index);
+    // What the table holds now: the label follows the record's label, a key
+    // waiting for a pick stays blank otherwise.
+    void showKeyInfo(const KeyInfo &info);
+    void showAdjustingData(ushort depth, ushort reading);
 
     void setKeyInfo(const KeyInfo &info);
     // A copy carrying the colour shown.
@@ -73,8 +87,8 @@ public:
     bool isKeyChecked() const;
     void setKeyChecked(bool checked);
 
-    // Whether a key of this Fn layer may be given this KeyType by the user:
-    // layer n cannot carry the keys that switch to layers 1..n.
+    // Whether a key of this Fn layer may be given this KeyType by the user
+    // (KeyRecord::layerMayHold).
     static bool layerMayHold(int layer, int keyType);
     // A remap asked for by the user (a drop, a pick): refused, with a log
     // line, where the layer may not hold the KeyType; else as
@@ -83,8 +97,6 @@ public:
 
 signals:
     void sigUpateLayoutNewKey(int firstType, int newType);
-    // The key's own KeyType changed, so lookups by it must be rebuilt.
-    void keyIdentityChanged();
 
 public slots:
     void onKeyClicked();
@@ -104,6 +116,9 @@ private:
     void paintCheckMark(QPainter &painter) const;
     void setMarkShown(bool shown);
     int quickTouchFlag() const { return m_keyInfo.isQuickTouch ? 1 : 0; }
+    // Changes the record: the table's, or the key's own.
+    template<typename Edit>
+    void editRecord(Edit change);
 
     KeyInfo m_keyInfo;
     QString m_text = QStringLiteral("F1");
@@ -121,4 +136,7 @@ private:
     bool m_highlight = false;
     bool m_markShown = false;
     SignalObject *m_hub = nullptr;
+    QPointer<KeyStateTable> m_table;
+    int m_layer = 0;
+    int m_index = -1;
 };

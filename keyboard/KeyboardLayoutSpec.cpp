@@ -60,3 +60,29 @@ KeyRowSpec &KeyRowSpec::at(const GridPlace &place)
     this->place = place;
     return *this;
 }
+
+const QVector<int> &KeypadSpec::buildOrder()
+{
+    static const QVector<int> order{87, 88, 89, 90, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100, 101, 102, 103};
+    return order;
+}
+
+QVector<KeySpot> keySpotsOf(const KeyboardLayoutSpec &spec)
+{
+    QVector<KeySpot> spots;
+    for (const KeyRowSpec &row : spec.rows) {
+        int column = row.startColumn;
+        for (const KeyRowItem &item : row.items) {
+            if (item.kind != KeyRowItem::Key)
+                continue;
+            spots.append({item.keyType, row.matrixRow, item.column >= 0 ? item.column : column++});
+        }
+    }
+    if (spec.hasKeypad) {
+        for (int type : KeypadSpec::buildOrder()) {
+            const QPoint at = spec.keypad.matrixPositions.value(type);
+            spots.append({type, at.y(), at.x()});
+        }
+    }
+    return spots;
+}

@@ -77,6 +77,8 @@ public:
 // 87..99, 100, 101, 102, 103; each has the cell of the standard block.
 struct KeypadSpec {
     static constexpr int KeyCount = 17;
+    // The keypad's KeyTypes in build order.
+    static const QVector<int> &buildOrder();
     // KeyType -> matrix position (x: column, y: row).
     QMap<int, QPoint> matrixPositions;
     int spacing = -1;           // -1: none of its own
@@ -101,3 +103,15 @@ struct KeyboardLayoutSpec {
     bool hasKeypad = false;
     KeypadSpec keypad;
 };
+
+// A key of a picture: its KeyType and its cell in the keyboard's switch
+// matrix.
+struct KeySpot {
+    int keyType = KeyNone;
+    int row = 0;
+    int column = 0;
+};
+
+// The keys of a picture in the order the view builds them: row by row, left
+// to right, then the keypad block.
+QVector<KeySpot> keySpotsOf(const KeyboardLayoutSpec &spec);

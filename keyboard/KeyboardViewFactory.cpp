@@ -24,7 +24,9 @@
 #include "Keyboard98Wgt.h"
 #include "Keyboard99AWgt.h"
 #include "Keyboard99Wgt.h"
+#include "KeyboardLayoutTables.h"
 #include "KeyboardLog.h"
+#include "KeyboardState.h"
 
 #include <utility>
 
@@ -66,8 +68,8 @@ KeyboardViewFactory::KeyboardViewFactory(const KeyboardViewLinks &links)
 
 KeyboardViewFactory::~KeyboardViewFactory()
 {
-    for (const auto &views : qAsConst(m_views)) {
-        for (const QPointer<KeyboardBaseWgt> &view : views) {
+    for (const Model &model : qAsConst(m_views)) {
+        for (const QPointer<KeyboardBaseWgt> &view : model.views) {
             if (view && !view->parent())
                 delete view.data();
         }
@@ -96,36 +98,48 @@ QList<KeyboardBaseWgt *> KeyboardViewFactory::views(int model)
     auto it = m_views.find(model);
     if (it == m_views.end()) {
         qCDebug(lcKeyboard) << "building the views of model" << model;
-        QList<QPointer<KeyboardBaseWgt>> built;
+        Model built;
+        built.state = std::make_shared<KeyboardState>(KeyboardLayoutTables::spec(model), m_links);
+        KeyboardViewLinks links = m_links;
+        links.state = built.state.get();
         for (int layer = 0; layer < LayerCount; ++layer) {
-            KeyboardBaseWgt *view = createView(model, nullptr, m_links);
+            KeyboardBaseWgt *view = createView(model, nullptr, links);
             view->setLayerType(layer);
             view->setKeyboardModel(model);
             view->setConnect(false);
-            built.append(view);
+            built.views.append(view);
         }
         it = m_views.insert(model, built);
     }
-    for (const QPointer<KeyboardBaseWgt> &view : qAsConst(*it))
+    for (const QPointer<KeyboardBaseWgt> &view : qAsConst(it->views))
         list.append(view.data());
     return list;
+}
+
+KeyboardState *KeyboardViewFactory::state(int model) const
+{
+    const auto it = m_views.constFind(model);
+    return it == m_views.cend() ? nullptr : it->state.get();
+}
+
+void KeyboardViewFactory::setModelConnected(int model, bool connected)
+{
+    for (KeyboardBaseWgt *view : views(model)) {
+        if (view)
+            view->setConnect(connected);
+    }
+    if (KeyboardState *s = state(model))
+        s->setConnected(connected);
 }
 
 QList<KeyboardBaseWgt *> KeyboardViewFactory::show(int model)
 {
     if (!hasLayout(model))
         return {};
-    if (model != m_shownModel && m_views.contains(m_shownModel)) {
-        for (KeyboardBaseWgt *view : views(m_shownModel)) {
-            if (view)
-                view->setConnect(false);
-        }
-    }
+    if (model != m_shownModel && m_views.contains(m_shownModel))
+        setModelConnected(m_shownModel, false);
     const QList<KeyboardBaseWgt *> shown = views(model);
-    for (KeyboardBaseWgt *view : shown) {
-        if (view)
-            view->setConnect(true);
-    }
+    setModelConnected(model, true);
     m_shownModel = model;
     return shown;
 }

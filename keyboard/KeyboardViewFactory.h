@@ -7,13 +7,18 @@
 #include <QPointer>
 #include <QVector>
 
+#include <memory>
+
 class KeyboardBaseWgt;
+class KeyboardState;
 class QWidget;
 
-// The keyboard views of every model: four per model, for Fn layers 0-3.
-// A model's views are built the first time they are asked for and kept; only
-// the views of the shown model are connected to the hub and the keyboard.
-// Views that no widget took as a child are deleted with the factory.
+// The keyboard views of every model: four per model, for Fn layers 0-3, over
+// one key state of the model. A model's state and views are built the first
+// time they are asked for and kept; only the state and views of the shown
+// model are connected to the hub, the keyboard and the profiles. Views that
+// no widget took as a child are deleted with the factory, which must outlive
+// the others.
 class KeyboardViewFactory
 {
 public:
@@ -34,6 +39,8 @@ public:
     // The model's views in layer order, built (disconnected) on first call;
     // empty for an id without a layout.
     QList<KeyboardBaseWgt *> views(int model);
+    // The model's key state; null until its views are built.
+    KeyboardState *state(int model) const;
     bool isBuilt(int model) const { return m_views.contains(model); }
 
     // Makes the model the shown one: the views of the model shown before are
@@ -44,7 +51,13 @@ public:
     int shownModel() const { return m_shownModel; }
 
 private:
+    struct Model {
+        std::shared_ptr<KeyboardState> state;
+        QList<QPointer<KeyboardBaseWgt>> views;
+    };
+    void setModelConnected(int model, bool connected);
+
     KeyboardViewLinks m_links;
-    QMap<int, QList<QPointer<KeyboardBaseWgt>>> m_views;
+    QMap<int, Model> m_views;
     int m_shownModel = -1;
 };

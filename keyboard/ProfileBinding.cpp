@@ -1,37 +1,11 @@
 #include "ProfileBinding.h"
 
+#include "AdvancedKeyEntry.h"
+#include "BindingRecords.h"
 #include "KeyboardLog.h"
 #include "MacroFile.h"
 
-#include <QStringList>
-
 namespace {
-
-QList<int> intList(const QVariant &value)
-{
-    QList<int> out;
-    for (const QVariant &v : value.toList())
-        out.append(v.toInt());
-    return out;
-}
-
-QList<double> doubleList(const QVariant &value)
-{
-    QList<double> out;
-    for (const QVariant &v : value.toList())
-        out.append(v.toDouble());
-    return out;
-}
-
-QStringList textList(const QVariant &value)
-{
-    QStringList out;
-    for (const QVariant &v : value.toList())
-        out.append(v.toString());
-    return out;
-}
-
-int field(const QVariantMap &member, const char *name) { return member.value(QLatin1String(name)).toInt(); }
 
 ProfileBinding::Problem problemOf(MacroFile::Status status)
 {
@@ -50,59 +24,28 @@ ProfileBinding ProfileBinding::read(const QVariantMap &member, KeyInfo &key)
 {
     ProfileBinding b;
     b.m_bindItem = member.value(QStringLiteral("bindItem")).toString();
-    const int id = key.firstType;
-    const QString &item = b.m_bindItem;
-    if (item == QLatin1String("TDKS")) {
-        DKSInfo r;
-        r.key = id;
-        r.bindKey = intList(member.value(QStringLiteral("bindKey")));
-        r.triggerValue = textList(member.value(QStringLiteral("triggerValue")));
-        r.touchDis = doubleList(member.value(QStringLiteral("touchDis")));
-        if (r.touchDis.isEmpty())
-            b.m_problem = Problem::NoTravel;
-        key.dksInfo = r;
-        b.m_type = BindDKS;
-    } else if (item == QLatin1String("MPT")) {
-        MPTInfo r;
-        r.key = id;
-        r.bindKey = intList(member.value(QStringLiteral("bindKey")));
-        r.triggerValue = intList(member.value(QStringLiteral("triggerValue")));
-        qCDebug(lcKeyboard) << "mptinfo666:" << r.triggerValue;
-        key.mptInfo = r;
-        b.m_type = BindMPT;
-    } else if (item == QLatin1String("MT")) {
-        key.mtInfo = {id, field(member, "pressType"), field(member, "clickType"), field(member, "delay")};
-        b.m_type = BindMT;
-    } else if (item == QLatin1String("TGL")) {
-        key.tglInfo = {id, field(member, "switchType"), field(member, "delay")};
-        b.m_type = BindTGL;
-    } else if (item == QLatin1String("END")) {
-        key.endInfo = {id, field(member, "switchType")};
-        b.m_type = BindEND;
-    } else if (item == QLatin1String("SOCD")) {
-        key.socdInfo = {id, field(member, "switchType")};
-        b.m_type = BindSOCD;
-        b.m_partner = key.socdInfo.switchType;
-    } else if (item == QLatin1String("RS")) {
-        key.rsInfo = {id, field(member, "switchType")};
-        b.m_type = BindRS;
-        b.m_partner = key.rsInfo.switchType;
-    } else if (item == QLatin1String("MACRO")) {
-        const QString name = member.value(QStringLiteral("macroName")).toString();
-        qCDebug(lcKeyboard) << "宏名称：" << name;
-        const MacroFile::ReadResult file = MacroFile::readByName(name);
-        b.m_problem = problemOf(file.status);
-        if (b.m_problem == Problem::None && file.steps.isEmpty())
-            b.m_problem = Problem::MacroEmpty;
-        // The key keeps its own macro number (extraValue).
-        key.macroInfo.key = id;
-        key.macroInfo.macroName = name;
-        key.macroInfo.macroKeys = file.steps;
-        b.m_type = BindMACRO;
-    } else {
+    QVariant record;
+    if (!AdvancedKeyEntry::toRecord(member, key.firstType, record)) {
         b.m_problem = Problem::UnknownType;
         return b;
     }
-    key.bindType = b.m_type;
+    if (record.userType() == qMetaTypeId<DKSInfo>() && record.value<DKSInfo>().touchDis.isEmpty())
+        b.m_problem = Problem::NoTravel;
+    if (record.userType() == qMetaTypeId<MACROInfo>()) {
+        // The steps come from the macro's own file; the key keeps its own
+        // macro number (extraValue).
+        auto macro = record.value<MACROInfo>();
+        qCDebug(lcKeyboard) << "宏名称：" << macro.macroName;
+        const MacroFile::ReadResult file = MacroFile::readByName(macro.macroName);
+        b.m_problem = problemOf(file.status);
+        if (b.m_problem == Problem::None && file.steps.isEmpty())
+            b.m_problem = Problem::MacroEmpty;
+        macro.extraValue = key.macroInfo.extraValue;
+        macro.macroKeys = file.steps;
+        record = QVariant::fromValue(macro);
+    }
+    BindingRecords::setRecord(key, record);
+    b.m_type = BindKeyType(key.bindType);
+    b.m_partner = BindingRecords::partnerOf(key);
     return b;
 }

@@ -1,12 +1,17 @@
 // The two live functions of the performance page: the key-depth test on the
-// travel sub-page and the switch calibration on its own sub-page. Both only
-// switch the worker's run mode; the samples come back through the keyboard
-// view, which reduces each one to the deepest key.
+// travel sub-page and the switch calibration on its own sub-page. Both
+// switch the worker's run mode, and the page takes the samples of the stream
+// it started straight from the worker: each is read against the keys of the
+// layer shown (KeyDepthReader), the calibration's figures go to the keys'
+// table for the keyboard view to draw, and the deepest key to the page's own
+// bar, movie and chart. The hub hears of each sample shown.
 
 #include "PerformancePageWgt.h"
 
 #include "GlobalState.h"
+#include "KeyDepthReader.h"
 #include "KeyboardAction.h"
+#include "KeyboardState.h"
 #include "PagesLog.h"
 #include "PressProgressBar.h"
 #include "ShadowFrame.h"
@@ -145,12 +150,18 @@ void PerformancePageWgt::initCalibrationChart()
 void PerformancePageWgt::connectKeyDepth()
 {
     connect(m_keyTestBtn, &QToolButton::clicked, this, &PerformancePageWgt::onKeyTestClicked);
-    connect(m_hub, &SignalObject::sigUpdateAdjustingPageMMData2, this, &PerformancePageWgt::showKeyDepth);
+    connect(m_worker, &KeyboardAction::sigUpdateMMData, this, &PerformancePageWgt::onKeyDepthSample);
     connect(m_hub, &SignalObject::sigStopKeyTest, this, &PerformancePageWgt::stopKeyTest);
     connect(m_adjustingBtn, &QToolButton::clicked, this, &PerformancePageWgt::onAdjustingClicked);
-    connect(m_hub, &SignalObject::sigUpdateAdjustingPageMMData, this,
-            &PerformancePageWgt::showCalibrationDepth);
+    connect(m_worker, &KeyboardAction::sigUpdateAdjustingData, this,
+            &PerformancePageWgt::onCalibrationSample);
     connect(m_hub, &SignalObject::sigStopAdjusting, this, &PerformancePageWgt::endCalibration);
+}
+
+KeyStateTable *PerformancePageWgt::shownKeys()
+{
+    KeyboardState *state = KeyboardState::shown();
+    return state ? &state->table() : nullptr;
 }
 
 // The buttons name what a click does next, also after a language change
@@ -197,11 +208,20 @@ void PerformancePageWgt::stopKeyTest()
 
 // A sample still on its way when the test stopped would fill the emptied
 // bar again: only samples of a running test are shown.
-void PerformancePageWgt::showKeyDepth(ushort um, bool reached)
+void PerformancePageWgt::onKeyDepthSample(const QList<QList<quint16>> &depths,
+                                          const QList<QList<quint8>> &states)
 {
     if (!m_isKeyTesting)
         return;
+    const KeyDepthReader::KeyDepth deepest =
+        KeyDepthReader::keyTest(shownKeys(), g_currentLayer, depths, states);
+    showKeyDepth(deepest.depth, deepest.reached);
+}
+
+void PerformancePageWgt::showKeyDepth(ushort um, bool reached)
+{
     m_pressProgressBar->setValue(umToMm(shownDepthUm(um)), reached);
+    emit m_hub->sigUpdateAdjustingPageMMData2(um, reached);
 }
 
 // --- Calibration ----------------------------------------------------------------------
@@ -230,13 +250,19 @@ void PerformancePageWgt::endCalibration()
     setAdjustingState(false);
 }
 
+void PerformancePageWgt::onCalibrationSample(const QList<QList<quint16>> &readings,
+                                             const QList<QList<quint16>> &depths)
+{
+    if (!m_isAdjusting)
+        return;
+    showCalibrationDepth(KeyDepthReader::calibration(shownKeys(), g_currentLayer, readings, depths));
+}
+
 // One movie frame and one chart point per sample, in tenths of a millimetre
 // counted in whole micrometres. The series is never cleared: a new
 // calibration carries on where the last one stopped.
 void PerformancePageWgt::showCalibrationDepth(ushort um)
 {
-    if (!m_isAdjusting)
-        return;
     qCDebug(lcPages) << "当前最大按下行程：" << umToMm(um);
     const int depthUm = shownDepthUm(um);
     m_adjustingMovie->jumpToFrame(depthUm / kUmPerFrame);
@@ -246,4 +272,5 @@ void PerformancePageWgt::showCalibrationDepth(ushort um)
         m_chartSeries->remove(0);
     m_chartAxisX->setRange(m_chartX - kChartPoints, m_chartX);
     m_chartView->update();
+    emit m_hub->sigUpdateAdjustingPageMMData(um);
 }

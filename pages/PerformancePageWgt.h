@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class KB2ActionData;
+class KeyStateTable;
 class KeyboardAction;
 class PressProgressBar;
 class ProfileManager;
@@ -35,8 +36,8 @@ class QValueAxis;
 // super-response mode, key-depth test and calibration, on three sub-pages.
 //
 // The key-depth test and the calibration switch the worker into its live
-// streams; the keyboard view reduces each sample to the deepest key and
-// hands it over through the hub. Only one of them runs at a time (each
+// streams; the page reads each sample against the keys of the keyboard
+// shown and shows the deepest key. Only one of them runs at a time (each
 // sub-page switch stops the other), and either is stopped when the page or
 // its sub-page is left.
 //
@@ -45,9 +46,9 @@ class QValueAxis;
 // back selects the same position and sends exactly its micrometres. Every
 // travel or distance the page hands on is limited to the keyboard's maximum.
 //
-// The page reaches the keyboard only through the device model's setters,
-// the keyboard view only through the hub and the profile only through the
-// profile manager. Everything runs on the GUI thread; the worker's reports
+// The page reaches the keyboard only through the device model's setters and
+// the worker's streams, the keyboard view only through the hub and the keys'
+// table, and the profile only through the profile manager. Everything runs on the GUI thread; the worker's reports
 // arrive queued.
 class PerformancePageWgt : public QWidget
 {
@@ -151,10 +152,14 @@ private:
     void connectKeyDepth();
     void retranslateKeyDepth();
     void onKeyTestClicked(bool checked);
+    void onKeyDepthSample(const QList<QList<quint16>> &depths, const QList<QList<quint8>> &states);
     void showKeyDepth(ushort um, bool reached);
     void onAdjustingClicked(bool checked);
     void endCalibration();
+    void onCalibrationSample(const QList<QList<quint16>> &readings, const QList<QList<quint16>> &depths);
     void showCalibrationDepth(ushort um);
+    // The keys of the keyboard shown; null before a model is shown.
+    static KeyStateTable *shownKeys();
 
     KeyboardAction *m_worker;
     KB2ActionData *m_device;

@@ -1,5 +1,7 @@
 #include "KB2ActionData.h"
 
+#include "AdvancedKeyTypes.h"
+
 #include "KB2KeyTables.h"
 #include "KB2Log.h"
 #include "KeyType.h"
@@ -16,18 +18,6 @@ constexpr uint8_t kFnLayerByte = 1;
 constexpr int kLayers = 4;
 // Fixed middle travel points of a DKS binding read back from the keyboard.
 constexpr double kDksMiddleTravelMm = 3.6;
-
-// Binding nibble of the key mode (binding type + 1).
-enum KeyModeNibble : uint8_t {
-    NibbleDKS = 1,
-    NibbleMPT = 2,
-    NibbleMT = 3,
-    NibbleTGL = 4,
-    NibbleEND = 5,
-    NibbleMACRO = 6,
-    NibbleSOCD = 8,
-    NibbleRS = 9
-};
 
 template<typename Map>
 void appendIfFilled(QList<QVariant> &out, const Map &map)
@@ -479,24 +469,27 @@ void KB2ActionData::addLayoutEntry(int keyId, int cell)
     const auto bound = [&](int j) { return l.bindKey[size_t(j)][c]; };
     const auto partner = [&]() { return partnerIdOfIndex(bound(0), keyId); };
 
-    switch (l.keyMode[c] & kKB2KeyModeBindMask) {
-    case NibbleDKS:
+    const AdvancedKeyType *type = AdvancedKeyTypes::ofKeyMode(l.keyMode[c] & kKB2KeyModeBindMask);
+    if (!type)
+        return;
+    switch (type->type) {
+    case BindDKS:
         m_dksMap.insert(keyId,
                         dksEntry(keyId, {bound(0), bound(1), bound(2), bound(3)},
                                  {l.dksAction[0][c], l.dksAction[1][c], l.dksAction[2][c], l.dksAction[3][c]},
                                  m_boardDB.planes[2][c]));
         break;
-    case NibbleMPT:
+    case BindMPT:
         m_mptMap.insert(keyId,
                         mptEntry(keyId, {bound(0), bound(1), bound(2)},
                                  {m_boardDB.planes[2][c], m_boardDB.planes[3][c], m_boardDB.planes[4][c]}));
         break;
-    case NibbleMT: m_mtMap.insert(keyId, mtEntry(keyId, bound(0), bound(1), l.holdTime[c])); break;
-    case NibbleTGL: m_tglMap.insert(keyId, tglEntry(keyId, bound(0), l.holdTime[c])); break;
-    case NibbleEND: m_endMap.insert(keyId, ENDInfo{keyId, partner()}); break;
-    case NibbleSOCD: m_socdMap.insert(keyId, SOCDInfo{keyId, partner()}); break;
-    case NibbleRS: m_rsMap.insert(keyId, RSInfo{keyId, partner()}); break;
-    case NibbleMACRO:
+    case BindMT: m_mtMap.insert(keyId, mtEntry(keyId, bound(0), bound(1), l.holdTime[c])); break;
+    case BindTGL: m_tglMap.insert(keyId, tglEntry(keyId, bound(0), l.holdTime[c])); break;
+    case BindEND: m_endMap.insert(keyId, ENDInfo{keyId, partner()}); break;
+    case BindSOCD: m_socdMap.insert(keyId, SOCDInfo{keyId, partner()}); break;
+    case BindRS: m_rsMap.insert(keyId, RSInfo{keyId, partner()}); break;
+    case BindMACRO:
         // The keyboard holds at most four macros.
         if (m_macroMap.size() < kMacroSlots) {
             MACROInfo info;
@@ -506,6 +499,6 @@ void KB2ActionData::addLayoutEntry(int keyId, int cell)
             m_macroMap.insert(keyId, info);
         }
         break;
-    default: break;
+    case BindNone: break;
     }
 }

@@ -4,6 +4,7 @@
 
 #include "KB2ActionData.h"
 
+#include "AdvancedKeyTypes.h"
 #include "KB2KeyTables.h"
 #include "KB2Log.h"
 #include "KeyType.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr uint8_t kMacroKeyMode = 6;
+constexpr uint8_t kMacroKeyMode = keyModeOf(BindMACRO);
 constexpr uint8_t kFnKeyIndex = 0xE8;
 constexpr uint8_t kFnKeyColourIndex = 1;
 constexpr int kColourUploadEnd = 254;

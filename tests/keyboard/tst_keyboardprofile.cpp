@@ -6,6 +6,7 @@
 
 #include "AdvancedKeySetPageWgt.h"
 #include "KB2KeyTables.h"
+#include "KeyReadBack.h"
 #include "KeyboardTestKit.h"
 #include "MacroFile.h"
 #include "ProfileFile.h"
@@ -652,7 +653,7 @@ void TestKeyboardProfile::readBackKeepsProfileMacroName()
         read.insert(key, m);
     }
 
-    t.views[0].onKB2AdvancedKey(QVariant::fromValue(read));
+    t.views.state.readBack().onKB2AdvancedKey(QVariant::fromValue(read));
 
     const QJsonObject advanced =
         t.f.profiles.currentProfile().value(QStringLiteral("AdvancedKey")).toObject();

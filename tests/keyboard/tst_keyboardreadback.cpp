@@ -1,9 +1,11 @@
-// What the keyboard view makes of the worker's read-back signals: a full
-// sweep delivered as the worker delivers it (queued, from another thread, in
-// emission order), the guard of each handler, the live streams, and input
-// that does not fit.
+// What the keyboard views show of the worker's read-back signals, taken by
+// their model's key state: a full sweep delivered as the worker delivers it
+// (queued, from another thread, in emission order), the layers each report
+// reaches, the live figures of the calibration on the keys, and input that
+// does not fit.
 
 #include "AdvancedKeySetPageWgt.h"
+#include "KeyDepthReader.h"
 #include "KeyboardTestKit.h"
 #include "ResetEachCase.h"
 #include "SoftwareConfig.h"
@@ -30,14 +32,6 @@ Matrix fullMatrix(quint16 fill = 0)
     Matrix m;
     for (int r = 0; r < SoftwareConfig::MatrixRows; ++r)
         m.append(QVector<quint16>(SoftwareConfig::MatrixColumns, fill).toList());
-    return m;
-}
-
-ByteMatrix fullByteMatrix(quint8 fill = 0)
-{
-    ByteMatrix m;
-    for (int r = 0; r < SoftwareConfig::MatrixRows; ++r)
-        m.append(QVector<quint8>(SoftwareConfig::MatrixColumns, fill).toList());
     return m;
 }
 
@@ -215,9 +209,7 @@ enum class Handler {
     TravelValues,
     Bindings,
     Colours,
-    ColoursOffPage,
-    Calibration,
-    KeyTest
+    ColoursOffPage
 };
 
 } // namespace
@@ -248,11 +240,9 @@ private slots:
 
     void fullSweepShowsTheKeyboard();
     void laterSweepStartsFromScratch();
-    void guards_data();
-    void guards();
+    void layersReached_data();
+    void layersReached();
     void calibrationFindsResetUnderFn1();
-    void keyTestReportsTheDeepestKey_data();
-    void keyTestReportsTheDeepestKey();
     void inputThatDoesNotFitChangesNothing();
 };
 
@@ -348,99 +338,87 @@ void TestKeyboardReadBack::laterSweepStartsFromScratch()
     s.travel = fullMatrix(2000);
     feedSweep(s);
 
-    for (const KeyboardBtn *key : views[0].keyButtons()) {
+    for (const KeyboardBtn *key : views[0].keyButtons())
         QVERIFY2(!key->hasOwnTouchDis() && !key->isQuickTouch(), qPrintable(key->getKeyText()));
-        QCOMPARE(key->bindType(), int(BindNone));
+    // A binding is the key's on every layer, and so is its end.
+    for (int layer = 0; layer < 4; ++layer) {
+        for (const KeyboardBtn *key : views[layer].keyButtons())
+            QCOMPARE(key->bindType(), int(BindNone));
     }
 }
 
-void TestKeyboardReadBack::guards_data()
+void TestKeyboardReadBack::layersReached_data()
 {
     QTest::addColumn<Handler>("handler");
     QTest::addColumn<QList<int>>("acting"); // layers, with layer 2 shown
-    QTest::newRow("identities: every view") << Handler::Identities << QList<int>{0, 1, 2, 3};
+    QTest::newRow("identities: every layer") << Handler::Identities << QList<int>{0, 1, 2, 3};
     QTest::newRow("travel modes: layer 0") << Handler::TravelModes << QList<int>{0};
-    QTest::newRow("key layers: every view, its own layer") << Handler::KeyLayers << QList<int>{0, 1, 2, 3};
+    QTest::newRow("key layers: every layer, its own") << Handler::KeyLayers << QList<int>{0, 1, 2, 3};
     QTest::newRow("travel values: layer 0") << Handler::TravelValues << QList<int>{0};
-    QTest::newRow("bindings: current layer") << Handler::Bindings << QList<int>{2};
-    QTest::newRow("colours on the lighting page: every view") << Handler::Colours << QList<int>{0, 1, 2, 3};
+    QTest::newRow("bindings: the layer shown") << Handler::Bindings << QList<int>{2};
+    QTest::newRow("colours on the lighting page: every layer") << Handler::Colours << QList<int>{0, 1, 2, 3};
     QTest::newRow("colours on another page: none") << Handler::ColoursOffPage << QList<int>{};
-    QTest::newRow("calibration: current layer") << Handler::Calibration << QList<int>{2};
-    QTest::newRow("key test: current layer") << Handler::KeyTest << QList<int>{2};
 }
 
-// Each view is connected alone in turn, so whatever happens is its doing.
-void TestKeyboardReadBack::guards()
+// One report of the worker, then each layer's view says whether it shows it.
+void TestKeyboardReadBack::layersReached()
 {
     QFETCH(Handler, handler);
     QFETCH(QList<int>, acting);
     KeyboardAction *worker = KeyboardAction::instance();
     SoftwareConfig::instance()->setMatrixKey(1, 0, 0x29); // Esc
-    for (int connected = 0; connected < 4; ++connected) {
-        ViewFixture f;
-        LayerViews views(f);
-        views.showLayer(2);
-        for (int layer = 0; layer < 4; ++layer) {
-            views[layer].setConnect(layer == connected);
-            views[layer].keyButton(kEsc)->markOwnTouchDis(1.0);
-        }
-        QSignalSpy bindings(&f.hub, &SignalObject::sigDeviceAdvanceBind);
-        QSignalSpy calibration(&f.hub, &SignalObject::sigUpdateAdjustingPageMMData);
-        QSignalSpy keyTest(&f.hub, &SignalObject::sigUpdateAdjustingPageMMData2);
-        const KeyboardBtn &esc = *views[connected].keyButton(kEsc);
-        const KeyboardBtn &first = *views[connected].keyButtons().first();
-        Matrix depths = fullMatrix();
-        depths[1][0] = 700;
+    ViewFixture f;
+    LayerViews views(f);
+    views.showLayer(2);
+    for (int layer = 0; layer < 4; ++layer) {
+        views[layer].keyButton(kEsc)->markOwnTouchDis(1.0);
+        // Each layer's Esc carries another key, so a record tells its layer.
+        views[layer].keyButton(kEsc)->updateLayoutKeyType(kMute + layer);
+    }
+    QList<int> announced; // the KeyType each announced binding's record carries
+    connect(&f.hub, &SignalObject::sigDeviceAdvanceBind, &f.hub,
+            [&announced](const KeyInfo &key) { announced << key.keyType; });
+    Matrix depths = fullMatrix();
+    depths[1][0] = 700;
+    switch (handler) {
+    case Handler::Identities: emit worker->sigKB2OriginalKeyValueMap({{1, {kRShift}}}); break;
+    case Handler::TravelModes:
+        emit worker->sigKB2LayoutDB(QVariant::fromValue(MapKB2DockerDB{{kEsc, modeEntry(2)}}));
+        break;
+    case Handler::KeyLayers: {
+        MapKB2DockerKey layers;
+        for (int layer = 0; layer < 4; ++layer)
+            layers[layer] = {{kEsc, kF1 + layer}};
+        emit worker->sigKB2LayoutKey(QVariant::fromValue(layers));
+        break;
+    }
+    case Handler::TravelValues: emit worker->sigKB2LayoutDis(depths, fullMatrix(), fullMatrix()); break;
+    case Handler::Bindings:
+        emit worker->sigKB2AdvancedKey(QVariant::fromValue(MapKB2DockerTGL{{kEsc, TGLInfo{kEsc, kQ, 0}}}));
+        break;
+    case Handler::Colours:
+    case Handler::ColoursOffPage:
+        setKeyConfigPage(handler == Handler::Colours ? 0 : 1);
+        emit worker->sigKB2UpdateKRGBInfo({{kEsc, Qt::red}});
+        break;
+    }
+    for (int layer = 0; layer < 4; ++layer) {
+        const KeyboardBtn &esc = *views[layer].keyButtons().first();
         bool acted = false;
         switch (handler) {
-        case Handler::Identities:
-            emit worker->sigKB2OriginalKeyValueMap({{1, {kRShift}}});
-            acted = first.firstType() == kRShift;
-            break;
-        case Handler::TravelModes:
-            emit worker->sigKB2LayoutDB(QVariant::fromValue(MapKB2DockerDB{{kEsc, modeEntry(2)}}));
-            acted = esc.isQuickTouch();
-            break;
-        case Handler::KeyLayers: {
-            MapKB2DockerKey layers;
-            for (int layer = 0; layer < 4; ++layer)
-                layers[layer] = {{kEsc, kF1 + layer}};
-            emit worker->sigKB2LayoutKey(QVariant::fromValue(layers));
-            acted = esc.keyType() == kF1 + connected;
-            break;
-        }
-        case Handler::TravelValues:
-            emit worker->sigKB2LayoutDis(depths, fullMatrix(), fullMatrix());
-            acted = mmToUm(esc.getKeyInfo().keyTouchDis) == 700;
-            break;
-        case Handler::Bindings:
-            emit worker->sigKB2AdvancedKey(
-                QVariant::fromValue(MapKB2DockerTGL{{kEsc, TGLInfo{kEsc, kQ, 0}}}));
-            acted = bindings.count() == 1;
-            break;
+        case Handler::Identities: acted = esc.firstType() == kRShift; break;
+        case Handler::TravelModes: acted = esc.isQuickTouch(); break;
+        case Handler::KeyLayers: acted = esc.keyType() == kF1 + layer; break;
+        case Handler::TravelValues: acted = mmToUm(esc.getKeyInfo().keyTouchDis) == 700; break;
+        case Handler::Bindings: acted = announced == QList<int>{kMute + layer}; break;
         case Handler::Colours:
-        case Handler::ColoursOffPage:
-            setKeyConfigPage(handler == Handler::Colours ? 0 : 1);
-            emit worker->sigKB2UpdateKRGBInfo({{kEsc, Qt::red}});
-            acted = esc.bgColor() == QColor(Qt::red);
-            break;
-        case Handler::Calibration:
-            setKeyConfigPage(1);
-            setPerformancePage(2);
-            emit worker->sigUpdateAdjustingData(fullMatrix(), depths);
-            acted = esc.adjustingDepth() == 700 && calibration.count() == 1;
-            break;
-        case Handler::KeyTest:
-            setKeyConfigPage(1);
-            setPerformancePage(0);
-            emit worker->sigUpdateMMData(depths, fullByteMatrix());
-            acted = keyTest.count() == 1;
-            break;
+        case Handler::ColoursOffPage: acted = esc.bgColor() == QColor(Qt::red); break;
         }
-        QVERIFY2(acted == acting.contains(connected), qPrintable(QStringLiteral("layer %1").arg(connected)));
+        QVERIFY2(acted == acting.contains(layer), qPrintable(QStringLiteral("layer %1").arg(layer)));
     }
 }
 
+// The figures the calibration stream gives each key, as the keys show them.
 void TestKeyboardReadBack::calibrationFindsResetUnderFn1()
 {
     ViewFixture f;
@@ -460,56 +438,15 @@ void TestKeyboardReadBack::calibrationFindsResetUnderFn1()
     depths[5][1] = 900;
     readings[3][1] = 2100;
     depths[3][1] = 400;
-    QSignalSpy deepest(&f.hub, &SignalObject::sigUpdateAdjustingPageMMData);
 
-    emit KeyboardAction::instance()->sigUpdateAdjustingData(readings, depths);
+    QCOMPARE(KeyDepthReader::calibration(&views.table(), 0, readings, depths), ushort(900));
 
     QCOMPARE(reset->adjustingDepth(), ushort(900));
     QCOMPARE(reset->adjustingReading(), ushort(2225));
     QCOMPARE(views[0].keyButton(kA)->adjustingDepth(), ushort(400));
     QCOMPARE(views[0].keyButton(kA)->bgColor(), QColor(245, 247, 250));
     QCOMPARE(views[0].keyButton(kS)->adjustingDepth(), ushort(0)); // no cell
-    QCOMPARE(deepest.count(), 1);
-    QCOMPARE(deepest.first().first().value<ushort>(), ushort(900));
-}
-
-void TestKeyboardReadBack::keyTestReportsTheDeepestKey_data()
-{
-    QTest::addColumn<QList<int>>("cells"); // keys given a cell: type, row, column, depth
-    QTest::addColumn<int>("deepest");
-    QTest::addColumn<bool>("reached");
-    // The state matrix says "reached" (3) at (0, 0) and at (3, 2) only.
-    QTest::newRow("no key has a cell: depth 0, state of cell (0, 0)") << QList<int>{} << 0 << true;
-    QTest::newRow("the deeper key") << QList<int>{kA, 3, 1, 300, kS, 3, 2, 500} << 500 << true;
-    QTest::newRow("a tie goes to the later key") << QList<int>{kS, 3, 2, 500, kD, 3, 3, 500} << 500 << false;
-    QTest::newRow("cell beyond the state matrix") << QList<int>{kE, 2, 20, 800} << 800 << false;
-}
-
-void TestKeyboardReadBack::keyTestReportsTheDeepestKey()
-{
-    QFETCH(QList<int>, cells);
-    QFETCH(int, deepest);
-    QFETCH(bool, reached);
-    ViewFixture f;
-    LayerViews views(f);
-    setKeyConfigPage(1);
-    setPerformancePage(0);
-    Matrix depths = fullMatrix();
-    ByteMatrix states = fullByteMatrix();
-    states[0][0] = 3;
-    states[3][2] = 3;
-    states[2].removeLast(); // a short row
-    for (int i = 0; i < cells.size(); i += 4) {
-        SoftwareConfig::instance()->setMatrixKey(cells[i + 1], cells[i + 2], views[0].keyValueOf(cells[i]));
-        depths[cells[i + 1]][cells[i + 2]] = quint16(cells[i + 3]);
-    }
-    QSignalSpy report(&f.hub, &SignalObject::sigUpdateAdjustingPageMMData2);
-
-    emit KeyboardAction::instance()->sigUpdateMMData(depths, states);
-
-    QCOMPARE(report.count(), 1);
-    QCOMPARE(int(report.first().at(0).value<ushort>()), deepest);
-    QCOMPARE(report.first().at(1).toBool(), reached);
+    QCOMPARE(views[1].keyButton(kA)->adjustingDepth(), ushort(0)); // another layer
 }
 
 // Keys keep what they had; nothing is read outside what was sent.
@@ -538,16 +475,11 @@ void TestKeyboardReadBack::inputThatDoesNotFitChangesNothing()
     }
     setKeyConfigPage(1);
     setPerformancePage(2);
-    QSignalSpy calibration(&f.hub, &SignalObject::sigUpdateAdjustingPageMMData);
-    emit worker->sigUpdateAdjustingData(Matrix(), cut);
-    emit worker->sigUpdateAdjustingData(cut, s.travel.mid(0, 3));
+    QCOMPARE(KeyDepthReader::calibration(&views.table(), 0, Matrix(), cut), ushort(0));
+    KeyDepthReader::calibration(&views.table(), 0, cut, s.travel.mid(0, 3));
     QCOMPARE(views[0].keyButton(kW)->adjustingDepth(), ushort(0));
-    QCOMPARE(calibration.count(), 2);
     setPerformancePage(0);
-    QSignalSpy keyTest(&f.hub, &SignalObject::sigUpdateAdjustingPageMMData2);
-    emit worker->sigUpdateMMData(cut, ByteMatrix());
-    QCOMPARE(keyTest.count(), 1);
-    QCOMPARE(keyTest.first().at(1).toBool(), false);
+    QCOMPARE(KeyDepthReader::keyTest(&views.table(), 0, cut, ByteMatrix()).reached, false);
 
     // Records of another kind, a layer map without these layers, rows
     // without the keys' positions.

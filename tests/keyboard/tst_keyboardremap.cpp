@@ -3,6 +3,7 @@
 // captured at the data model's commit seam, the profile read back.
 
 #include "Keyboard87Wgt.h"
+#include "KeyboardLayoutTables.h"
 #include "KeyboardTestKit.h"
 #include "ResetEachCase.h"
 #include "SoftwareConfig.h"
@@ -305,8 +306,12 @@ void TestKeyboardRemap::perKeyColoursShown()
 void TestKeyboardRemap::colourTableOf87Keys()
 {
     ViewFixture f;
-    Keyboard87Wgt layer0(nullptr, f.links());
-    Keyboard87Wgt layer1(nullptr, f.links());
+    KeyboardState state(KeyboardLayoutTables::spec(Keyboard87Wgt::ModelId), f.links());
+    state.setConnected(true);
+    KeyboardViewLinks links = f.links();
+    links.state = &state;
+    Keyboard87Wgt layer0(nullptr, links);
+    Keyboard87Wgt layer1(nullptr, links);
     layer1.setLayerType(1);
     QList<int> ids; // in group order
     for (const KeyboardBtn *key : layer0.keyButtons())

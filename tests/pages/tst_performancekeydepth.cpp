@@ -3,21 +3,26 @@
 // what reaches the keyboard shows what the worker does: a stream's matrix
 // reads, the calibration commands, and a marker request that only goes out
 // once the worker is back on its request queue. The samples are first
-// driven through the hub, then come from the simulator's keys through the
-// keyboard view.
+// emitted as the worker's own, read at one key of a model's state, then come
+// from the simulator's keys, read at the keys of the model shown.
 
 #include "KeyboardActionTestKit.h"
 
 #include "GlobalState.h"
+#include "KeyCells.h"
 #include "KeyConfigPages.h"
 #include "KeyConfigWgt.h"
+#include "KeyStateTable.h"
 #include "KeyboardBaseWgt.h"
+#include "KeyboardLayoutTables.h"
+#include "KeyboardState.h"
 #include "KeyboardViewFactory.h"
 #include "NamedChild.h"
 #include "PerformancePageWgt.h"
 #include "ProfileManager.h"
 #include "ResetEachCase.h"
 #include "SignalObject.h"
+#include "SoftwareConfig.h"
 #include "SwitchControl.h"
 
 #include <QLabel>
@@ -84,22 +89,59 @@ bool backOnQueue(KeyboardAction *worker)
     return indexOf(sent, 0x12, -1, true) < indexOf(sent, 0x00, KB2ItemStore, true);
 }
 
+using Matrix = QList<QList<quint16>>;
+using ByteMatrix = QList<QList<quint8>>;
+
+template<typename T>
+QList<QList<T>> matrix(int row = -1, int column = -1, T value = 0)
+{
+    QList<QList<T>> m;
+    for (int r = 0; r < SoftwareConfig::MatrixRows; ++r)
+        m.append(QVector<T>(SoftwareConfig::MatrixColumns, 0).toList());
+    if (row >= 0)
+        m[row][column] = value;
+    return m;
+}
+
+// Where the keyboard reports the fixture's Esc key.
+constexpr int kSampleRow = 1;
+constexpr int kSampleColumn = 0;
+
 // The page with its own hub and profile, in a stack as the page container
-// holds it, against the connected worker.
+// holds it, against the connected worker. The keys of the model shown are
+// those of the 104-key model, of which only Esc has a cell in the reported
+// layout.
 struct DepthFixture {
     SignalObject hub;
     ProfileManager profiles;
     KeyboardAction *worker = KeyboardAction::instance();
+    KeyboardState keys{KeyboardLayoutTables::spec(0), KeyboardViewLinks{worker, worker->model(), &profiles, &hub}};
     QStackedWidget stack;
     PerformancePageWgt *page = nullptr;
 
     DepthFixture()
     {
         resetGlobalStateForTests();
+        SoftwareConfig::instance()->clearKeyMatrix();
+        SoftwareConfig::instance()->setMatrixKey(kSampleRow, kSampleColumn, KeyCells::keyValueOf(KeyEsc));
+        keys.setConnected(true);
         page = new PerformancePageWgt(nullptr, worker, &profiles, &hub);
         stack.addWidget(page);
         stack.addWidget(new QWidget);
         stack.show();
+    }
+
+    // A sample of the key test or the calibration in which Esc is pressed
+    // this deep, as the worker delivers it.
+    void keyDepth(ushort um, bool reached)
+    {
+        emit worker->sigUpdateMMData(matrix<quint16>(kSampleRow, kSampleColumn, um),
+                                     matrix<quint8>(kSampleRow, kSampleColumn, reached ? 3 : 0));
+    }
+    void calibrationDepth(ushort um)
+    {
+        emit worker->sigUpdateAdjustingData(matrix<quint16>(),
+                                            matrix<quint16>(kSampleRow, kSampleColumn, um));
     }
     ~DepthFixture()
     {
@@ -184,7 +226,7 @@ private slots:
     void cleanupTestCase();
     void init();
 
-    // Samples driven through the hub.
+    // Samples as the worker delivers them.
     void keyDepthBar_data();
     void keyDepthBar();
     void precisionReportSetsTheColumn();
@@ -205,7 +247,9 @@ private slots:
     void languageChangeWhileRunning();
     void leavingThePageInItsContainer();
 
-    // The keyboard's own samples through the keyboard view.
+    void samplesReadAtTheLayerShown();
+
+    // The keyboard's own samples, read at the keys of the model shown.
     void liveKeyTest_data();
     void liveKeyTest();
     void liveCalibration_data();
@@ -229,7 +273,7 @@ void tst_PerformanceKeyDepth::cleanupTestCase() { QVERIFY(KeyboardAction::instan
 
 void tst_PerformanceKeyDepth::init() { QVERIFY(kit::connectFresh(*m_recorder)); }
 
-// --- Samples driven through the hub ----------------------------------------------------
+// --- Samples as the worker delivers them ---------------------------------------------
 
 void tst_PerformanceKeyDepth::keyDepthBar_data()
 {
@@ -254,8 +298,8 @@ void tst_PerformanceKeyDepth::keyDepthBar()
     DepthFixture f;
     f.startKeyTest();
     // Something else first, so the sample has to change the bar.
-    emit f.hub.sigUpdateAdjustingPageMMData2(3000, !reached);
-    emit f.hub.sigUpdateAdjustingPageMMData2(ushort(um), reached);
+    f.keyDepth(3000, !reached);
+    f.keyDepth(ushort(um), reached);
     QCOMPARE(f.fillHeight(), pixels);
     QCOMPARE(f.fillGreen(), reached);
 }
@@ -292,8 +336,8 @@ void tst_PerformanceKeyDepth::calibrationFrameAndPoint()
     DepthFixture f;
     f.startCalibration();
     QCOMPARE(f.movieFrame(), 0);
-    emit f.hub.sigUpdateAdjustingPageMMData(3333);
-    emit f.hub.sigUpdateAdjustingPageMMData(ushort(um));
+    f.calibrationDepth(3333);
+    f.calibrationDepth(ushort(um));
     QCOMPARE(f.movieFrame(), frame);
     QCOMPARE(f.series()->count(), 2);
     QCOMPARE(f.series()->at(1).y(), value);
@@ -304,14 +348,14 @@ void tst_PerformanceKeyDepth::chartKeepsTheNewestPoints()
     DepthFixture f;
     f.startCalibration();
     QCOMPARE(f.series()->count(), 0);
-    emit f.hub.sigUpdateAdjustingPageMMData(1000);
+    f.calibrationDepth(1000);
     QCOMPARE(f.series()->count(), 1);
     QCOMPARE(f.series()->at(0), QPointF(501, 35));
     QCOMPARE(f.axisX()->min(), 301.0);
     QCOMPARE(f.axisX()->max(), 501.0);
 
     for (int i = 1; i < 250; ++i)
-        emit f.hub.sigUpdateAdjustingPageMMData(ushort(i * 10));
+        f.calibrationDepth(ushort(i * 10));
     QCOMPARE(f.axisX()->min(), 550.0);
     QCOMPARE(f.axisX()->max(), 750.0);
     QCOMPARE(f.series()->count(), 200);
@@ -322,7 +366,7 @@ void tst_PerformanceKeyDepth::chartKeepsTheNewestPoints()
     // A new calibration carries on where the last one stopped.
     f.adjustingButton()->click();
     f.adjustingButton()->click();
-    emit f.hub.sigUpdateAdjustingPageMMData(0);
+    f.calibrationDepth(0);
     QCOMPARE(f.series()->count(), 200);
     QCOMPARE(f.series()->at(199), QPointF(751, 45));
     QCOMPARE(f.axisX()->max(), 751.0);
@@ -332,19 +376,49 @@ void tst_PerformanceKeyDepth::chartKeepsTheNewestPoints()
 void tst_PerformanceKeyDepth::samplesOutsideARunAreIgnored()
 {
     DepthFixture f;
-    emit f.hub.sigUpdateAdjustingPageMMData2(2000, true);
+    f.keyDepth(2000, true);
     QCOMPARE(f.fillHeight(), 0);
     f.subPage(CalibrationSubPageId);
-    emit f.hub.sigUpdateAdjustingPageMMData(2000);
+    f.calibrationDepth(2000);
     QCOMPARE(f.series()->count(), 0);
     QCOMPARE(f.movieFrame(), 0);
 
     f.adjustingButton()->click();
-    emit f.hub.sigUpdateAdjustingPageMMData(2000);
+    f.calibrationDepth(2000);
     f.adjustingButton()->click();
-    emit f.hub.sigUpdateAdjustingPageMMData(3000);
+    f.calibrationDepth(3000);
     QCOMPARE(f.series()->count(), 1);
     QCOMPARE(f.movieFrame(), 20);
+}
+
+// The keys of the layer shown are read, in the page's bar and on the keys'
+// calibration figures: here layer 2's Esc has become Fn1, whose cell is
+// deeper.
+void tst_PerformanceKeyDepth::samplesReadAtTheLayerShown()
+{
+    DepthFixture f;
+    KeyStateTable &table = f.keys.table();
+    const int esc = table.indexOf(2, KeyEsc);
+    QCOMPARE(table.indexOf(0, KeyFn1), -1);
+    table.edit(2, esc, [](KeyInfo &k) { k.firstType = KeyFn1; });
+    SoftwareConfig::instance()->setMatrixKey(3, 1, KeyCells::keyValueOf(KeyFn1));
+    Matrix depths = matrix<quint16>(kSampleRow, kSampleColumn, 1500);
+    depths[3][1] = 2300;
+    f.startKeyTest();
+
+    for (int layer : {0, 2}) {
+        g_currentLayer = layer;
+        emit f.worker->sigUpdateMMData(depths, matrix<quint8>());
+        QCOMPARE(f.fillHeight(), layer == 2 ? 138 : 90);
+    }
+
+    f.keyTestButton()->click();
+    f.startCalibration();
+    g_currentLayer = 2;
+    emit f.worker->sigUpdateAdjustingData(matrix<quint16>(), depths);
+    QCOMPARE(f.movieFrame(), 23);
+    QCOMPARE(table.figures(2, esc).depth, ushort(2300));
+    QCOMPARE(table.figures(0, esc).depth, ushort(0));
 }
 
 // --- Starting and stopping -------------------------------------------------------------
@@ -361,7 +435,7 @@ void tst_PerformanceKeyDepth::keyTestButton()
     f.startKeyTest();
     QVERIFY(button->isChecked());
     QCOMPARE(button->text(), kStopTest);
-    emit f.hub.sigUpdateAdjustingPageMMData2(1500, true);
+    f.keyDepth(1500, true);
     QCOMPARE(f.fillHeight(), 90);
 
     button->click();
@@ -392,7 +466,7 @@ void tst_PerformanceKeyDepth::keyTestStopPaths()
     // A checked key, so the rapid-trigger switch can be used.
     emit f.hub.sigHasKeyCheck(0);
     f.startKeyTest();
-    emit f.hub.sigUpdateAdjustingPageMMData2(1500, true);
+    f.keyDepth(1500, true);
     QCOMPARE(f.fillHeight(), 90);
 
     if (path == "sigStopKeyTest")
@@ -425,7 +499,7 @@ void tst_PerformanceKeyDepth::keyTestStopPaths()
     QCOMPARE(f.fillHeight(), 0);
     QVERIFY(!f.fillGreen());
     QVERIFY(backOnQueue(f.worker));
-    emit f.hub.sigUpdateAdjustingPageMMData2(1500, true);
+    f.keyDepth(1500, true);
     QCOMPARE(f.fillHeight(), 0);
 }
 
@@ -579,8 +653,9 @@ void tst_PerformanceKeyDepth::leavingThePageInItsContainer()
 
 namespace {
 
-// The page and the layer-0 view of the 104-key model, both on the fixture's
-// hub, against the worker after the keyboard reported its layout rows.
+// The page and the views of the 104-key model, both on the fixture's hub,
+// against the worker after the keyboard reported its layout rows; the
+// model's state is the one shown.
 struct LiveFixture : DepthFixture {
     KeyboardViewFactory views{KeyboardViewLinks{worker, worker->model(), &profiles, &hub}};
 

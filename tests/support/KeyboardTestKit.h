@@ -2,6 +2,7 @@
 
 #include "GlobalState.h"
 #include "KeyboardBtn.h"
+#include "KeyboardState.h"
 #include "KeyboardViewLinks.h"
 #include "RecordingModel.h"
 #include "TestKeyboardWgt.h"
@@ -53,16 +54,22 @@ inline QList<Entry> sentKeyEntries(const RecordingModel &model)
     return entries;
 }
 
-// The four views of one model as the main window keeps them: connected, in a
-// stack that shows the current layer's view. The fixture must outlive it.
+// The four views of one model as the main window keeps them: over one key
+// state, connected, in a stack that shows the current layer's view. The
+// fixture must outlive it.
 struct LayerViews {
+    KeyboardState state;
     QStackedWidget stack;
     std::array<TestKeyboardWgt *, 4> views{};
 
     explicit LayerViews(ViewFixture &f)
+        : state(TestKeyboardWgt::layoutSpec(), f.links())
     {
+        state.setConnected(true);
+        KeyboardViewLinks links = f.links();
+        links.state = &state;
         for (int layer = 0; layer < 4; ++layer) {
-            views[size_t(layer)] = new TestKeyboardWgt(nullptr, f.links());
+            views[size_t(layer)] = new TestKeyboardWgt(nullptr, links);
             views[size_t(layer)]->setLayerType(layer);
             stack.addWidget(views[size_t(layer)]);
         }
@@ -70,6 +77,7 @@ struct LayerViews {
     }
 
     TestKeyboardWgt &operator[](int layer) const { return *views[size_t(layer)]; }
+    KeyStateTable &table() { return state.table(); }
 
     void showLayer(int layer)
     {

@@ -1,17 +1,22 @@
 // The performance page's live functions in the page container, as the main
 // window sizes it: the key-depth test running on the travel sub-page (bar at
 // a reached depth) and the calibration running on its sub-page (movie frame
-// and a chart of a few presses), in Chinese and in English.
+// and a chart of a few presses), in Chinese and in English. The samples come
+// as the worker delivers them, read at the Esc key of the model shown.
 
 #include "Gallery.h"
 
 #include "KB2Records.h"
+#include "KeyCells.h"
 #include "KeyConfigWgt.h"
 #include "KeyboardAction.h"
+#include "KeyboardLayoutTables.h"
+#include "KeyboardState.h"
 #include "PerformancePageWgt.h"
 #include "ProfileManager.h"
 #include "SessionState.h"
 #include "SignalObject.h"
+#include "SoftwareConfig.h"
 #include "TravelUnits.h"
 
 #include <QDir>
@@ -23,6 +28,17 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+
+// A sample in which the Esc key, reported at (1, 0), is pressed this deep.
+template<typename T>
+QList<QList<T>> pressed(T value)
+{
+    QList<QList<T>> m;
+    for (int r = 0; r < SoftwareConfig::MatrixRows; ++r)
+        m.append(QVector<T>(SoftwareConfig::MatrixColumns, 0).toList());
+    m[1][0] = value;
+    return m;
+}
 
 // Three presses of a key, 60 samples each, the last one held half-way.
 QList<ushort> calibrationSamples()
@@ -40,20 +56,21 @@ QList<ushort> calibrationSamples()
 
 void shoot(KeyConfigWgt *container, SignalObject *hub, const QString &language)
 {
+    KeyboardAction *worker = KeyboardAction::instance();
     auto *page = container->findChild<PerformancePageWgt *>();
     const QList<QToolButton *> menu =
         page->findChildren<QToolButton *>(QStringLiteral("PerformancePageMenuBtn"));
 
     menu.at(TravelSubPageId)->click();
     page->findChild<QToolButton *>(QStringLiteral("keyTestBtn"))->click();
-    emit hub->sigUpdateAdjustingPageMMData2(2350, true);
+    emit worker->sigUpdateMMData(pressed<quint16>(2350), pressed<quint8>(3));
     gallery::settle(400);
     gallery::save(container, QStringLiteral("depth_keytest_%1").arg(language));
 
     menu.at(CalibrationSubPageId)->click();
     page->findChild<QToolButton *>(QStringLiteral("AdjustingBtn"))->click();
     for (ushort um : calibrationSamples())
-        emit hub->sigUpdateAdjustingPageMMData(um);
+        emit worker->sigUpdateAdjustingData(pressed<quint16>(0), pressed<quint16>(um));
     gallery::settle(400);
     gallery::save(container, QStringLiteral("depth_calibration_%1").arg(language));
     emit hub->sigStopAdjusting();
@@ -71,6 +88,13 @@ void galleryDepth()
     SignalObject hub;
     ProfileManager profiles;
     auto *container = new KeyConfigWgt(nullptr, nullptr, &profiles, &hub);
+    // The keys the samples are read at: the 104-key model's, shown.
+    KeyboardState keys(
+        KeyboardLayoutTables::spec(0),
+        KeyboardViewLinks{KeyboardAction::instance(), KeyboardAction::instance()->model(), &profiles, &hub});
+    SoftwareConfig::instance()->clearKeyMatrix();
+    SoftwareConfig::instance()->setMatrixKey(1, 0, KeyCells::keyValueOf(KeyEsc));
+    keys.setConnected(true);
     container->setFixedSize(1150, 450);
     emit hub.sigChangePage(PerformancePageId);
     setTouchDisDecimals(travelDecimalsForStep(10));
@@ -85,6 +109,7 @@ void galleryDepth()
     }
     gallery::setLanguage(QStringLiteral("zh"));
     delete container;
+    SoftwareConfig::instance()->clearKeyMatrix();
     QDir::setCurrent(oldCurrent);
 }
 

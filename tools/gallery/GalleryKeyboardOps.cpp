@@ -1,12 +1,14 @@
-// Scenes of the keyboard view after its handlers ran: a read-back of the
-// keyboard's state on the performance, custom-key and lighting pages, and the
-// tints of keys with settings of their own.
+// Scenes of the keyboard view after its model's state took a read-back of the
+// keyboard on the performance, custom-key and lighting pages, and the tints
+// of keys with settings of their own.
 
 #include "Gallery.h"
 
 #include "GlobalState.h"
+#include "KeyReadBack.h"
 #include "KeyType.h"
 #include "KeyboardBtn.h"
+#include "KeyboardState.h"
 #include "SignalObject.h"
 #include "SoftwareConfig.h"
 #include "TestKeyIds.h"
@@ -36,7 +38,7 @@ KeyTouchEntry mode(int workMode)
 // What a keyboard with global travel 2.0 mm reports for the picture: Fn1
 // where the picture has Fn, a few keys with travel or rapid trigger of their
 // own (E beyond the keyboard's 4 mm), layer 1 remapped in places, and three
-// bindings, handed to the view's handlers in the order of a sweep.
+// bindings, handed to the view's state in the order of a sweep.
 void readBack(TestKeyboardWgt &view, int layer)
 {
     setGlobalTouchDis(2.0);
@@ -78,10 +80,11 @@ void readBack(TestKeyboardWgt &view, int layer)
         identities.insert(it.key(), it.value().values());
 
     view.setLayerType(layer);
-    view.onKB2OriginalKeyValueMap(identities);
-    view.onKB2LayoutDB(QVariant::fromValue(modes));
-    view.onKB2LayoutKey(QVariant::fromValue(layers));
-    view.onKB2LayoutDis(travel, press, release);
+    KeyboardState &state = *view.keyboardState();
+    state.readBack().onKB2OriginalKeyValueMap(identities);
+    state.readBack().onKB2LayoutDB(QVariant::fromValue(modes));
+    state.readBack().onKB2LayoutKey(QVariant::fromValue(layers));
+    state.readBack().onKB2LayoutDis(travel, press, release);
     // As the advanced-key page answers the bindings read back.
     KeyInfo mt(34);
     mt.bindType = BindMT;
@@ -91,7 +94,7 @@ void readBack(TestKeyboardWgt &view, int layer)
     KeyInfo macro(76);
     macro.bindType = BindMACRO;
     for (const KeyInfo &bound : {mt, socd, macro})
-        view.onBindFinished(bound);
+        state.onBindFinished(bound);
 }
 
 void performance()
@@ -128,7 +131,7 @@ void lighting()
     int n = 0;
     for (const KeyboardBtn *key : view.keyButtons())
         colours.insert(key->firstType(), QColor::fromHsv((n++ * 360) / view.keyButtons().size(), 200, 255));
-    view.onKB2UpdateKRGBInfo(colours);
+    view.keyboardState()->readBack().onKB2UpdateKRGBInfo(colours);
     gallery::save(&view, QStringLiteral("keyboardops_readback_lighting"));
 }
 

@@ -1,30 +1,24 @@
-// A profile made current: its key layers, per-key travel and advanced keys
-// are shown on the keys and sent to the keyboard, the progress popup follows,
-// and the pages are brought back in line with the page shown. The profile
-// itself is not written here: it already holds what is applied.
-//
-// The keyboard ends up holding what the screen shows: a remap or a binding
-// that the keyboard had (the screen shows what it holds) and the profile
-// does not name is undone on the keyboard as well. A member that cannot be
-// sent (a macro whose file is missing or bad) is skipped and the rest of the
-// profile still goes out; the user is told after the section.
+#include "ProfileApplier.h"
 
-#include "KeyboardBaseWgt.h"
-
+#include "BindingRecords.h"
 #include "GlobalState.h"
 #include "KeyConfigPages.h"
+#include "KeyRecord.h"
+#include "KeyStateTable.h"
 #include "KeyTouchWrites.h"
-#include "KeyboardBtn.h"
 #include "KeyboardLog.h"
 #include "LightingModes.h"
 #include "ProfileBinding.h"
 #include "SoftwareConfig.h"
 #include "TravelUnits.h"
 
-#include <QMessageBox>
+#include <QCoreApplication>
 #include <QSet>
 
 #include <algorithm>
+
+// The texts keep the translation context of the keyboard view, where the
+// user meets them.
 
 namespace {
 
@@ -66,6 +60,8 @@ double profileTravel(int um) { return umToMm(clampToTravelRange(um)); }
 class LayerRemaps
 {
 public:
+    LayerRemaps() { clear(); }
+
     template<typename Send>
     void add(int layer, int keyId, int target, Send send)
     {
@@ -85,8 +81,6 @@ public:
         clear();
     }
 
-    LayerRemaps() { clear(); }
-
 private:
     void clear()
     {
@@ -104,18 +98,31 @@ private:
 
 } // namespace
 
+ProfileApplier::ProfileApplier(KeyStateTable &table, const KeyboardViewLinks &links, QObject *parent)
+    : QObject(parent)
+    , m_table(table)
+    , m_links(links)
+{
+}
+
 // --- "KeyCustom" ----------------------------------------------------------------
 
-void KeyboardBaseWgt::onUIProfileLayoutKey(const QVariantHash &section)
+void ProfileApplier::onUIProfileLayoutKey(const QVariantHash &section)
 {
-    // Keys the keyboard has remapped on this layer, as shown.
+    for (int layer = 0; layer < KeyStateTable::LayerCount; ++layer)
+        applyLayer(layer, section.value(QStringLiteral("fn%1-layout").arg(layer)).toMap());
+}
+
+void ProfileApplier::applyLayer(int layer, const QVariantMap &remaps)
+{
+    // Keys the keyboard has remapped on this layer, as the table holds them.
     QSet<int> remapped;
-    for (KeyboardBtn *key : qAsConst(m_keys)) {
-        if (key->keyType() != key->firstType())
-            remapped.insert(key->firstType());
-        key->resetKeyType();
+    for (int i = 0; i < m_table.keyCount(); ++i) {
+        const KeyInfo &key = m_table.key(layer, i);
+        if (key.keyType != key.firstType)
+            remapped.insert(key.firstType);
+        m_table.edit(layer, i, &KeyRecord::resetAssignment);
     }
-    const QVariantMap layer = section.value(QStringLiteral("fn%1-layout").arg(m_layerType)).toMap();
     bool sent = false;
     const auto send = [this, &sent](const KB2ActionData::Slots &layers, const KB2ActionData::Slots &keyIds,
                                     const KB2ActionData::Slots &targets) {
@@ -126,50 +133,52 @@ void KeyboardBaseWgt::onUIProfileLayoutKey(const QVariantHash &section)
                                         const KB2ActionData::Slots &keyIds,
                                         const KB2ActionData::Slots &targets) {
         send(layers, keyIds, targets);
-        m_links.profiles->reportProgress(tr("正在下发按键模式数据，请稍等..."), kRecordProgress);
+        m_links.profiles->reportProgress(
+            QCoreApplication::translate("KeyboardBaseWgt", "正在下发按键模式数据，请稍等..."),
+            kRecordProgress);
     };
-    LayerRemaps remaps;
-    for (const auto &member : membersByKey(layer)) {
-        KeyboardBtn *key = m_keyHash.value(member.first);
-        if (!key)
+    LayerRemaps records;
+    for (const auto &member : membersByKey(remaps)) {
+        const int index = m_table.indexOf(layer, member.first);
+        if (index < 0)
             continue;
         const int target = member.second.toInt();
         if (getKeyName(target).isEmpty()) {
-            qCWarning(lcKeyboard) << "layer" << m_layerType << "key" << member.first
+            qCWarning(lcKeyboard) << "layer" << layer << "key" << member.first
                                   << "left as it is: no key has the number" << member.second;
             continue;
         }
-        key->updateLayoutKeyType(target);
+        // Refused as a drop or a pick is: layer n cannot carry the keys
+        // that switch to layers 1..n.
+        if (!KeyRecord::layerMayHold(layer, target)) {
+            qCWarning(lcKeyboard) << "layer" << layer << "key" << member.first
+                                  << "left as it is: the layer cannot hold" << getKeyName(target);
+            continue;
+        }
+        m_table.edit(layer, index, [target](KeyInfo &k) { KeyRecord::assign(k, target); });
         remapped.remove(member.first);
-        remaps.add(m_layerType, key->firstType(), target, sendFull);
+        records.add(layer, m_table.key(layer, index).firstType, target, sendFull);
     }
     // What the keyboard has remapped and the profile does not name goes
-    // back to the key's own, as the screen now shows it.
+    // back to the key's own, as the table now holds it.
     QList<int> restored = remapped.values();
     std::sort(restored.begin(), restored.end());
     for (int keyId : qAsConst(restored))
-        remaps.add(m_layerType, keyId, keyId, sendFull);
-    if (!layer.isEmpty() || !restored.isEmpty())
-        remaps.finish(send);
-    qCDebug(lcKeyboard) << "profile layer" << m_layerType << "applied; restored" << restored << "sent"
-                        << sent;
+        records.add(layer, keyId, keyId, sendFull);
+    if (!remaps.isEmpty() || !restored.isEmpty())
+        records.finish(send);
+    qCDebug(lcKeyboard) << "profile layer" << layer << "applied; restored" << restored << "sent" << sent;
 }
 
 // --- "KeyTouchDB" ---------------------------------------------------------------
 
-void KeyboardBaseWgt::onUIProfileLayoutDB(const QVariantHash &section)
+void ProfileApplier::onUIProfileLayoutDB(const QVariantHash &section)
 {
-    if (!isLayer0View())
-        return;
-    for (KeyboardBtn *key : qAsConst(m_keys)) {
-        key->resetKeyTouchDis();
-        key->setQuickTouch(false);
-        key->update();
-    }
+    m_table.editLayer(0, [](KeyInfo &k) { KeyRecord::resetTouchDis(k); });
     const int globalUm = mmToUm(getGlobalTouchDis());
     for (const auto &member : membersByKey(toMap(section))) {
-        KeyboardBtn *key = m_keyHash.value(member.first);
-        if (!key)
+        const int index = m_table.indexOf(0, member.first);
+        if (index < 0)
             continue;
         const QVariantMap entry = member.second.toMap();
         const int mode = entry.value(QStringLiteral("work-mode")).toInt();
@@ -178,71 +187,77 @@ void KeyboardBaseWgt::onUIProfileLayoutDB(const QVariantHash &section)
                                : entry.value(QStringLiteral("keyTouchDis")).toInt();
         const int press = entry.value(QStringLiteral("quickTouchPressDis")).toInt();
         const int release = entry.value(QStringLiteral("quickTouchUpDis")).toInt();
-        key->resetKeyTouchDis();
-        // The key decides in whole micrometres whether this is a travel of
-        // its own.
-        key->setKeyTouchDis(profileTravel(travel));
-        qCDebug(lcKeyboardKeys) << "profile travel" << key->firstType() << umToMm(travel) << umToMm(press)
+        qCDebug(lcKeyboardKeys) << "profile travel" << member.first << umToMm(travel) << umToMm(press)
                                 << umToMm(release);
-        key->setQuickTouchDis(profileTravel(press), profileTravel(release));
-        if (mode == KeyTouchEntry::RapidTrigger)
-            key->setQuickTouch(true);
+        m_table.edit(0, index, [=](KeyInfo &k) {
+            KeyRecord::resetTouchDis(k);
+            // The record decides in whole micrometres whether this is a
+            // travel of its own.
+            KeyRecord::setTouchDis(k, profileTravel(travel));
+            k.quickTouchPressDis = profileTravel(press);
+            k.quickTouchUpDis = profileTravel(release);
+            if (mode == KeyTouchEntry::RapidTrigger)
+                k.isQuickTouch = true;
+        });
     }
-    reportTouchDisSetKeys();
-
+    QStringList ownTravel;
     // Every key is written, also the ones the section does not name; the
-    // key mode carries the bindings shown now.
+    // key mode carries the bindings held now.
     KeyTouchWrites writes;
-    for (KeyboardBtn *key : qAsConst(m_keys)) {
-        const KeyInfo info = key->getKeyInfo();
+    for (int i = 0; i < m_table.keyCount(); ++i) {
+        const KeyInfo &info = m_table.key(0, i);
+        if (info.isTouchDisSet)
+            ownTravel << info.keyName;
         writes.writeKeyMode(info, !info.isQuickTouch && info.isTouchDisSet, info.isQuickTouch);
         writes.writeTravel(info);
         if (info.isQuickTouch)
             writes.writeDistances(info);
     }
+    emit m_links.hub->sigGetTouchDisSetKeyTexts(ownTravel.join(QLatin1Char(',')));
     m_links.device->setBoardKeyParams(writes.params());
 }
 
 // --- "AdvancedKey" --------------------------------------------------------------
 
-QMap<int, KeyInfo> KeyboardBaseWgt::clearShownBindings()
+QMap<int, KeyInfo> ProfileApplier::clearShownBindings()
 {
     QMap<int, KeyInfo> shown;
-    for (KeyboardBtn *key : qAsConst(m_keys)) {
-        const KeyInfo info = key->getKeyInfo();
+    for (int i = 0; i < m_table.keyCount(); ++i) {
+        const KeyInfo info = m_table.key(0, i);
         if (info.bindType != BindNone)
             shown.insert(info.firstType, info);
-        key->clearBindInfo();
+        m_table.edit(0, i, &BindingRecords::clearBinding);
         emit m_links.hub->sigDelHighKey(info);
     }
     return shown;
 }
 
-void KeyboardBaseWgt::dropKeyboardBindings(const QList<KeyInfo> &bindings)
+void ProfileApplier::dropKeyboardBindings(const QList<KeyInfo> &bindings)
 {
     KeyTouchWrites flags;
     for (const KeyInfo &binding : bindings) {
         qCDebug(lcKeyboard) << "binding not in the profile removed from the keyboard:" << binding.firstType
                             << binding.bindType;
         m_links.device->clearAdvancedKey(binding.firstType, binding.bindType);
-        const KeyboardBtn *key = m_keyHash.value(binding.firstType);
-        if (key && (key->isQuickTouch() || key->hasOwnTouchDis())) {
+        const int index = m_table.indexOf(0, binding.firstType);
+        if (index < 0)
+            continue;
+        const KeyInfo &key = m_table.key(0, index);
+        if (key.isQuickTouch || key.isTouchDisSet) {
             // Clearing sends key mode 0; the key's own travel and rapid
             // trigger go back on.
-            const KeyInfo info = key->getKeyInfo();
-            flags.writeKeyMode(info, !info.isQuickTouch && info.isTouchDisSet, info.isQuickTouch);
+            flags.writeKeyMode(key, !key.isQuickTouch && key.isTouchDisSet, key.isQuickTouch);
         }
     }
     if (!flags.params().isEmpty())
         m_links.device->setBoardKeyParams(flags.params());
 }
 
-void KeyboardBaseWgt::onUIProfileAdvancedKey(const QVariantHash &section)
+void ProfileApplier::onUIProfileAdvancedKey(const QVariantHash &section)
 {
-    if (!isLayer0View())
-        return;
     const QMap<int, KeyInfo> shown = clearShownBindings();
-    m_links.profiles->reportProgress(tr("正在下发高级键数据，请稍等..."), kAdvancedProgress);
+    m_links.profiles->reportProgress(
+        QCoreApplication::translate("KeyboardBaseWgt", "正在下发高级键数据，请稍等..."), kAdvancedProgress);
     emit m_links.hub->sigClearAllKeyBind();
 
     struct Member {
@@ -252,10 +267,10 @@ void KeyboardBaseWgt::onUIProfileAdvancedKey(const QVariantHash &section)
     QList<Member> members;
     QMap<int, int> profileTypes; // key id -> type, pair partners included
     for (const auto &member : membersByKey(toMap(section))) {
-        KeyboardBtn *key = m_keyHash.value(member.first);
-        if (!key)
+        const int index = m_table.indexOf(0, member.first);
+        if (index < 0)
             continue;
-        KeyInfo info = key->getKeyInfo();
+        KeyInfo info = m_table.key(0, index);
         const ProfileBinding binding = ProfileBinding::read(member.second.toMap(), info);
         qCDebug(lcKeyboard) << "切换高级键配置" << binding.bindItem();
         if (binding.problem() == ProfileBinding::Problem::UnknownType) {
@@ -272,8 +287,8 @@ void KeyboardBaseWgt::onUIProfileAdvancedKey(const QVariantHash &section)
     }
 
     // Bindings the keyboard holds and the profile does not (or of another
-    // type) go first, also from layers 1-3 of the screen; they free the
-    // keyboard's macro numbers for the profile's macros.
+    // type) go first, also from layers 1-3; they free the keyboard's macro
+    // numbers for the profile's macros.
     QList<KeyInfo> dropped;
     for (const KeyInfo &binding : shown) {
         emit m_links.hub->sigDeleteKeyBind(binding);
@@ -284,89 +299,81 @@ void KeyboardBaseWgt::onUIProfileAdvancedKey(const QVariantHash &section)
 
     QStringList refused;
     int macros = 0;
-    for (Member &m : members) {
-        KeyInfo &k = m.info;
+    for (const Member &m : qAsConst(members)) {
+        const KeyInfo &k = m.info;
         if (m.binding.type() == BindMACRO && m.binding.isSendable()
             && ++macros > KB2ActionData::kMacroSlots) {
-            refused
-                << tr("%1：键盘最多保存%2个宏").arg(getKeyName(k.firstType)).arg(KB2ActionData::kMacroSlots);
+            refused << QCoreApplication::translate("KeyboardBaseWgt", "%1：键盘最多保存%2个宏")
+                           .arg(getKeyName(k.firstType))
+                           .arg(KB2ActionData::kMacroSlots);
             continue;
         }
         if (!m.binding.isSendable()) {
             refused << refusalText(k, m.binding);
             continue;
         }
-        switch (m.binding.type()) {
-        case BindDKS: m_links.device->setBoardDKS(k.dksInfo); break;
-        case BindMPT: m_links.device->setBoardMPT(k.mptInfo); break;
-        case BindMT: m_links.device->setBoardMT(k.mtInfo); break;
-        case BindTGL: m_links.device->setBoardTGL(k.tglInfo); break;
-        case BindEND: m_links.device->setBoardEND(k.endInfo); break;
-        case BindSOCD: m_links.device->setBoardSOCD(k.socdInfo); break;
-        case BindRS: m_links.device->setBoardRS(k.rsInfo); break;
-        case BindMACRO: m_links.device->setBoardMacro(k.macroInfo); break;
-        default: continue;
-        }
+        if (!BindingRecords::send(*m_links.device, BindingRecords::recordOf(k)))
+            continue;
         emit m_links.hub->sigDeviceAdvanceBind(k, m.binding.type());
     }
-    m_links.profiles->reportProgress(tr("配置下发完成！"), kDone);
+    reportAllSent();
     if (!refused.isEmpty())
-        tellRefusedBindings(refused);
+        emit bindingsRefused(
+            QCoreApplication::translate("KeyboardBaseWgt", "以下高级键未下发，配置的其余部分已下发：")
+            + QLatin1Char('\n') + refused.join(QLatin1Char('\n')));
 }
 
-QString KeyboardBaseWgt::refusalText(const KeyInfo &key, const ProfileBinding &binding)
+QString ProfileApplier::refusalText(const KeyInfo &key, const ProfileBinding &binding)
 {
     const QString macro = key.macroInfo.macroName;
     QString reason;
     switch (binding.problem()) {
-    case ProfileBinding::Problem::NoTravel: reason = tr("数据解析异常!"); break;
+    case ProfileBinding::Problem::NoTravel:
+        reason = QCoreApplication::translate("KeyboardBaseWgt", "数据解析异常!");
+        break;
     case ProfileBinding::Problem::MacroInvalidName:
-        reason = tr("宏名称“%1”不是有效的文件名").arg(macro);
+        reason = QCoreApplication::translate("KeyboardBaseWgt", "宏名称“%1”不是有效的文件名").arg(macro);
         break;
     case ProfileBinding::Problem::MacroCannotOpen:
-        reason = tr("宏“%1”：").arg(macro) + QStringLiteral("open file failure!");
+        reason = QCoreApplication::translate("KeyboardBaseWgt", "宏“%1”：").arg(macro)
+                 + QStringLiteral("open file failure!");
         break;
     case ProfileBinding::Problem::MacroBadHeader:
-        reason = tr("宏“%1”：").arg(macro) + tr("数据解析异常!");
+        reason = QCoreApplication::translate("KeyboardBaseWgt", "宏“%1”：").arg(macro)
+                 + QCoreApplication::translate("KeyboardBaseWgt", "数据解析异常!");
         break;
-    case ProfileBinding::Problem::MacroEmpty: reason = tr("宏“%1”没有可下发的步骤").arg(macro); break;
+    case ProfileBinding::Problem::MacroEmpty:
+        reason = QCoreApplication::translate("KeyboardBaseWgt", "宏“%1”没有可下发的步骤").arg(macro);
+        break;
     default: break;
     }
     qCWarning(lcKeyboard).noquote() << "profile binding of key" << key.firstType << "not sent:" << reason;
-    return tr("%1：%2").arg(getKeyName(key.firstType), reason);
+    return QCoreApplication::translate("KeyboardBaseWgt", "%1：%2").arg(getKeyName(key.firstType), reason);
 }
 
-void KeyboardBaseWgt::tellRefusedBindings(const QStringList &lines)
-{
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("error"),
-                                tr("以下高级键未下发，配置的其余部分已下发：") + QLatin1Char('\n')
-                                    + lines.join(QLatin1Char('\n')),
-                                QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("profileBindingsRefused"));
-    box->setTextFormat(Qt::PlainText);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    // Not waited for: the profile goes on being applied.
-    box->open();
-}
-
-void KeyboardBaseWgt::onUIProfileClearAdvancedKey()
+void ProfileApplier::onUIProfileClearAdvancedKey()
 {
     const QMap<int, KeyInfo> shown = clearShownBindings();
-    if (!isLayer0View())
-        return;
-    m_links.profiles->reportProgress(tr("正在下发高级键数据，请稍等..."), kAdvancedProgress);
+    for (int layer = 1; layer < KeyStateTable::LayerCount; ++layer)
+        m_table.editLayer(layer, &BindingRecords::clearBinding);
+    m_links.profiles->reportProgress(
+        QCoreApplication::translate("KeyboardBaseWgt", "正在下发高级键数据，请稍等..."), kAdvancedProgress);
     // The profile has no bindings: neither has the keyboard afterwards.
     dropKeyboardBindings(shown.values());
-    m_links.profiles->reportProgress(tr("配置下发完成！"), kDone);
+    reportAllSent();
+}
+
+// Every record of the profile has been handed to the device data model by
+// now; "done" and 100 % are decided here and nowhere else.
+void ProfileApplier::reportAllSent()
+{
+    m_links.profiles->reportProgress(QCoreApplication::translate("KeyboardBaseWgt", "配置下发完成！"), kDone);
 }
 
 // --- page re-sync -----------------------------------------------------------------
 
-void KeyboardBaseWgt::onUIProfileKeyColorClear()
+void ProfileApplier::onUIProfileKeyColorClear()
 {
-    // The signals go to everyone: one view sends them.
-    if (!isLayer0View())
-        return;
     SignalObject *hub = m_links.hub;
     const int page = getKeyConfigPage();
     if (page != PerformancePageId && getAdjustingState()) {

@@ -1,0 +1,39 @@
+#include "KeyRecord.h"
+
+#include "KeyType.h"
+#include "SessionState.h"
+#include "TravelUnits.h"
+
+void KeyRecord::setTouchDis(KeyInfo &key, double mm)
+{
+    key.keyTouchDis = mm;
+    key.isTouchDisSet = mmToUm(mm) != mmToUm(getGlobalTouchDis());
+}
+
+void KeyRecord::markOwnTouchDis(KeyInfo &key, double mm)
+{
+    key.keyTouchDis = mm;
+    key.isTouchDisSet = true;
+}
+
+void KeyRecord::resetTouchDis(KeyInfo &key)
+{
+    key.keyTouchDis = getGlobalTouchDis();
+    key.isTouchDisSet = false;
+    key.isQuickTouch = false;
+}
+
+void KeyRecord::assign(KeyInfo &key, int keyType)
+{
+    key.keyType = keyType;
+    key.keyName = getKeyName(keyType);
+}
+
+void KeyRecord::resetAssignment(KeyInfo &key) { assign(key, key.firstType); }
+
+bool KeyRecord::layerMayHold(int layer, int keyType)
+{
+    if (layer < 1 || layer > 3)
+        return true;
+    return keyType < KeyFn1 || keyType >= KeyFn1 + layer;
+}
