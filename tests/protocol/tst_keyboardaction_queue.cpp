@@ -20,7 +20,7 @@ private slots:
 
     void connectKeepsFirstAnsweringInterface_data();
     void connectKeepsFirstAnsweringInterface();
-    void connectOpensTheKeyboardBackOnItsNode();
+    void connectFailsWhenKeptPathCannotBeOpened();
     void verifyKeepsOnlyAnAnsweringPath();
     void firstPassWaitsOneSecondOnce();
     void closedHandleDropsQueuedRequests();
@@ -130,17 +130,16 @@ void TestKeyboardActionQueue::connectKeepsFirstAnsweringInterface()
     QCOMPARE(QByteArray(info.serial), QByteArray("SIM0KB2000000001"));
 }
 
-void TestKeyboardActionQueue::connectOpensTheKeyboardBackOnItsNode()
+void TestKeyboardActionQueue::connectFailsWhenKeptPathCannotBeOpened()
 {
     m_worker->resetForTests();
     SimKbdControl::reset();
     QCOMPARE(SimKbdControl::setInterfaces(1, 0), 0);
-    // The keyboard re-enumerates right after it answered the probe: it is
-    // back on the same node, and the handle opened for good is the new one.
-    QCOMPARE(SimKbdControl::addFault(0x01, SimKbdControl::Replug, 0, 1), 0);
-    QCOMPARE(m_worker->connectDevice(), 0);
-    QVERIFY(m_worker->isDeviceOpen());
-    QCOMPARE(SimKbdControl::value("open_handles"), 1LL);
+    // The keyboard goes right after it answered the probe (for longer than
+    // the test): the answering path is gone by the time it is opened for good.
+    QCOMPARE(SimKbdControl::addFault(0x01, SimKbdControl::Replug, 600000, 1), 0);
+    QCOMPARE(m_worker->connectDevice(), -2);
+    QVERIFY(!m_worker->isDeviceOpen());
 }
 
 void TestKeyboardActionQueue::verifyKeepsOnlyAnAnsweringPath()

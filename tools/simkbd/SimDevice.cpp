@@ -350,7 +350,8 @@ void SimDevice::onFrame(int interfaceNumber, const std::vector<uint8_t> &bytes, 
         return;
     }
 
-    bool noReply = false, badChecksum = false, unplugNow = false, replug = false;
+    bool noReply = false, badChecksum = false, unplugNow = false;
+    int replugMs = -1;
     int status = -1, replyCommand = -1, extraReports = 0, delayMs = 0;
     std::vector<std::pair<size_t, uint8_t>> patches;
     for (const SimFaults::Rule &r : m_faults.take(request.command())) {
@@ -363,7 +364,7 @@ void SimDevice::onFrame(int interfaceNumber, const std::vector<uint8_t> &bytes, 
         case SIMKBD_FAULT_DELAY: delayMs += std::max(0, r.value); break;
         case SIMKBD_FAULT_UNPLUG: unplugNow = true; break;
         case SIMKBD_FAULT_PATCH: patches.emplace_back(size_t(r.value >> 8) & 0xFF, uint8_t(r.value)); break;
-        case SIMKBD_FAULT_REPLUG: replug = true; break;
+        case SIMKBD_FAULT_REPLUG: replugMs = std::max(0, r.value); break;
         }
     }
     if (unplugNow) {
@@ -405,7 +406,7 @@ void SimDevice::onFrame(int interfaceNumber, const std::vector<uint8_t> &bytes, 
                 frame[3] = uint8_t(~frame[3]);
             m_log.frame('<', frame);
             deliver(interfaceNumber, frame, first ? extraReports : 0, readyAt,
-                    replug && &reply == &result.replies.back());
+                    &reply == &result.replies.back() ? replugMs : -1);
             first = false;
         }
     }
@@ -433,7 +434,7 @@ SimBootloader::Result SimDevice::process(const SimFrame &request, Clock::time_po
 }
 
 void SimDevice::deliver(int interfaceNumber, const std::vector<uint8_t> &frame, int copiesOfFirst,
-                        Clock::time_point readyAt, bool replugAfterRead)
+                        Clock::time_point readyAt, int replugAfterReadMs)
 {
     std::vector<std::array<uint8_t, kReportSize>> reports;
     for (size_t at = 0; at < frame.size(); at += kReportSize) {
@@ -451,7 +452,7 @@ void SimDevice::deliver(int interfaceNumber, const std::vector<uint8_t> &frame, 
             continue;
         for (size_t i = 0; i < reports.size(); ++i) {
             if (dev->input.size() < kInputQueueLimit)
-                dev->input.push_back({reports[i], readyAt, replugAfterRead && i + 1 == reports.size()});
+                dev->input.push_back({reports[i], readyAt, i + 1 == reports.size() ? replugAfterReadMs : -1});
             else
                 ++dropped;
         }
@@ -498,12 +499,16 @@ int SimDevice::read(hid_device *dev, unsigned char *data, size_t length, int mil
             const size_t n = std::min(length, kReportSize);
             if (data)
                 std::copy_n(dev->input.front().data.begin(), n, data);
-            const bool replug = dev->input.front().replugAfterRead;
+            const int replugMs = dev->input.front().replugAfterReadMs;
             dev->input.pop_front();
             result = int(n);
-            if (replug) {
+            if (replugMs == 0) {
                 goAway("replugged by fault");
                 appear(m_inBootloader, now);
+            } else if (replugMs > 0) {
+                goAway("replugged by fault");
+                m_appearInBootloader = m_inBootloader;
+                m_appearAt = now + std::chrono::milliseconds(replugMs);
             }
             break;
         }
