@@ -218,7 +218,8 @@ void DeviceSession::onDeviceReconnected(int result)
     m_keyboardTaken = result == 0;
     if (result != 0) {
         qCWarning(lcApp) << "the keyboard that answered could not be opened:" << m_worker->devicePath();
-        emit failureToast(tr("无法打开键盘。"), false);
+        if (m_restartAfterFlash.hasExpired())
+            emit failureToast(tr("无法打开键盘。"), false);
     }
 }
 
@@ -433,13 +434,10 @@ void DeviceSession::onFirmwareUpdateStarted() { m_firmwareUpdating = true; }
 void DeviceSession::onFirmwareUpdateEnded(bool flashed)
 {
     m_firmwareUpdating = false;
-    if (flashed) {
-        // What arrived during the transfer was its bootloader, about to
-        // go: the restarted keyboard arrives by itself.
-        m_arrivalDuringUpdate = false;
+    // The flashed keyboard restarts: its bootloader may still answer, or
+    // vanish under a probe; neither is told or asked about meanwhile.
+    if (flashed)
         m_restartAfterFlash.setRemainingTime(kRestartAfterFlashMs);
-        return;
-    }
     if (!m_arrivalDuringUpdate)
         return;
     m_arrivalDuringUpdate = false;
@@ -458,7 +456,7 @@ void DeviceSession::onRequestFailed(int requestType, int command, int failure)
     qCDebug(lcApp, "request %d (command 0x%02X) failed: %d", requestType, command, failure);
     // The end of the read-out says so itself; a keyboard in its bootloader
     // answers none of the application's requests, and the user was told.
-    if (requestType == kSweepFailure || m_bootloader)
+    if (requestType == kSweepFailure || m_bootloader || !m_restartAfterFlash.hasExpired())
         return;
     if (requestType == KB2ReqBoardInfo && failure == KeyboardAction::NoReply) {
         emit failureToast(tr("键盘没有应答，请重新插拔键盘。"), false);

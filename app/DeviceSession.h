@@ -192,7 +192,7 @@ private:
     // An interface arrived while a firmware transfer ran.
     bool m_arrivalDuringUpdate = false;
     // Until then, a keyboard answering from its bootloader is one still
-    // restarting after a good flash: nothing is asked.
+    // restarting after a good flash: nothing is asked, no failure told.
     QDeadlineTimer m_restartAfterFlash{0};
     FirmwareCheck m_firmwareCheck = FirmwareCheck::None;
 
