@@ -11,12 +11,15 @@
 #include "VersionCompare.h"
 
 #include <QRandomGenerator>
+#include <QTimer>
 
 #include <utility>
 
 namespace {
 
 constexpr int kSweepFailure = -KB2ModeBoardSweep;
+// A flashed keyboard is back in its application well within this.
+constexpr int kRestartAfterFlashMs = 10000;
 
 const char *const kReadingNote = QT_TRANSLATE_NOOP("DeviceSession", "正在读取数据...");
 
@@ -69,7 +72,22 @@ void DeviceSession::start()
     connect(m_worker, &KeyboardAction::sigKB2RequestFailed, this, &DeviceSession::onRequestFailed);
     connect(m_online, &OnlineUpdate::haveNewVersionData, this, &DeviceSession::onFirmwareDocument);
     connect(m_online, &OnlineUpdate::checkFailed, this, [this] { m_firmwareCheck = FirmwareCheck::None; });
+    connect(m_worker, &KeyboardAction::sigDeviceLost, this, &DeviceSession::onDeviceLost);
 
+    m_connectRetryTimer = new QTimer(this);
+    m_connectRetryTimer->setSingleShot(true);
+    connect(m_connectRetryTimer, &QTimer::timeout, this, [this] {
+        // A keyboard that arrived meanwhile is being read or probed.
+        if (!keyboardBusy() && m_pendingVerifies == 0)
+            connectNow();
+    });
+    connectNow();
+}
+
+void DeviceSession::setConnectRetryPauses(const QList<int> &pausesMs) { m_connectRetryPausesMs = pausesMs; }
+
+void DeviceSession::connectNow()
+{
     m_connectPending = true;
     m_worker->connectDeviceAsync();
 }
@@ -93,10 +111,51 @@ void DeviceSession::onConnected(int result)
         emit failureToast(tr("无法打开键盘。"), false);
     // The connect read the keyboard that came meanwhile; else what came is
     // probed now.
-    if (result == 0)
+    if (result == 0) {
+        m_connectRepeats = 0;
+        m_keyboardTaken = true;
         return;
+    }
     for (const QString &path : arrived)
         onDeviceArrived(path);
+    // A keyboard that is there but did not answer (still starting, or
+    // busy) is asked again a few times, then the user may.
+    if (result != -1 || m_presentPaths().isEmpty() || keyboardBusy() || m_pendingVerifies > 0)
+        return;
+    if (m_connectRepeats < m_connectRetryPausesMs.size()) {
+        m_connectRetryTimer->start(m_connectRetryPausesMs.at(m_connectRepeats++));
+        return;
+    }
+    qCWarning(lcApp) << "the keyboard did not answer" << m_connectRepeats + 1 << "connects";
+    offerRetry(RetryWhat::Connect, tr("键盘没有应答"));
+}
+
+void DeviceSession::offerRetry(RetryWhat what, const QString &note)
+{
+    m_retry = what;
+    emit retryOffered(note);
+}
+
+void DeviceSession::retry()
+{
+    const RetryWhat what = std::exchange(m_retry, RetryWhat::Nothing);
+    switch (what) {
+    case RetryWhat::Connect:
+        if (m_connectPending || keyboardBusy())
+            return;
+        m_connectRepeats = 0;
+        connectNow();
+        break;
+    case RetryWhat::ReadOut:
+        if (!keyboardReady())
+            return;
+        m_readingOut = true;
+        emit readingShown(true);
+        setTitle(TitleState::Device);
+        m_worker->queueReadOut();
+        break;
+    case RetryWhat::Nothing: break;
+    }
 }
 
 bool DeviceSession::keyboardBusy() const
@@ -156,9 +215,11 @@ void DeviceSession::onDeviceVerified(const QString &path, bool answered)
 void DeviceSession::onDeviceReconnected(int result)
 {
     m_reconnectPending = false;
+    m_keyboardTaken = result == 0;
     if (result != 0) {
         qCWarning(lcApp) << "the keyboard that answered could not be opened:" << m_worker->devicePath();
-        emit failureToast(tr("无法打开键盘。"), false);
+        if (m_restartAfterFlash.hasExpired())
+            emit failureToast(tr("无法打开键盘。"), false);
     }
 }
 
@@ -170,8 +231,20 @@ void DeviceSession::onDeviceRemoved(const QString &path)
     keyboardGone();
 }
 
+void DeviceSession::onDeviceLost(const QString &path)
+{
+    // Its removal may have been seen first.
+    if (!m_keyboardTaken || path.compare(m_worker->devicePath(), Qt::CaseInsensitive) != 0)
+        return;
+    qCWarning(lcApp) << "the open keyboard stopped answering: taken as removed";
+    keyboardGone();
+    emit keyboardLost();
+}
+
 void DeviceSession::keyboardGone()
 {
+    m_keyboardTaken = false;
+    m_retry = RetryWhat::Nothing;
     m_readingOut = false;
     m_bootloader = false;
     m_bootQuestionOpen = false;
@@ -207,6 +280,12 @@ void DeviceSession::onDeviceInfo(const QVariant &varData)
     m_bootloader = isBootloaderVersion(info);
     m_readingOut = false;
     m_bootQuestionOpen = false;
+    if (m_bootloader && !m_firmwareUpdating && !m_restartAfterFlash.hasExpired()) {
+        qCDebug(lcApp) << "the bootloader answered while the flashed keyboard restarts; not asked";
+        return;
+    }
+    if (!m_bootloader)
+        m_restartAfterFlash.setRemainingTime(0);
     // A transfer restarts the keyboard into its bootloader on purpose.
     if (m_bootloader && !m_firmwareUpdating) {
         emit statusChanged(tr("请升级固件"));
@@ -268,8 +347,12 @@ void DeviceSession::onInitDevice(bool failed)
     }
     requestFirmwareCheck(FirmwareCheck::EndOfSweep);
     emit readingShown(false);
-    if (failed && wasReading)
+    if (failed && wasReading) {
         emit failureToast(tr("读取键盘数据失败，请重新插拔键盘。"), true);
+        // Stays visible after the toast: what the pages show is not all
+        // the keyboard's.
+        offerRetry(RetryWhat::ReadOut, tr("读取不完整"));
+    }
 }
 
 // --- title --------------------------------------------------------------------
@@ -348,9 +431,13 @@ void DeviceSession::onNewFirmware()
 
 void DeviceSession::onFirmwareUpdateStarted() { m_firmwareUpdating = true; }
 
-void DeviceSession::onFirmwareUpdateEnded()
+void DeviceSession::onFirmwareUpdateEnded(bool flashed)
 {
     m_firmwareUpdating = false;
+    // The flashed keyboard restarts: its bootloader may still answer, or
+    // vanish under a probe; neither is told or asked about meanwhile.
+    if (flashed)
+        m_restartAfterFlash.setRemainingTime(kRestartAfterFlashMs);
     if (!m_arrivalDuringUpdate)
         return;
     m_arrivalDuringUpdate = false;
@@ -369,7 +456,7 @@ void DeviceSession::onRequestFailed(int requestType, int command, int failure)
     qCDebug(lcApp, "request %d (command 0x%02X) failed: %d", requestType, command, failure);
     // The end of the read-out says so itself; a keyboard in its bootloader
     // answers none of the application's requests, and the user was told.
-    if (requestType == kSweepFailure || m_bootloader)
+    if (requestType == kSweepFailure || m_bootloader || !m_restartAfterFlash.hasExpired())
         return;
     if (requestType == KB2ReqBoardInfo && failure == KeyboardAction::NoReply) {
         emit failureToast(tr("键盘没有应答，请重新插拔键盘。"), false);

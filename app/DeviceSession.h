@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QDeadlineTimer>
+#include <QList>
 
 #include <functional>
 
@@ -12,6 +14,7 @@ class KeyboardAction;
 class OnlineUpdate;
 class ProfileManager;
 class SignalObject;
+class QTimer;
 
 // The keyboard as the main window follows it, without widgets: the first
 // connect, the interfaces that arrive (probed, the first that answers
@@ -77,10 +80,17 @@ public slots:
     void answerBootMode(bool declined);
     // The firmware window started or ended a transfer.
     void onFirmwareUpdateStarted();
-    void onFirmwareUpdateEnded();
+    // `flashed`: the keyboard took the new firmware and restarts into it;
+    // its interfaces arrive anew.
+    void onFirmwareUpdateEnded(bool flashed = false);
     // Reads the open keyboard out again without the popup (the factory
     // reset, queued behind it); a failure is told.
     void readOutAgain();
+    // The user's Retry of retryOffered: the connect, or the read-out, again.
+    void retry();
+    // Pauses before each repeated connect, in order; the list's length is
+    // the number of repeats before Retry is offered.
+    void setConnectRetryPauses(const QList<int> &pausesMs);
 
 signals:
     // The status line: the keyboard's name, or a note about it.
@@ -103,6 +113,14 @@ signals:
     void keyboardFound();
     // The open keyboard was removed and closed: no keyboard is connected.
     void keyboardRemoved();
+    // An exchange with the open keyboard failed because it is gone; it is
+    // closed. It may be back on the same nodes already, which a watcher
+    // that compares lists would not report: what is present is to be
+    // reported as arrived again.
+    void keyboardLost();
+    // The status line is to show `note` with a Retry button (retry());
+    // the next statusChanged takes Retry away.
+    void retryOffered(const QString &note);
 
 private:
     // What the title shows.
@@ -124,6 +142,11 @@ private:
     void onInitDevice(bool failed);
     void onDeviceVerified(const QString &path, bool answered);
     void onDeviceReconnected(int result);
+    void onDeviceLost(const QString &path);
+    // The first connect, or one of its repeats.
+    void connectNow();
+    enum class RetryWhat { Nothing, Connect, ReadOut };
+    void offerRetry(RetryWhat what, const QString &note);
     void onRequestFailed(int requestType, int command, int failure);
     void onFirmwareDocument();
     void onNewFirmware();
@@ -160,10 +183,23 @@ private:
     bool m_connectPending = false;
     QStringList m_arrivalsDuringConnect;
     bool m_reconnectPending = false;
+    // A connect or reconnect opened the keyboard, and no removal or loss
+    // has been seen since.
+    bool m_keyboardTaken = false;
     // Arrived interfaces being probed by the worker.
     int m_pendingVerifies = 0;
     bool m_firmwareUpdating = false;
     // An interface arrived while a firmware transfer ran.
     bool m_arrivalDuringUpdate = false;
+    // Until then, a keyboard answering from its bootloader is one still
+    // restarting after a good flash: nothing is asked, no failure told.
+    QDeadlineTimer m_restartAfterFlash{0};
     FirmwareCheck m_firmwareCheck = FirmwareCheck::None;
+
+    // What Retry does.
+    RetryWhat m_retry = RetryWhat::Nothing;
+    QList<int> m_connectRetryPausesMs{250, 500, 1000};
+    // Repeats of the connect made since the last one asked for.
+    int m_connectRepeats = 0;
+    QTimer *m_connectRetryTimer = nullptr;
 };

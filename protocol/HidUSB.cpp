@@ -176,6 +176,7 @@ bool HidUSB::openLocked(const QByteArray &path)
     if (!m_handle)
         return false;
     m_open = true;
+    m_ioFailed = false;
     logDeviceStrings();
     hid_set_nonblocking(m_handle, 1);
     return true;
@@ -268,6 +269,8 @@ int HidUSB::write(const KB2Frame &frame, int length)
         report[0] = 0x00; // report id
         std::memcpy(report + 1, frame.data() + offset, kReportSize);
         const int result = hid_write(m_handle, report, sizeof report);
+        if (result < 0)
+            m_ioFailed = true;
         if (result <= 0)
             return result;
         // Paces the keyboard; nothing else may be added here.
@@ -282,5 +285,8 @@ int HidUSB::readReport(uint8_t *data, int length, int timeoutMs)
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (!m_handle || length <= 0)
         return -1;
-    return hid_read_timeout(m_handle, data, size_t(length), timeoutMs);
+    const int result = hid_read_timeout(m_handle, data, size_t(length), timeoutMs);
+    if (result < 0)
+        m_ioFailed = true;
+    return result;
 }

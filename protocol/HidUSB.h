@@ -64,6 +64,11 @@ public:
     // One input report of up to `length` bytes; -1 when closed.
     int readReport(uint8_t *data, int length, int timeoutMs);
 
+    // True once a write or read on the open handle failed (hidraw fails
+    // them when its device is gone, also after a replug on the same node)
+    // since the last open or the last call; clears it.
+    bool takeIoFailure() { return m_ioFailed.exchange(false); }
+
     std::recursive_mutex &deviceLock() const { return m_lock; }
 
 private:
@@ -75,6 +80,7 @@ private:
     mutable std::recursive_mutex m_lock;
     hid_device_ *m_handle = nullptr;
     std::atomic<bool> m_open{false};
+    std::atomic<bool> m_ioFailed{false};
     mutable std::mutex m_pathMutex;
     QByteArray m_path;
 };

@@ -108,6 +108,20 @@ KB2Exchange::Result KB2Exchange::sendAndReceive(KB2Frame &frame, Wait wait, int 
     return result;
 }
 
+std::vector<KB2Frame> KB2Exchange::takeWaiting() const
+{
+    KB2ReportBuffer buffer;
+    {
+        std::lock_guard device(m_transport.deviceLock());
+        if (!m_transport.isOpen())
+            return {};
+        buffer.readUntil([this](uint8_t *report, int length,
+                                int timeoutMs) { return m_transport.readReport(report, length, timeoutMs); },
+                         0, 0, {});
+    }
+    return buffer.frames().valid;
+}
+
 int KB2Exchange::queryBoardInfo(STU_BoardInfo2 &info, Wait wait, int writeAttempts) const
 {
     KB2Frame frame;

@@ -77,6 +77,10 @@ public:
     // `frame`, which is left as it was when no write went out.
     Result sendAndReceive(KB2Frame &frame, Wait wait, int writeAttempts = 1) const;
 
+    // The valid frames that have arrived and wait, without waiting for
+    // more: late replies, in arrival order.
+    std::vector<KB2Frame> takeWaiting() const;
+
     // The board-information probe of connect, verify and the firmware
     // transfer: 0 and the board information (reserved field 56) in `info`,
     // the exchange's code, or -1 for a reply of another kind.

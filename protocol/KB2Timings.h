@@ -42,6 +42,10 @@ struct KB2Timings {
     // A stream that finds the keyboard gone waits this long before it tries
     // again, instead of looping hot.
     int goneBackoffMs = 20;
+    // With nothing to send, the worker looks this often whether the open
+    // keyboard is still there (a replug on the same node leaves a dead
+    // handle that no listing shows).
+    int idleCheckMs = 1000;
 
     // --- Firmware transfer -------------------------------------------------
     int fwStepPauseMs = 500;

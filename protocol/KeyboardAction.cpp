@@ -562,6 +562,7 @@ void KeyboardAction::run()
             processRequests();
         else if (!isStreamMode(mode) || !streamInterrupted())
             m_sweeps.step();
+        checkDeviceLost();
     }
     // Hands everything the worker did over to stopWorker().
     std::lock_guard<std::mutex> finished(m_queueMutex);
@@ -581,7 +582,16 @@ void KeyboardAction::processRequests()
                 return;
         }
         if (m_requestQueue.empty()) {
-            m_wake.wait(lock, [this] { return !m_running || !m_requestQueue.empty() || !m_jobs.empty(); });
+            const auto woken = [this] { return !m_running || !m_requestQueue.empty() || !m_jobs.empty(); };
+            if (!m_transport.isOpen()) {
+                m_wake.wait(lock, woken);
+                return;
+            }
+            const auto every = std::chrono::milliseconds(timings().idleCheckMs);
+            if (!m_wake.wait_for(lock, every, woken)) {
+                lock.unlock();
+                checkIdleDevice();
+            }
             return;
         }
         while (!m_requestQueue.empty() && m_requestQueue.front().item) {
@@ -645,7 +655,37 @@ void KeyboardAction::exchangeRequests(Batch &batch)
         qCDebug(lcKB2Frames, "Hidusb Data Writes:%d<--->Reads:%d", result.written, read);
         if (result.written < 1)
             reportFailure(item->request.type, frame.command(), WriteFailed);
+        // The rest of the batch is dropped above, the window told.
+        checkDeviceLost();
     }
+}
+
+bool KeyboardAction::checkDeviceLost()
+{
+    if (!m_transport.takeIoFailure())
+        return false;
+    QByteArray path;
+    {
+        std::lock_guard device(m_transport.deviceLock());
+        // Closed meanwhile: the removal was seen already.
+        if (!m_transport.isOpen())
+            return false;
+        m_transport.close();
+        path = m_transport.getPath();
+    }
+    qCWarning(lcKB2) << "the keyboard is gone; closed" << path;
+    emit sigDeviceLost(QString::fromUtf8(path));
+    return true;
+}
+
+void KeyboardAction::checkIdleDevice()
+{
+    FirmwareTransferGuard::DeviceAccess access;
+    if (!access.granted())
+        return;
+    for (const KB2Frame &reply : m_exchange.takeWaiting())
+        dispatchReply(reply);
+    checkDeviceLost();
 }
 
 bool KeyboardAction::newerWriteWaiting(int requestType) const

@@ -202,6 +202,13 @@ signals:
     void sigKB2PrecisionData(double stepMm, ushort minUm, ushort maxUm);
 
     // --- Added after the specified signals ----------------------------------
+    // The keyboard's polling-rate index (0 = 8 kHz .. 6 = 125 Hz), stored
+    // in the session state before this.
+    void sigKB2PollingRate(int index);
+    // A write or read on the open keyboard failed: it is gone (unplugged,
+    // or replugged on the same node). The handle is closed already; `path`
+    // is the kept path.
+    void sigDeviceLost(QString path);
     // Results of connectDeviceAsync, reconnectDeviceAsync, verifyDeviceAsync.
     void sigDeviceConnected(int result);
     void sigDeviceReconnected(int result);
@@ -259,6 +266,13 @@ private:
     // Logs a warning and announces it (worker thread).
     void reportFailure(int requestType, int command, Failure failure);
     static Failure failureOf(KB2Exchange::Outcome outcome);
+
+    // Closes the handle and says so when a write or read on it failed
+    // since the last look; true then (worker thread).
+    bool checkDeviceLost();
+    // With nothing to send: takes what arrived late and notices a dead
+    // handle (worker thread).
+    void checkIdleDevice();
 
     // Queue pass (worker thread).
     void processRequests();

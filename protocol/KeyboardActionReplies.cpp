@@ -117,8 +117,10 @@ void KeyboardAction::takeSystemItem(const KB2Frame &r)
         break;
     case KB2ItemQueryName: emit sigKB2KeyboardName(kb2_read_name(r)); break;
     case KB2ItemPollingRate:
-        if (const std::optional<uint8_t> index = kb2_read_polling_rate(r))
+        if (const std::optional<uint8_t> index = kb2_read_polling_rate(r)) {
             setRateOfReturnIndex(*index);
+            emit sigKB2PollingRate(*index);
+        }
         break;
     default: break;
     }

@@ -45,6 +45,8 @@ else
     echo "No keyboard with USB id ${vendor,,}:${product,,} is plugged in:"
     echo "Tandry runs against the simulated keyboard (tools/simkbd)."
     export LD_LIBRARY_PATH="$simkbd${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+    # udev does not see the simulated keyboard: Tandry lists devices instead.
+    export TANDRY_DEVICE_POLL=1
 fi
 
 # Settings, profiles and pictures are found in the working directory.

@@ -1,7 +1,9 @@
 #include "FileItemWgt.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -29,6 +31,10 @@ FileItemWgt::FileItemWgt(QWidget *parent)
     connect(m_menuBtn, &QToolButton::clicked, this, [this] { emit sigMenuClicked(m_id); });
     connect(this, &QLineEdit::returnPressed, this, &FileItemWgt::endRename);
     connect(this, &QLineEdit::textChanged, this, &FileItemWgt::updateToolTip);
+
+    // A click counts once no second click made it a double-click.
+    m_clickTimer.setSingleShot(true);
+    connect(&m_clickTimer, &QTimer::timeout, this, [this] { emit sigItemClicked(m_id, text()); });
 }
 
 QRect FileItemWgt::textRoom() const
@@ -91,23 +97,32 @@ void FileItemWgt::endRename()
 
 void FileItemWgt::mouseReleaseEvent(QMouseEvent *event)
 {
-    emit sigItemClicked(m_id, text());
+    // While renaming, clicks place the cursor in the name.
+    if (isReadOnly() && event->button() == Qt::LeftButton && rect().contains(event->pos()))
+        m_clickTimer.start(QApplication::doubleClickInterval());
     QLineEdit::mouseReleaseEvent(event);
 }
 
 void FileItemWgt::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    if (event->button() != Qt::LeftButton || !isReadOnly()) {
+        QLineEdit::mouseDoubleClickEvent(event);
+        return;
+    }
+    m_clickTimer.stop();
     beginRename();
-    setCursorPosition(3);
-    QLineEdit::mouseDoubleClickEvent(event);
+    setFocus(Qt::MouseFocusReason);
+    selectAll();
 }
 
 void FileItemWgt::focusInEvent(QFocusEvent *event) { QLineEdit::focusInEvent(event); }
 
 void FileItemWgt::focusOutEvent(QFocusEvent *event)
 {
-    // A popup over the row (its context menu) does not end the rename.
-    if (event->reason() != Qt::PopupFocusReason)
+    // A popup over the row (its context menu) or another window taking
+    // the focus (a question box) does not end the rename: only the user
+    // leaving the row does.
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
         endRename();
     QLineEdit::focusOutEvent(event);
 }

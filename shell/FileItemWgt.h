@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QTimer>
 
 class QToolButton;
 
 // One row of the profile list: the profile's name, renamed in place, and a
-// menu button. The id is the profile manager's id of the profile. A name
-// longer than the row shows elided, whole in the row's tool tip, until it
-// is edited.
+// menu button. A click reports sigItemClicked once the double-click
+// interval has passed without a second click; a double-click renames
+// instead. The id is the profile manager's id of the profile. A name longer
+// than the row shows elided, whole in the row's tool tip, until it is edited.
 class FileItemWgt : public QLineEdit
 {
     Q_OBJECT
@@ -46,4 +48,5 @@ private:
     int m_id = 0;
     QString m_nameBeforeRename;
     QToolButton *m_menuBtn = nullptr;
+    QTimer m_clickTimer;
 };

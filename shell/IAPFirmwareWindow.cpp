@@ -355,6 +355,12 @@ void IAPFirmwareWindow::connectActions()
     connect(m_closeBtn, &QToolButton::clicked, this, &IAPFirmwareWindow::closeBtnClicked);
     connect(m_rateCombo, SIGNAL(activated(int)), this, SLOT(updateRateOfReturn(int)));
     connect(m_checkUpdateBtn, &QToolButton::clicked, this, &IAPFirmwareWindow::startUpdateProgram);
+    // What the keyboard reports (a read-out after a reset, a flash or a
+    // replug) replaces what was chosen before; only the user's choice is sent.
+    connect(m_worker, &KeyboardAction::sigKB2PollingRate, this, [this](int index) {
+        if (index >= 0 && index < m_rateCombo->count())
+            m_rateCombo->setCurrentIndex(index);
+    });
 
     connect(m_firmware.get(), &KB2FirmwareDevelop::sigNotifyMessage, this,
             &IAPFirmwareWindow::onNotifyMessage, Qt::QueuedConnection);
@@ -381,6 +387,8 @@ void IAPFirmwareWindow::connectActions()
 
 void IAPFirmwareWindow::present(const QString &firmwareVersion, int bootFlag)
 {
+    if (!isVisible())
+        m_statusHeld = false;
     m_firmwareVersion = firmwareVersion;
     m_bootFlag = bootFlag;
     m_rateCombo->setCurrentIndex(qMin<int>(getRateOfReturnIndex(), kPollingRates.size() - 1));
@@ -388,6 +396,12 @@ void IAPFirmwareWindow::present(const QString &firmwareVersion, int bootFlag)
     show();
     raise();
     activateWindow();
+}
+
+void IAPFirmwareWindow::setFirmwareVersion(const QString &firmwareVersion)
+{
+    m_firmwareVersion = firmwareVersion;
+    applyVersionState();
 }
 
 void IAPFirmwareWindow::setOpenFileDialog(OpenFileDialog dialog) { m_openFileDialog = std::move(dialog); }
@@ -398,8 +412,8 @@ void IAPFirmwareWindow::applyVersionState()
         QStringLiteral("V") + (m_firmwareVersion.isEmpty() ? QStringLiteral("0.0.0") : m_firmwareVersion));
     updateButtons();
     const bool downloading = m_downloader && !m_downloader->isFinished();
-    if (m_updateRunning || downloading)
-        return; // the status line follows the update
+    if (m_updateRunning || downloading || m_statusHeld)
+        return; // the status line follows the update, or tells how it ended
 
     const QString offered = m_online->getVersion();
     setStatusNote();
@@ -469,7 +483,7 @@ void IAPFirmwareWindow::localUpdate()
         return;
     if (QFileInfo(m_chosenFile).suffix().compare(QLatin1String("bin"), Qt::CaseInsensitive) != 0) {
         qCWarning(lcShell) << "not a .bin file:" << m_chosenFile;
-        setStatus(QT_TR_NOOP("请选择 .bin 格式的固件文件。"));
+        showFailure(QT_TR_NOOP("请选择 .bin 格式的固件文件。"));
         return;
     }
     QFile file(m_chosenFile);
@@ -480,6 +494,7 @@ void IAPFirmwareWindow::localUpdate()
         return;
     }
     const QByteArray image = file.readAll();
+    m_statusHeld = true;
     setStatus(QT_TR_NOOP("正在更新"));
     startTransfer(image);
 }
@@ -511,13 +526,15 @@ void IAPFirmwareWindow::onlineUpdate()
     m_percentLabel->setText(QStringLiteral("0%"));
     m_progressBar->show();
     m_percentLabel->show();
+    m_statusHeld = true;
     setStatus(QT_TR_NOOP("正在更新：V"), m_online->getVersion());
 
     if (m_downloader)
         m_downloader->deleteLater();
     const QUrl address = UpdateServer::fileUrl(base, {QStringLiteral("firmware"), boardId, fileName});
+    m_downloadMd5 = m_online->getMd5();
     m_downloader = new Downloader(address, UpdateServer::cachePath(fileName), this);
-    m_downloader->setExpectedDigest(QCryptographicHash::Md5, m_online->getMd5());
+    m_downloader->setExpectedDigest(QCryptographicHash::Md5, m_downloadMd5);
     connect(m_downloader, &Downloader::downloadFinish, this, &IAPFirmwareWindow::onImageDownloaded);
     m_downloader->startDownload();
     updateButtons();
@@ -536,7 +553,7 @@ void IAPFirmwareWindow::onImageDownloaded()
         return;
     }
     // What is flashed is what was checked, whatever happened to the file meanwhile.
-    if (!matchesMd5(image, m_online->getMd5())) {
+    if (!matchesMd5(image, m_downloadMd5)) {
         qCWarning(lcShell) << "the firmware read back from" << downloader->filePath()
                            << "does not match its md5";
         showFailure(QT_TR_NOOP("固件校验失败，请重试。"));
@@ -550,6 +567,7 @@ void IAPFirmwareWindow::startTransfer(const QByteArray &image)
     m_progressBar->show();
     m_percentLabel->show();
     m_updateRunning = true;
+    m_updateSucceeded = false;
     updateButtons();
     m_firmware->startUpgrade(image);
     emit sigStartUpdate();
@@ -568,6 +586,7 @@ void IAPFirmwareWindow::showFailure(const QByteArray &text, const char *context)
     m_watchdog.setInterval(kWatchdogLongMs);
     m_progressBar->hide();
     m_percentLabel->hide();
+    m_statusHeld = true;
     setStatus(text, QString(), context);
 }
 
@@ -584,6 +603,8 @@ void IAPFirmwareWindow::onNotifyProgress(int value)
         m_watchdog.setInterval(kWatchdogLongMs);
         m_progressBar->hide();
         m_percentLabel->hide();
+        m_statusHeld = true;
+        m_updateSucceeded = true;
         setStatus(QT_TR_NOOP("更新完成"));
         showProgress(100);
         endTransfer();
@@ -624,7 +645,11 @@ void IAPFirmwareWindow::onNotifyOutcome(FirmwareOutcome outcome)
         endTransfer();
 }
 
-void IAPFirmwareWindow::updateFailed() { setStatus(QT_TR_NOOP("设备断开，升级失败，请重试。")); }
+void IAPFirmwareWindow::updateFailed()
+{
+    m_statusHeld = true;
+    setStatus(QT_TR_NOOP("设备断开，升级失败，请重试。"));
+}
 
 void IAPFirmwareWindow::setStatus(const QByteArray &source, const QString &suffix, const char *context)
 {

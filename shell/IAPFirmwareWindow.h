@@ -63,11 +63,17 @@ public:
     // Takes the keyboard's version and the reason anew, then shows the
     // window and brings it to the front.
     void present(const QString &firmwareVersion, int bootFlag);
+    // The keyboard now runs this firmware (a read-out after a flash or a
+    // replug); the window need not be shown.
+    void setFirmwareVersion(const QString &firmwareVersion);
 
     void setOpenFileDialog(OpenFileDialog dialog);
 
     // True from the start of a transfer until its end (or the watchdog).
     bool isUpdateRunning() const { return m_updateRunning; }
+    // The last transfer ended with the keyboard flashed and restarting
+    // into the new firmware.
+    bool lastUpdateSucceeded() const { return m_updateSucceeded; }
     const QTimer &watchdog() const { return m_watchdog; }
     // "hh:mm:ss text" for every transfer message, chosen file and read failure.
     QStringList notes() const { return m_notes; }
@@ -134,10 +140,18 @@ private:
     std::shared_ptr<KB2FirmwareDevelop> m_firmware;
     QTimer m_watchdog;
     QPointer<Downloader> m_downloader;
+    // The digest of the image being downloaded, as offered when the
+    // download began: a later check empties the online values.
+    QString m_downloadMd5;
+    // The status line tells the outcome of what the user started; a
+    // background check leaves it until the user starts something else or
+    // opens the window again.
+    bool m_statusHeld = false;
     OpenFileDialog m_openFileDialog;
 
     QString m_chosenFile;
     bool m_updateRunning = false;
+    bool m_updateSucceeded = false;
     QStringList m_notes;
 
     std::unique_ptr<QButtonGroup> m_languageGroup;

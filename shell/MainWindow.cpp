@@ -245,6 +245,10 @@ void MainWindow::initLeftWidget()
     m_statusLabel->setAlignment(Qt::AlignCenter);
     // A long status or keyboard name goes on a second line.
     m_statusLabel->setWordWrap(true);
+    // Offered by the session when a connect or a read-out did not finish.
+    m_retryBtn = toolButton(QStringLiteral("retryBtn"), QSize(180, 32), m_leftWgt);
+    m_retryBtn->setText(tr("重试"));
+    m_retryBtn->hide();
 
     m_profileListWgt = new QWidget(m_leftWgt);
     // The title takes what the two buttons leave it, its font giving way.
@@ -281,6 +285,7 @@ void MainWindow::initLeftWidget()
     layout->setContentsMargins(15, 20, 15, 20);
     layout->addWidget(m_logoLabel, 0, Qt::AlignCenter);
     layout->addWidget(m_statusLabel);
+    layout->addWidget(m_retryBtn, 0, Qt::AlignCenter);
     layout->addWidget(m_profileListWgt);
     layout->addWidget(m_settingBtn, 0, Qt::AlignCenter);
 }
@@ -335,6 +340,12 @@ void MainWindow::initKeyboardWidget()
     stackRow->setAlignment(Qt::AlignCenter);
     stackRow->addStretch();
     stackRow->addWidget(m_keyboardStack);
+    m_unknownModelLabel = new QLabel(m_keyboardWgt);
+    m_unknownModelLabel->setObjectName(QStringLiteral("unknownModelLabel"));
+    m_unknownModelLabel->setAlignment(Qt::AlignCenter);
+    m_unknownModelLabel->setWordWrap(true);
+    m_unknownModelLabel->hide();
+    stackRow->addWidget(m_unknownModelLabel);
     stackRow->addStretch();
     auto *layout = new QVBoxLayout(m_keyboardWgt);
     layout->setSpacing(0);
@@ -422,7 +433,16 @@ void MainWindow::updateKeyboardLayout(int boardId)
 {
     const int model = int(quint32(boardId) >> 24);
     qCDebug(lcShell) << "更新键位界面" << model;
-    if (model == g_currentKeyboardModel || !KeyboardViewFactory::hasLayout(model))
+    const bool known = KeyboardViewFactory::hasLayout(model);
+    // Another model's picture would show this keyboard's keys in the wrong
+    // places: none is shown, and the note says why.
+    m_unknownModelLabel->setMinimumSize(m_keyboardStack->size());
+    m_unknownModelLabel->setText(known ? QString() : tr("未知的键盘型号（%1），无法显示键盘图。").arg(model));
+    m_unknownModelLabel->setVisible(!known);
+    m_keyboardStack->setVisible(known);
+    if (!known)
+        qCWarning(lcShell) << "no picture for keyboard model" << model;
+    if (model == g_currentKeyboardModel || !known)
         return;
     showModelViews(model);
     g_currentKeyboardModel = model;
@@ -452,6 +472,13 @@ void MainWindow::showStatus(const QString &text)
     // As a plain label: the status never scrolls.
     static_cast<QLabel *>(m_statusLabel)->setText(text);
     m_statusNotConnected = false;
+    m_retryBtn->hide();
+}
+
+void MainWindow::offerRetry(const QString &note)
+{
+    showStatus(note);
+    m_retryBtn->show();
 }
 
 void MainWindow::retranslateUi()
@@ -462,6 +489,7 @@ void MainWindow::retranslateUi()
     m_importBtn->setToolTip(tr("导入外部配置文件"));
     m_minBtn->setToolTip(tr("最小化"));
     m_closeBtn->setToolTip(tr("关闭"));
+    m_retryBtn->setText(tr("重试"));
     retranslateRow(m_fnBtns, kFnTexts);
     retranslateRow(m_pageBtns, kPageTexts);
     if (m_statusNotConnected)

@@ -139,6 +139,8 @@ private:
 
     void showNotConnected();
     void showStatus(const QString &text);
+    // The status line shows `note` with Retry.
+    void offerRetry(const QString &note);
     // A failure the user would not see otherwise; one such toast at a time
     // unless `replace` puts this one in place of the one shown.
     void showFailureToast(const QString &text, bool replace = false);
@@ -169,6 +171,9 @@ private:
     QWidget *m_leftWgt = nullptr;
     QLabel *m_logoLabel = nullptr;
     ScrollLabel *m_statusLabel = nullptr;
+    QToolButton *m_retryBtn = nullptr;
+    // In place of the picture for a model that has none.
+    QLabel *m_unknownModelLabel = nullptr;
     bool m_statusNotConnected = true;
     FitLabel *m_profileTitleLabel = nullptr;
     QToolButton *m_saveBtn = nullptr;

@@ -32,6 +32,13 @@ void MainWindow::registerHidDevice()
     qCDebug(lcShell) << "HID设备注册成功";
 
     connect(m_session, &DeviceSession::statusChanged, this, &MainWindow::showStatus);
+    connect(m_session, &DeviceSession::retryOffered, this, &MainWindow::offerRetry);
+    connect(m_retryBtn, &QToolButton::clicked, this, [this] {
+        m_retryBtn->hide();
+        m_session->retry();
+    });
+    // Same-node replugs between two lists are found by looking again.
+    connect(m_session, &DeviceSession::keyboardLost, m_deviceWatcher, &DeviceWatcher::rescan);
     connect(m_session, &DeviceSession::titleChanged, this, &QWidget::setWindowTitle);
     connect(m_session, &DeviceSession::readingShown, this, &MainWindow::showReading);
     connect(m_session, &DeviceSession::bootModeQuestion, this, &MainWindow::askBootMode);
@@ -112,7 +119,9 @@ void MainWindow::presentSettingWindow(int bootFlag)
         connect(m_settingWindow.get(), &IAPFirmwareWindow::sigStartUpdate, m_session,
                 &DeviceSession::onFirmwareUpdateStarted);
         connect(m_settingWindow.get(), &IAPFirmwareWindow::sigEndUpdate, m_session,
-                &DeviceSession::onFirmwareUpdateEnded);
+                [this] { m_session->onFirmwareUpdateEnded(m_settingWindow->lastUpdateSucceeded()); });
+        connect(m_session, &DeviceSession::boardIdentified, m_settingWindow.get(),
+                [this] { m_settingWindow->setFirmwareVersion(m_session->firmwareVersion()); });
     }
     m_settingWindow->present(m_session->firmwareVersion(), bootFlag);
 }

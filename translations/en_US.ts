@@ -386,6 +386,14 @@
         <translation>The keyboard did not answer.</translation>
     </message>
     <message>
+        <source>读取不完整</source>
+        <translation>Read incomplete</translation>
+    </message>
+    <message>
+        <source>键盘没有应答</source>
+        <translation>No answer</translation>
+    </message>
+    <message>
         <source>键盘拒绝了该操作。</source>
         <translation>The keyboard refused the request.</translation>
     </message>
@@ -933,6 +941,14 @@
 </context>
 <context>
     <name>MainWindow</name>
+    <message>
+        <source>未知的键盘型号（%1），无法显示键盘图。</source>
+        <translation>Unknown keyboard model (%1): no picture to show.</translation>
+    </message>
+    <message>
+        <source>重试</source>
+        <translation>Retry</translation>
+    </message>
     <message>
         <source>配置文件</source>
         <translation>Profiles</translation>

@@ -386,6 +386,14 @@
         <translation>键盘没有应答。</translation>
     </message>
     <message>
+        <source>读取不完整</source>
+        <translation>读取不完整</translation>
+    </message>
+    <message>
+        <source>键盘没有应答</source>
+        <translation>键盘没有应答</translation>
+    </message>
+    <message>
         <source>键盘拒绝了该操作。</source>
         <translation>键盘拒绝了该操作。</translation>
     </message>
@@ -933,6 +941,14 @@
 </context>
 <context>
     <name>MainWindow</name>
+    <message>
+        <source>未知的键盘型号（%1），无法显示键盘图。</source>
+        <translation>未知的键盘型号（%1），无法显示键盘图。</translation>
+    </message>
+    <message>
+        <source>重试</source>
+        <translation>重试</translation>
+    </message>
     <message>
         <source>配置文件</source>
         <translation>配置文件</translation>

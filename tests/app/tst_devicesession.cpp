@@ -76,6 +76,7 @@ public:
         connect(session, &S::boardIdentified, this, [this](int id) { add("board " + QString::number(id)); });
         connect(session, &S::keyboardFound, this, [this] { add("found"); });
         connect(session, &S::keyboardRemoved, this, [this] { add("removed"); });
+        connect(session, &S::retryOffered, this, [this](const QString &note) { add("retry " + note); });
     }
 
     QStringList lines;
@@ -227,9 +228,19 @@ void tst_DeviceSession::readOutEnds()
     // is told last, in place of any failure toast still shown.
     const QStringList end = m_record->lines.mid(m_record->lines.indexOf("reading hidden") - 1);
     QCOMPARE(end.first(), "title " + deviceTitle("V1.0.0"));
-    QCOMPARE(end.mid(2), failed ? QStringList{kReadOutFailed} : QStringList());
+    QCOMPARE(end.mid(2), (failed ? QStringList{kReadOutFailed, "retry 读取不完整"} : QStringList()));
     QCOMPARE(m_record->starting("toast "), toasts);
     QVERIFY(session->keyboardReady());
+    if (!failed)
+        return;
+
+    // Retry reads it again, with the popup; the fault is spent.
+    session->retry();
+    QVERIFY(waitForReadOutEnd(2));
+    QCOMPARE(ends.size(), 2);
+    QVERIFY(!ends[1][0].toBool());
+    QCOMPARE(m_record->lines.filter("reading shown").size(), 2);
+    QCOMPARE(m_record->starting("retry ").size(), 1);
 }
 
 void tst_DeviceSession::arrivalWhileNothingIsOpen()

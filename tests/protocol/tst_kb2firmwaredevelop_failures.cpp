@@ -156,7 +156,8 @@ void tst_Kb2FirmwareDevelopFailures::keyboardNotFoundOrNotOpened()
     switch (setup) {
     case NoKeyboard: SimKbdControl::unplug(); break;
     case NoAnswer: SimKbdControl::addFault(0x01, SimKbdControl::NoReply, 0, 0); break;
-    case GoneAfterProbe: SimKbdControl::addFault(0x01, SimKbdControl::Replug, 0, 1); break;
+    // Away for longer than the test.
+    case GoneAfterProbe: SimKbdControl::addFault(0x01, SimKbdControl::Replug, 600000, 1); break;
     default: QFAIL("no setup for this row");
     }
     SimKbdControl::clearLog();

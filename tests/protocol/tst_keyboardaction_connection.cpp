@@ -142,7 +142,7 @@ void TestKeyboardActionConnection::verifyThenReconnect()
 
     // A kept path that is gone: reconnect reports -1 and nothing is queued.
     m_worker->closeDevice();
-    SimKbdControl::setInterfaces(2, 1); // re-enumerates: new paths
+    SimKbdControl::unplug();
     m_recorder->clear();
     m_worker->reconnectDeviceAsync();
     QVERIFY(m_recorder->waitFor("DeviceReconnected"));
@@ -232,7 +232,7 @@ void TestKeyboardActionConnection::failuresAreAnnounced()
     m_worker->model()->setGlobalKeyTouch(1700);
     m_worker->saveToBoard();
     // The request after it goes out as usual, unless the keyboard is gone:
-    // then its write fails.
+    // then the worker closes it and drops what follows.
     const bool gone = fault == SimKbdControl::Unplug;
     QVERIFY(m_recorder->waitFor("RequestFailed", gone ? 2 : 1));
     if (!gone)
@@ -241,9 +241,12 @@ void TestKeyboardActionConnection::failuresAreAnnounced()
     QCOMPARE(m_recorder->count("RequestFailed"), gone ? 2 : 1);
     QCOMPARE(m_recorder->records()[0].args, (QVariantList{int(KB2ReqSensitivity), 0x29, failure}));
     QCOMPARE(m_log->lines("request 11 (command 0x29)").size(), 1);
-    if (gone)
+    if (gone) {
         QCOMPARE(m_recorder->last("RequestFailed"),
-                 (QVariantList{int(KB2ReqStore), 0x00, int(KeyboardAction::WriteFailed)}));
+                 (QVariantList{int(KB2ReqStore), 0x00, int(KeyboardAction::RequestDropped)}));
+        QCOMPARE(m_recorder->count("DeviceLost"), 1);
+        QVERIFY(!m_worker->isDeviceOpen());
+    }
 }
 
 void TestKeyboardActionConnection::requestsOnAClosedHandleAreAnnounced()

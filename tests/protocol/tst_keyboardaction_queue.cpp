@@ -135,9 +135,9 @@ void TestKeyboardActionQueue::connectFailsWhenKeptPathCannotBeOpened()
     m_worker->resetForTests();
     SimKbdControl::reset();
     QCOMPARE(SimKbdControl::setInterfaces(1, 0), 0);
-    // The keyboard re-enumerates right after it answered the probe: the
-    // answering path is gone by the time it is opened for good.
-    QCOMPARE(SimKbdControl::addFault(0x01, SimKbdControl::Replug, 0, 1), 0);
+    // The keyboard goes right after it answered the probe (for longer than
+    // the test): the answering path is gone by the time it is opened for good.
+    QCOMPARE(SimKbdControl::addFault(0x01, SimKbdControl::Replug, 600000, 1), 0);
     QCOMPARE(m_worker->connectDevice(), -2);
     QVERIFY(!m_worker->isDeviceOpen());
 }

@@ -167,11 +167,12 @@ void tst_FileListWgt::clicksCarryTheRowsId()
     saveAndList("c");
     QSignalSpy clicked(m_list.get(), &FileListWgt::sigItemClicked);
     FileItemWgt *rowC = m_list->rowWidget(2);
-    QTest::mouseClick(rowC, Qt::LeftButton);
+    // A right click opens the row's text menu; only the left one applies.
     QTest::mouseClick(rowC, Qt::RightButton);
-    QCOMPARE(clicked.count(), 2);
+    QTest::mouseClick(rowC, Qt::LeftButton);
+    QVERIFY(clicked.wait());
+    QCOMPARE(clicked.count(), 1);
     QCOMPARE(clicked.at(0), (QVariantList{3, "c"}));
-    QCOMPARE(clicked.at(1), (QVariantList{3, "c"}));
 }
 
 void tst_FileListWgt::refusedRenameRestoresTheName_data()

@@ -113,6 +113,7 @@ private slots:
     void onlineUpdateRefused_data();
     void onlineUpdateRefused();
     void onlineUpdateFlashesTheKeyboard();
+    void onlineUpdateOutlivesANewCheck();
     void localFileChoice();
     void localFlashVerified();
     void localFlashRefusedBlock();
@@ -619,6 +620,11 @@ void tst_IAPFirmwareWindow::onlineUpdateRefused()
              QStringList{QStringLiteral("sysConfig.ini")});
     const bool asked = m_server->requests().contains(kFolder + fileName);
     QCOMPARE(asked, !statusText.contains(QStringLiteral("文件名")));
+
+    // A check made in the background afterwards leaves the message.
+    offer(document("1.0.7", fileName, md5));
+    QCOMPARE(m_online->getVersion(), QStringLiteral("1.0.7"));
+    QCOMPARE(status(), statusText);
 }
 
 void tst_IAPFirmwareWindow::onlineUpdateFlashesTheKeyboard()
@@ -643,6 +649,28 @@ void tst_IAPFirmwareWindow::onlineUpdateFlashesTheKeyboard()
     QCOMPARE(m_server->requests(), (QStringList{kFolder + kBoardId + QStringLiteral(".json"),
                                                 kFolder + QStringLiteral("kb 1.0.6.bin")}));
     QCOMPARE(QDir(QStringLiteral("cache")).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// The keyboard's read-out asks the server again while the image downloads:
+// the new check empties the offered values before the download ends.
+void tst_IAPFirmwareWindow::onlineUpdateOutlivesANewCheck()
+{
+    SimKbdControl::setBootloader(true);
+    const QByteArray image = pattern(3000, 9);
+    m_server->serve(kFolder + QStringLiteral("fw.bin"), image, Mode::SlowChunks);
+    offer(document("1.0.6", "fw.bin", md5Of(image)));
+    makeWindow(QStringLiteral("1.0.5"), IAPFirmwareWindow::FromNewFirmware);
+
+    click("onlineUpdateBtn");
+    m_server->serve(kFolder + kBoardId + QStringLiteral(".json"), document("1.0.6", "fw.bin", md5Of(image)),
+                    Mode::Stall);
+    m_online->RequestLastBinVersion();
+    QVERIFY(m_online->isChecking());
+    QVERIFY(m_ended->wait(kTransferWaitMs));
+    QVERIFY(m_online->isChecking());
+
+    QCOMPARE(status(), QStringLiteral("更新完成"));
+    QCOMPARE(flashOf(image), padded(image));
 }
 
 // --- firmware from a local file ---

@@ -222,10 +222,17 @@ void tst_MainWindow::updateKeyboardLayoutSwitchesModels()
     // The shown model again, a model without a layout, a top byte above
     // 127: nothing changes and the settings file is not written.
     writeFile(sysConfigPath(), kUntouchedMarker + fileBytes(sysConfigPath()));
-    for (quint32 boardId : {3u << 24 | 0x12345u, 24u << 24, 7u << 24, 0xFFu << 24}) {
+    // A model without a layout shows no picture, and says so.
+    auto *unknown = m_window->findChild<QLabel *>(QStringLiteral("unknownModelLabel"));
+    for (quint32 boardId : {3u << 24 | 0x12345u, 24u << 24, 7u << 24, 0x30u << 24, 0xFFu << 24, 3u << 24}) {
         m_window->updateKeyboardLayout(int(boardId));
         QCOMPARE(stackViews(), model3);
         QCOMPARE(g_currentKeyboardModel, 3);
+        const bool known = boardId >> 24 == 3;
+        QCOMPARE(stack()->isHidden(), !known);
+        QCOMPARE(unknown->isHidden(), known);
+        if (!known)
+            QVERIFY(unknown->text().contains(QString::number(boardId >> 24)));
     }
     QVERIFY(fileBytes(sysConfigPath()).startsWith(kUntouchedMarker));
 

@@ -56,10 +56,10 @@ bool writeProfile(const QString &name, const QVariantHash &rgb)
 
 // A click on the profile's row in the window's list (the window's question
 // is answered Yes).
-void chooseProfile(const MainWindowTestKit &kit, int id)
+void chooseProfile(MainWindowTestKit &kit, int id)
 {
     auto *list = kit.window()->findChild<FileListWgt *>();
-    QTest::mouseClick(list->rowWidget(list->rowOfId(id)), Qt::LeftButton);
+    QVERIFY(kit.clickProfileRow(list->rowOfId(id)));
 }
 
 QVariantHash rgb(int mode, int brightness, int speed, int sleep, bool forward)

@@ -4,6 +4,7 @@
 // profile applied with no keyboard, save, import, copy, rename, export and
 // delete with the files and rows they leave, and the factory reset.
 
+#include "FileItemWgt.h"
 #include "FileListWgt.h"
 #include "MainWindowTestKit.h"
 #include "ProfileFile.h"
@@ -165,11 +166,11 @@ QStringList storedFiles(const MainWindowTestKit &kit)
     return QDir(kit.folder() + "/LocalProfile").entryList({"*.kb"}, QDir::Files, QDir::Name);
 }
 
-void clickRow(const MainWindowTestKit &kit, const QString &name)
+void clickRow(MainWindowTestKit &kit, const QString &name)
 {
     const int row = rowNames(kit).indexOf(name);
     QVERIFY2(row >= 0, qPrintable(name));
-    QTest::mouseClick(profileList(kit)->rowWidget(row), Qt::LeftButton);
+    QVERIFY(kit.clickProfileRow(row));
 }
 
 QToolButton *buttonWithTip(const MainWindowTestKit &kit, const QString &tip)
@@ -214,6 +215,7 @@ private slots:
     void busyWhileTheSweepRuns();
     void winMacFnLayersAndPages();
     void profileColumnKeepsFilesAndRows();
+    void doubleClickRenamesAClickApplies();
     void factoryResetThenReadOut();
 
 private:
@@ -553,6 +555,57 @@ void tst_MainWindowProfiles::profileColumnKeepsFilesAndRows()
     QCOMPARE(kit.profiles()->profileIds().size(), before.size() + 1);
     QCOMPARE(kit.profiles()->currentProfile(), kit.profiles()->profile(aId));
     QCOMPARE(storedFiles(kit), (QStringList{"B.kb", "a.kb", "b.kb"}));
+}
+
+// Real mouse events through the window's event handling, and the window's
+// own modal question box, answered No by clicking its button.
+void tst_MainWindowProfiles::doubleClickRenamesAClickApplies()
+{
+    MainWindowTestKit kit;
+    storeProfile(kit.folder(), "game", m_factory);
+    MainWindow *window = kit.start();
+    window->setMessageBox({});
+    window->show();
+    QVERIFY(kit.waitForReadOut());
+    // The reading popup had the focus.
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QWindow *handle = window->windowHandle();
+    FileItemWgt *row = profileList(kit)->rowWidget(0);
+    // Left of the row's menu button.
+    const auto inRow = [&](int x) { return row->mapTo(window, QPoint(x, row->height() / 2)); };
+
+    QStringList asked;
+    QTimer answerer;
+    connect(&answerer, &QTimer::timeout, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(top);
+            if (box && box->isVisible() && box->button(QMessageBox::No)) {
+                asked << box->text();
+                QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+            }
+        }
+    });
+    answerer.start(10);
+
+    QTest::mouseDClick(handle, Qt::LeftButton, {}, inRow(20));
+    QVERIFY(!row->isReadOnly());
+    QVERIFY(row->hasFocus());
+    // A click inside the row being renamed places the cursor: it asks
+    // nothing and the rename goes on.
+    QTest::mouseClick(handle, Qt::LeftButton, {}, inRow(5));
+    QCOMPARE(row->cursorPosition(), 0);
+    QTest::keyClicks(row, "new ");
+    QTest::keyClick(row, Qt::Key_Return);
+    QVERIFY(row->isReadOnly());
+    QCOMPARE(rowNames(kit), QStringList{"new game"});
+    QCOMPARE(storedFiles(kit), QStringList{"new game.kb"});
+
+    // A single click asks to apply the profile; any click taken for one
+    // before would have asked first.
+    QTest::mouseClick(handle, Qt::LeftButton, {}, inRow(20));
+    QTRY_VERIFY_WITH_TIMEOUT(!asked.isEmpty(), kWaitMs);
+    QCOMPARE(asked, QStringList{"是否应用该配置到键盘？"});
 }
 
 void tst_MainWindowProfiles::factoryResetThenReadOut()

@@ -11,6 +11,8 @@
 #include "TestKeyIds.h"
 #include "TravelUnits.h"
 
+#include <QComboBox>
+#include <QProgressBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -238,6 +240,11 @@ QString status(const MainWindow *window)
     return window->findChild<QLabel *>(QStringLiteral("boldTitleLabel"))->text();
 }
 
+QToolButton *retryButton(const MainWindow *window)
+{
+    return window->findChild<QToolButton *>(QStringLiteral("retryBtn"));
+}
+
 void compareWithPlan(const MainWindowTestKit &kit, const KeyboardPlan &plan)
 {
     const QList<KeyboardBaseWgt *> views = kit.views();
@@ -317,6 +324,10 @@ private slots:
     void removalDuringTheReadOut();
     void arrivalDuringAFirmwareUpdateIsReadAfterIt();
     void unansweredBasicInformationIsToasted();
+    void replugOnTheSameNodesBetweenTwoLists();
+    void goodFlashEndsInSuccessOnly();
+    void unansweredConnectIsRepeated_data();
+    void unansweredConnectIsRepeated();
     void keyboardModesSetTheButtons_data();
     void keyboardModesSetTheButtons();
     void newerFirmwareIsOfferedOnce_data();
@@ -529,6 +540,18 @@ void tst_MainWindowReadOut::failedReadOutClosesThePopupAndSaysSo()
     QVERIFY(!kit.readingPopupShown());
     QCOMPARE(window->windowTitle(), deviceTitle(uint32_t(SimKbdControl::value("board_id")), "V1.0.0"));
     QCOMPARE(kit.toasts(), QStringList{kReadOutFailed});
+
+    // The status line keeps saying so after the toast, and offers Retry.
+    QCOMPARE(status(window), QStringLiteral("读取不完整"));
+    QToolButton *retry = retryButton(window);
+    QVERIFY(!retry->isHidden());
+    SimKbdControl::clearFaults();
+    kit.beginReadOut();
+    QTest::mouseClick(retry, Qt::LeftButton);
+    QVERIFY(kit.waitForReadOut());
+    QVERIFY(!kit.readOutFailed());
+    QCOMPARE(status(window), kSimName);
+    QVERIFY(retry->isHidden());
 }
 
 void tst_MainWindowReadOut::removalDuringTheReadOut()
@@ -599,6 +622,124 @@ void tst_MainWindowReadOut::unansweredBasicInformationIsToasted()
                               kWaitMs);
     QCOMPARE(window->windowTitle(), QStringLiteral("Tandry"));
     QVERIFY(!kit.readingPopupShown());
+}
+
+void tst_MainWindowReadOut::replugOnTheSameNodesBetweenTwoLists()
+{
+    MainWindowTestKit kit;
+    MainWindow *window = kit.start();
+    QVERIFY(kit.waitForReadOut());
+    // Listing as where udev is missing, but never again on its own: the
+    // replug below falls between two lists.
+    kit.watcher()->start(24 * 3600 * 1000);
+    const QStringList nodes = kit.watcher()->knownPaths();
+
+    kit.beginReadOut();
+    SimKbdControl::unplug();
+    SimKbdControl::plug();
+    QCOMPARE(kit.worker()->enumerateDevices(), nodes);
+    // The dead handle is noticed, and the keyboard on the same nodes is
+    // read again.
+    QVERIFY(kit.waitForReadOut());
+    QVERIFY(!kit.readOutFailed());
+    QCOMPARE(status(window), kSimName);
+
+    // What is set now reaches the keyboard.
+    SimKbdControl::clearLog();
+    kit.worker()->queryWinMode();
+    QTRY_VERIFY_WITH_TIMEOUT(framesSent().contains(QStringLiteral("00:21")), kWaitMs);
+    QCOMPARE(SimKbdControl::value("open_handles"), 1LL);
+}
+
+// A flash from the application: the keyboard restarts into its bootloader,
+// takes the image, and restarts into the new firmware, which is read out.
+// The settings window, open all along, follows what the keyboard holds.
+void tst_MainWindowReadOut::goodFlashEndsInSuccessOnly()
+{
+    MainWindowTestKit kit;
+    MainWindow *window = kit.start();
+    QVERIFY(kit.waitForReadOut());
+    kit.watcher()->start(DeviceWatcher::kPollMs);
+    window->presentSettingWindow(IAPFirmwareWindow::FromSettings);
+    IAPFirmwareWindow *settings = window->settingWindow();
+    auto *version = settings->findChild<QLabel *>(QStringLiteral("firmwareVersionLabel"));
+    auto *rate = settings->findChild<QComboBox *>(QStringLiteral("rateCombo"));
+    QCOMPARE(version->text(), QStringLiteral("V1.0.0"));
+
+    QByteArray image(3000, 0);
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char(i * 7);
+    QFile file(kit.folder() + QStringLiteral("/fw.bin"));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(image) == image.size());
+    file.close();
+    settings->setOpenFileDialog(
+        [&](QWidget *, const QString &, const QString &, const QString &) { return file.fileName(); });
+    settings->findChild<QAbstractButton *>(QStringLiteral("chooseBtn"))->click();
+    QSignalSpy ended(settings, &IAPFirmwareWindow::sigEndUpdate);
+    // udev reports the bootloader's node while the image goes out.
+    auto *progress = settings->findChild<QProgressBar *>(QStringLiteral("progressBar"));
+    connect(progress, &QProgressBar::valueChanged, kit.watcher(), [&kit](int value) {
+        if (value == 35)
+            kit.watcher()->onNodeAdded(kit.worker()->enumerateDevices().value(0));
+    });
+    kit.beginReadOut();
+    settings->findChild<QAbstractButton *>(QStringLiteral("localUpdateBtn"))->click();
+    QVERIFY(ended.wait(4 * kWaitMs));
+    QCOMPARE(settings->findChild<QLabel *>(QStringLiteral("statusLabel"))->text(), QStringLiteral("更新完成"));
+
+    QVERIFY(kit.waitForReadOut(4 * kWaitMs));
+    QVERIFY(!kit.readOutFailed());
+    QCOMPARE(status(window), kSimName);
+    QCOMPARE(kit.questions(), QStringList());
+    QCOMPARE(kit.toasts(), QStringList());
+    QCOMPARE(version->text(), QStringLiteral("V1.0.1"));
+
+    // 8 kHz chosen here, then the factory reset: the keyboard is back at
+    // its own rate, and so is the window.
+    QCOMPARE(rate->currentIndex(), 3);
+    QTest::keyClick(rate, Qt::Key_Home);
+    QCOMPARE(rate->currentIndex(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(SimKbdControl::value("polling_index"), 0LL, kWaitMs);
+    kit.beginReadOut();
+    emit kit.hub()->sigBoardReset();
+    QVERIFY(kit.waitForReadOut());
+    QCOMPARE(SimKbdControl::value("polling_index"), 3LL);
+    QCOMPARE(rate->currentIndex(), 3);
+}
+
+void tst_MainWindowReadOut::unansweredConnectIsRepeated_data()
+{
+    QTest::addColumn<bool>("answersLater");
+    // Still starting: a repeat of the connect finds it.
+    QTest::newRow("answers a little later") << true;
+    // The repeats give up; the user's Retry finds it.
+    QTest::newRow("answers only after Retry") << false;
+}
+
+void tst_MainWindowReadOut::unansweredConnectIsRepeated()
+{
+    QFETCH(bool, answersLater);
+    MainWindowTestKit kit;
+    SimKbdControl::addFault(0x01, SimKbdControl::NoReply, 0, 0);
+    QSignalSpy connects(kit.worker(), &KeyboardAction::sigDeviceConnected);
+    MainWindow *window = kit.start();
+    QToolButton *retry = retryButton(window);
+    if (answersLater) {
+        QTRY_VERIFY_WITH_TIMEOUT(connects.size() >= 1, kWaitMs);
+        SimKbdControl::clearFaults();
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!retry->isHidden(), 4 * kWaitMs);
+        QVERIFY(connects.size() > 1);
+        QCOMPARE(status(window), QStringLiteral("键盘没有应答"));
+        QVERIFY(!kit.readOutEnded());
+        SimKbdControl::clearFaults();
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QVERIFY(retry->isHidden());
+    }
+    QVERIFY(kit.waitForReadOut());
+    QVERIFY(!kit.readOutFailed());
+    QCOMPARE(status(window), kSimName);
+    QVERIFY(retry->isHidden());
 }
 
 void tst_MainWindowReadOut::keyboardModesSetTheButtons_data()

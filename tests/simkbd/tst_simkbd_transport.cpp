@@ -113,12 +113,12 @@ private slots:
         wchar_t text[32];
         QCOMPARE(hid_get_serial_number_string(m_link.device(), text, 32), -1);
 
+        // Back on the same device nodes, as hidraw hands out free ones
+        // again; the handle of before stays dead all the same.
         SimKbdControl::plug();
-        const QStringList after = Kb2TestLink::paths();
-        QCOMPARE(after.size(), 2);
-        QVERIFY(after.last() != before.last());
-        QCOMPARE(hid_write(m_link.device(), report, sizeof report), -1); // old handle stays dead
-        QVERIFY(!hid_open_path(before.last().toLatin1().constData()));
+        QCOMPARE(Kb2TestLink::paths(), before);
+        QCOMPARE(hid_write(m_link.device(), report, sizeof report), -1);
+        QCOMPARE(hid_read_timeout(m_link.device(), report, 64, 10), -1);
         QVERIFY(m_link.open());
         QCOMPARE(hid_get_serial_number_string(m_link.device(), text, 32), 0);
         QCOMPARE(QString::fromWCharArray(text), QString("SIM0KB2000000001"));

@@ -74,6 +74,8 @@ public:
         connect(worker, &K::sigKB2RequestFailed, this, [=](int type, int command, int failure) {
             add("RequestFailed", {type, command, failure});
         });
+        connect(worker, &K::sigDeviceLost, this, [=](QString path) { add("DeviceLost", {path}); });
+        connect(worker, &K::sigKB2PollingRate, this, [=](int index) { add("PollingRate", {index}); });
     }
 
     void clear() { m_records.clear(); }

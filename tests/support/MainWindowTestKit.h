@@ -27,6 +27,8 @@
 // test writes one into sysConfig.ini), so nothing leaks between tests.
 
 #include "DeviceWatcher.h"
+#include "FileListWgt.h"
+#include "FileItemWgt.h"
 #include "GetKeyboardDataProgress.h"
 #include "GlobalState.h"
 #include "KB2Request.h"
@@ -45,6 +47,8 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -139,6 +143,17 @@ public:
     }
     bool readOutFailed() const { return m_failed; }
     bool readOutEnded() const { return m_ends > m_endsBefore; }
+
+    // A left click on a row of the profile list, as the user makes it; true
+    // once the row took it as a click (after the double-click interval),
+    // the window's answer to it given.
+    bool clickProfileRow(int row)
+    {
+        auto *list = m_window->findChild<FileListWgt *>();
+        QSignalSpy clicked(list, &FileListWgt::sigItemClicked);
+        QTest::mouseClick(list->rowWidget(row), Qt::LeftButton);
+        return clicked.count() > 0 || clicked.wait(kReadOutTimeoutMs);
+    }
 
     // Answers every question of the window from now on (default No).
     void answer(QMessageBox::StandardButton button) { m_answer = button; }

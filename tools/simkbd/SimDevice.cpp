@@ -13,7 +13,9 @@ namespace {
 
 constexpr int kMaxInterfaces = 8;
 constexpr auto kResetAfterReply = std::chrono::milliseconds(20);
-constexpr const char *kPathPrefix = "simkbd/";
+// Device nodes, as hidraw names them: interface n is node n whenever the
+// keyboard is there, so a replug or a restart comes back on the same paths.
+constexpr const char *kPathPrefix = "simkbd/node/";
 
 std::wstring widen(const std::string &utf8)
 {
@@ -194,7 +196,7 @@ bool SimDevice::alive(const hid_device *dev) const
 
 std::string SimDevice::pathOf(int interfaceNumber) const
 {
-    return kPathPrefix + std::to_string(m_generation) + "/" + std::to_string(interfaceNumber);
+    return kPathPrefix + std::to_string(interfaceNumber);
 }
 
 hid_device_info *SimDevice::makeInfo(int interfaceNumber) const
@@ -247,18 +249,19 @@ hid_device *SimDevice::open(const char *path)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     advance(Clock::now());
-    unsigned generation = 0;
     int interfaceNumber = -1;
     char tail = 0;
     const size_t prefix = std::strlen(kPathPrefix);
     if (!path || std::strncmp(path, kPathPrefix, prefix) != 0
-        || std::sscanf(path + prefix, "%u/%d%c", &generation, &interfaceNumber, &tail) != 2 || !m_plugged
-        || generation != m_generation || interfaceNumber < 0 || interfaceNumber >= interfaceCount()) {
+        || std::sscanf(path + prefix, "%d%c", &interfaceNumber, &tail) != 1 || !m_plugged
+        || interfaceNumber < 0 || interfaceNumber >= interfaceCount()) {
         setError(L"No such device");
         return nullptr;
     }
+    // A handle belongs to the keyboard as it is now: after a replug on the
+    // same node it stops working, as a hidraw handle does.
     auto *dev = new hid_device_;
-    dev->generation = generation;
+    dev->generation = m_generation;
     dev->interfaceNumber = interfaceNumber;
     dev->info = makeInfo(interfaceNumber);
     m_handles.push_back(dev);
@@ -347,7 +350,8 @@ void SimDevice::onFrame(int interfaceNumber, const std::vector<uint8_t> &bytes, 
         return;
     }
 
-    bool noReply = false, badChecksum = false, unplugNow = false, replug = false;
+    bool noReply = false, badChecksum = false, unplugNow = false;
+    int replugMs = -1;
     int status = -1, replyCommand = -1, extraReports = 0, delayMs = 0;
     std::vector<std::pair<size_t, uint8_t>> patches;
     for (const SimFaults::Rule &r : m_faults.take(request.command())) {
@@ -360,7 +364,7 @@ void SimDevice::onFrame(int interfaceNumber, const std::vector<uint8_t> &bytes, 
         case SIMKBD_FAULT_DELAY: delayMs += std::max(0, r.value); break;
         case SIMKBD_FAULT_UNPLUG: unplugNow = true; break;
         case SIMKBD_FAULT_PATCH: patches.emplace_back(size_t(r.value >> 8) & 0xFF, uint8_t(r.value)); break;
-        case SIMKBD_FAULT_REPLUG: replug = true; break;
+        case SIMKBD_FAULT_REPLUG: replugMs = std::max(0, r.value); break;
         }
     }
     if (unplugNow) {
@@ -402,7 +406,7 @@ void SimDevice::onFrame(int interfaceNumber, const std::vector<uint8_t> &bytes, 
                 frame[3] = uint8_t(~frame[3]);
             m_log.frame('<', frame);
             deliver(interfaceNumber, frame, first ? extraReports : 0, readyAt,
-                    replug && &reply == &result.replies.back());
+                    &reply == &result.replies.back() ? replugMs : -1);
             first = false;
         }
     }
@@ -430,7 +434,7 @@ SimBootloader::Result SimDevice::process(const SimFrame &request, Clock::time_po
 }
 
 void SimDevice::deliver(int interfaceNumber, const std::vector<uint8_t> &frame, int copiesOfFirst,
-                        Clock::time_point readyAt, bool replugAfterRead)
+                        Clock::time_point readyAt, int replugAfterReadMs)
 {
     std::vector<std::array<uint8_t, kReportSize>> reports;
     for (size_t at = 0; at < frame.size(); at += kReportSize) {
@@ -448,7 +452,7 @@ void SimDevice::deliver(int interfaceNumber, const std::vector<uint8_t> &frame, 
             continue;
         for (size_t i = 0; i < reports.size(); ++i) {
             if (dev->input.size() < kInputQueueLimit)
-                dev->input.push_back({reports[i], readyAt, replugAfterRead && i + 1 == reports.size()});
+                dev->input.push_back({reports[i], readyAt, i + 1 == reports.size() ? replugAfterReadMs : -1});
             else
                 ++dropped;
         }
@@ -495,12 +499,16 @@ int SimDevice::read(hid_device *dev, unsigned char *data, size_t length, int mil
             const size_t n = std::min(length, kReportSize);
             if (data)
                 std::copy_n(dev->input.front().data.begin(), n, data);
-            const bool replug = dev->input.front().replugAfterRead;
+            const int replugMs = dev->input.front().replugAfterReadMs;
             dev->input.pop_front();
             result = int(n);
-            if (replug) {
+            if (replugMs == 0) {
                 goAway("replugged by fault");
                 appear(m_inBootloader, now);
+            } else if (replugMs > 0) {
+                goAway("replugged by fault");
+                m_appearInBootloader = m_inBootloader;
+                m_appearAt = now + std::chrono::milliseconds(replugMs);
             }
             break;
         }

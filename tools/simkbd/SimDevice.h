@@ -25,7 +25,9 @@ struct hid_device_ {
     struct Report {
         std::array<uint8_t, 64> data;
         Clock::time_point readyAt;
-        bool replugAfterRead = false;
+        // Once read, the keyboard goes and comes back this many ms later
+        // (-1: it stays).
+        int replugAfterReadMs = -1;
     };
 
     unsigned generation = 0;
@@ -127,7 +129,7 @@ private:
     void onFrame(int interfaceNumber, const std::vector<uint8_t> &bytes, Clock::time_point now);
     SimBootloader::Result process(const SimFrame &request, Clock::time_point now);
     void deliver(int interfaceNumber, const std::vector<uint8_t> &frame, int copiesOfFirst,
-                 Clock::time_point readyAt, bool replugAfterRead = false);
+                 Clock::time_point readyAt, int replugAfterReadMs = -1);
     std::string nextVersion() const;
     static void setError(const wchar_t *text);
 

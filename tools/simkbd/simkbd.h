@@ -20,8 +20,9 @@ enum simkbd_fault_kind {
     SIMKBD_FAULT_UNPLUG = 7,        /* the keyboard is pulled out when the request arrives */
     SIMKBD_FAULT_PATCH = 8,         /* reply payload byte (value >> 8) := value & 0xFF, checksum kept
                                        right; an index past the payload lengthens it */
-    SIMKBD_FAULT_REPLUG = 9         /* once its reply has been read, the keyboard re-enumerates: new
-                                       paths, and handles of the old ones stop working */
+    SIMKBD_FAULT_REPLUG = 9         /* once its reply has been read, the keyboard re-enumerates on
+                                       the same paths value ms later (0: at once); handles of
+                                       before stop working */
 };
 
 /* Back to the defaults (and the SIMKBD_* environment): plugged in, application
