@@ -53,8 +53,11 @@ QVariantMap toMap(const QVariantHash &hash)
     return map;
 }
 
-// A travel or distance from the profile, in mm within the keyboard's range.
+// A travel from the profile, in mm within the keyboard's range.
 double profileTravel(int um) { return umToMm(clampToTravelRange(um)); }
+// A rapid-trigger distance from the profile, in mm within the range of
+// distances.
+double profileDistance(int um) { return umToMm(clampToDistanceRange(um)); }
 
 // Remaps of one layer, 14 to a record; a record goes out once full.
 class LayerRemaps
@@ -194,8 +197,8 @@ void ProfileApplier::onUIProfileLayoutDB(const QVariantHash &section)
             // The record decides in whole micrometres whether this is a
             // travel of its own.
             KeyRecord::setTouchDis(k, profileTravel(travel));
-            k.quickTouchPressDis = profileTravel(press);
-            k.quickTouchUpDis = profileTravel(release);
+            k.quickTouchPressDis = profileDistance(press);
+            k.quickTouchUpDis = profileDistance(release);
             if (mode == KeyTouchEntry::RapidTrigger)
                 k.isQuickTouch = true;
         });
