@@ -8,6 +8,7 @@
 #include "PagesTestSteps.h"
 #include "PerformancePageWgt.h"
 #include "ResetEachCase.h"
+#include "SessionState.h"
 #include "SoftwareConfig.h"
 #include "SwitchControl.h"
 #include "TestKeyIds.h"
@@ -110,6 +111,7 @@ private slots:
     }
     void settingsReachTheKeyboardAndComeBack_data();
     void settingsReachTheKeyboardAndComeBack();
+    void keysFollowTheProfilesGlobalTravel();
     void rapidTriggerDistancesKeepTheirRange();
 };
 
@@ -208,6 +210,45 @@ void tst_MainWindowPerformance::settingsReachTheKeyboardAndComeBack()
         QCOMPARE(entry.value(QStringLiteral("quickTouchUpDis")).toInt(), 400);
         QCOMPARE(entry.value(QStringLiteral("work-mode")).toInt(), 2);
     }
+}
+
+// A profile whose global travel differs from the keyboard's: afterwards
+// every key either follows the new global travel or has the travel of its
+// own that the profile names, on the keyboard and on the screen, also once
+// the user switched rapid trigger on and off.
+void tst_MainWindowPerformance::keysFollowTheProfilesGlobalTravel()
+{
+    MainWindowTestKit kit;
+    // The keyboard is at 2.00 mm. The profile: 1.20 mm; W a travel of its
+    // own of 2.00 mm, Q the global travel, the other keys not named.
+    QVERIFY(storeTravelProfile(
+        QStringLiteral("travel"), 1200,
+        {{id(kW), touchEntry(1, 2000, 300, 300)}, {id(kQ), touchEntry(0, 2000, 300, 300)}}));
+    QVERIFY(startShown(kit));
+    QVERIFY(applyStored(kit, QStringLiteral("travel")));
+
+    QCOMPARE(int(SimKbdControl::value("gdBi")), 1200);
+    QCOMPARE(keyState(kW), QStringLiteral("2000 own 300/300"));
+    for (const int key : {kQ, kR})
+        QCOMPARE(keyState(key), QStringLiteral("1200 - 300/300"));
+    QTRY_COMPARE_WITH_TIMEOUT(getGlobalTouchDis(), 1.2, kWaitMs);
+    QCOMPARE(shownKeyState(kit, kW), QStringLiteral("2000 own 300/300"));
+    for (const int key : {kQ, kR})
+        QCOMPARE(shownKeyState(kit, key), QStringLiteral("1200 - 300/300"));
+
+    // Rapid trigger on and off: Q goes back to the global travel.
+    choosePage(kit, PerformancePageId);
+    auto *page = kit.pages()->findChild<PerformancePageWgt *>();
+    KeyboardBtn *q = kit.view(0)->keyButton(kQ);
+    QTest::mouseClick(q, Qt::LeftButton);
+    QVERIFY(q->isKeyChecked());
+    QCOMPARE(namedChild<QLineEdit>(page, "singleEdit")->text(), QStringLiteral("1.20"));
+    auto *rapid = namedChild<SwitchControl>(page, "quickTouchSwitch");
+    QTest::mouseClick(rapid, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(keyState(kQ), QStringLiteral("1200 rapid 300/300"), kWaitMs);
+    QTest::mouseClick(rapid, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(keyState(kQ), QStringLiteral("1200 - 300/300"), kWaitMs);
+    QCOMPARE(shownKeyState(kit, kQ), QStringLiteral("1200 - 300/300"));
 }
 
 // Rapid-trigger distances are no travel: below the minimum travel (0.1 mm)
