@@ -19,8 +19,8 @@ SoftwareConfig *SoftwareConfig::instance()
 
 int SoftwareConfig::getSoftwareMode() const { return guiValue(softwareMode, Q_FUNC_INFO); }
 
-bool SoftwareConfig::getSuperLightSpeed() const { return guiValue(superLightSpeed, Q_FUNC_INFO); }
-void SoftwareConfig::setSuperLightSpeed(bool on) { setGuiValue(superLightSpeed, on, Q_FUNC_INFO); }
+bool SoftwareConfig::getSuperLightSpeed() const { return guiValue(superResponse, Q_FUNC_INFO); }
+void SoftwareConfig::setSuperLightSpeed(bool on) { setGuiValue(superResponse, on, Q_FUNC_INFO); }
 
 bool SoftwareConfig::getKeyOptional() const { return guiValue(keyOptional, Q_FUNC_INFO); }
 void SoftwareConfig::setKeyOptional(bool on) { setGuiValue(keyOptional, on, Q_FUNC_INFO); }
@@ -82,7 +82,7 @@ void SoftwareConfig::resetForTests()
 {
     assertGuiThread(Q_FUNC_INFO);
     softwareMode = DefaultSoftwareMode;
-    superLightSpeed = false;
+    superResponse = false;
     keyOptional = true;
     keyColorCache.clear();
     clearKeyMatrix();

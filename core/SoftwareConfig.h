@@ -9,7 +9,7 @@
 
 // What the keyboard reported about its key matrix, plus flags the pages
 // share. The device worker writes the matrix and reads it from its thread;
-// it is guarded. Everything else (the mode number, the super-light-speed and
+// it is guarded. Everything else (the mode number, the super-response and
 // key-optional flags, the key colours) is GUI-thread only and asserts so.
 class SoftwareConfig : public QObject
 {
@@ -57,7 +57,7 @@ private:
     static constexpr int DefaultSoftwareMode = 40;
 
     int softwareMode = DefaultSoftwareMode;
-    bool superLightSpeed = false;
+    bool superResponse = false;
     bool keyOptional = true;
     QMap<int, QColor> keyColorCache;
     mutable std::mutex m_matrixMutex;

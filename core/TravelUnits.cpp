@@ -7,6 +7,12 @@
 
 #include <algorithm>
 
+namespace {
+
+constexpr int kMinDistanceUm = 1;
+
+} // namespace
+
 int mmToUm(double mm) { return qRound(mm * 1000.0); }
 
 double umToMm(int um) { return um / 1000.0; }
@@ -61,6 +67,12 @@ int clampToTravelRange(int um)
     if (maxUm < minUm)
         return um;
     return std::clamp(um, minUm, maxUm);
+}
+
+int clampToDistanceRange(int um)
+{
+    const int maxUm = std::max(kMinDistanceUm, mmToUm(getMaxTouchDis()));
+    return std::clamp(um, kMinDistanceUm, maxUm);
 }
 
 double indexToTouchDis(int index)

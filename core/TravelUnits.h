@@ -27,8 +27,11 @@ bool applyTouchDisPrecision(int stepUm, int minUm, int maxUm);
 // The same relations on the current travel values, in mm; the index is kept
 // within 1..getTouchDisStepCount().
 int touchDisToIndex(double mm);
-// A travel or rapid-trigger distance in um kept within the keyboard's
-// reported minimum and maximum.
+// A travel in um kept within the keyboard's reported minimum and maximum.
 int clampToTravelRange(int um);
+// A rapid-trigger distance in um: how far a key moves before it triggers or
+// resets again, not a travel, so the minimum travel does not bound it. At
+// least 1 um (0 would trigger on noise), at most the maximum travel.
+int clampToDistanceRange(int um);
 double indexToTouchDis(int index);
 QString touchDisText(double mm); // with getTouchDisDecimals() decimals

@@ -18,8 +18,10 @@ namespace {
 
 const QColor kFaceColor(245, 247, 250);
 
-// A travel or distance read back, in mm, within the keyboard's own range.
+// A travel read back, in mm, within the keyboard's own range.
 double shownTravel(int um) { return umToMm(clampToTravelRange(um)); }
+// A rapid-trigger distance read back, in mm, within the range of distances.
+double shownDistance(int um) { return umToMm(clampToDistanceRange(um)); }
 
 // What the keyboard cannot tell and the current profile knows: the name of
 // the macro a key plays. The keyboard holds only its steps, and the model
@@ -155,8 +157,8 @@ void KeyReadBack::onKB2LayoutDis(const QList<QList<quint16>> &travel, const QLis
                 if (k.isTouchDisSet || k.isQuickTouch)
                     KeyRecord::setTouchDis(k, shownTravel(travelUm));
                 if (k.isQuickTouch) {
-                    k.quickTouchPressDis = shownTravel(pressUm);
-                    k.quickTouchUpDis = shownTravel(releaseUm);
+                    k.quickTouchPressDis = shownDistance(pressUm);
+                    k.quickTouchUpDis = shownDistance(releaseUm);
                 } else {
                     k.quickTouchPressDis = getQuickTouchPressDis();
                     k.quickTouchUpDis = getQuickTouchUpDis();

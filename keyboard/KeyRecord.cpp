@@ -4,10 +4,12 @@
 #include "SessionState.h"
 #include "TravelUnits.h"
 
-void KeyRecord::setTouchDis(KeyInfo &key, double mm)
+void KeyRecord::setTouchDis(KeyInfo &key, double mm) { setTouchDis(key, mm, getGlobalTouchDis()); }
+
+void KeyRecord::setTouchDis(KeyInfo &key, double mm, double globalMm)
 {
     key.keyTouchDis = mm;
-    key.isTouchDisSet = mmToUm(mm) != mmToUm(getGlobalTouchDis());
+    key.isTouchDisSet = mmToUm(mm) != mmToUm(globalMm);
 }
 
 void KeyRecord::markOwnTouchDis(KeyInfo &key, double mm)
@@ -16,9 +18,11 @@ void KeyRecord::markOwnTouchDis(KeyInfo &key, double mm)
     key.isTouchDisSet = true;
 }
 
-void KeyRecord::resetTouchDis(KeyInfo &key)
+void KeyRecord::resetTouchDis(KeyInfo &key) { followGlobalTouchDis(key, getGlobalTouchDis()); }
+
+void KeyRecord::followGlobalTouchDis(KeyInfo &key, double globalMm)
 {
-    key.keyTouchDis = getGlobalTouchDis();
+    key.keyTouchDis = globalMm;
     key.isTouchDisSet = false;
     key.isQuickTouch = false;
 }

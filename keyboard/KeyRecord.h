@@ -11,11 +11,15 @@ public:
     // The key's own travel; a travel of its own when it differs from the
     // global travel in whole micrometres (single-precision noise is none).
     static void setTouchDis(KeyInfo &key, double mm);
+    // The same against a global travel about to hold (a profile's).
+    static void setTouchDis(KeyInfo &key, double mm, double globalMm);
     // A travel of its own whatever its value: the keyboard said so, and its
     // real travel may follow later.
     static void markOwnTouchDis(KeyInfo &key, double mm);
     // Back to the global travel; own travel and rapid trigger off.
     static void resetTouchDis(KeyInfo &key);
+    // The same for a global travel about to hold.
+    static void followGlobalTouchDis(KeyInfo &key, double globalMm);
     // Assigned KeyType and its label (empty for a number without one).
     static void assign(KeyInfo &key, int keyType);
     // The key's own KeyType again.

@@ -2,8 +2,8 @@
 // view and asks, through the hub, for a travel of their own, rapid trigger on
 // or off, or new rapid-trigger distances. The keys change, the keyboard gets
 // the per-key writes and the profile the keys' entries, each handed over once
-// per signal. Travel and distances are sent in whole micrometres within the
-// keyboard's reported range, and the keys show what was sent.
+// per signal. Travel and distances are sent in whole micrometres, each within
+// its own range, and the keys show what was sent.
 
 #include "KeyboardBaseWgt.h"
 
@@ -21,12 +21,13 @@ const QColor kOwnTravelTint(139, 58, 58);
 const QColor kRapidTriggerTint(46, 139, 87);
 
 double withinTravelRange(double mm) { return umToMm(clampToTravelRange(mmToUm(mm))); }
+double withinDistanceRange(double mm) { return umToMm(clampToDistanceRange(mmToUm(mm))); }
 
 void clampDistances(KeyboardBtn *key)
 {
     const KeyInfo info = key->getKeyInfo();
-    key->setQuickTouchDis(withinTravelRange(info.quickTouchPressDis),
-                          withinTravelRange(info.quickTouchUpDis));
+    key->setQuickTouchDis(withinDistanceRange(info.quickTouchPressDis),
+                          withinDistanceRange(info.quickTouchUpDis));
 }
 
 } // namespace
@@ -110,8 +111,8 @@ void KeyboardBaseWgt::onCloseQuickTouchMode()
 
 void KeyboardBaseWgt::onUpdateChooseKeyQuickTouchDis(double press, double release)
 {
-    const double pressMm = withinTravelRange(press);
-    const double releaseMm = withinTravelRange(release);
+    const double pressMm = withinDistanceRange(press);
+    const double releaseMm = withinDistanceRange(release);
     changeCheckedKeys([pressMm, releaseMm](KeyboardBtn *key, KeyTouchWrites &writes) {
         key->setQuickTouch(true);
         key->setQuickTouchDis(pressMm, releaseMm);

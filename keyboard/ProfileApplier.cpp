@@ -9,10 +9,12 @@
 #include "KeyboardLog.h"
 #include "LightingModes.h"
 #include "ProfileBinding.h"
+#include "ProfileNumber.h"
 #include "SoftwareConfig.h"
 #include "TravelUnits.h"
 
 #include <QCoreApplication>
+#include <QJsonObject>
 #include <QSet>
 
 #include <algorithm>
@@ -53,8 +55,11 @@ QVariantMap toMap(const QVariantHash &hash)
     return map;
 }
 
-// A travel or distance from the profile, in mm within the keyboard's range.
+// A travel from the profile, in mm within the keyboard's range.
 double profileTravel(int um) { return umToMm(clampToTravelRange(um)); }
+// A rapid-trigger distance from the profile, in mm within the range of
+// distances.
+double profileDistance(int um) { return umToMm(clampToDistanceRange(um)); }
 
 // Remaps of one layer, 14 to a record; a record goes out once full.
 class LayerRemaps
@@ -172,10 +177,24 @@ void ProfileApplier::applyLayer(int layer, const QVariantMap &remaps)
 
 // --- "KeyTouchDB" ---------------------------------------------------------------
 
+// The global travel the profile gives the keyboard (its "KeyPerformance"
+// section went out just before): keys that follow the global travel follow
+// this one, not the keyboard's old one, which would otherwise become a
+// travel of their own that nobody chose.
+int ProfileApplier::profileGlobalUm() const
+{
+    const QVariantHash performance =
+        m_links.profiles->currentProfile().value(QStringLiteral("KeyPerformance")).toObject().toVariantHash();
+    return ProfileNumber::micrometres(performance, QStringLiteral("global-key-touch"),
+                                      mmToUm(getGlobalTouchDis()), mmToUm(getMinTouchDis()),
+                                      mmToUm(getMaxTouchDis()));
+}
+
 void ProfileApplier::onUIProfileLayoutDB(const QVariantHash &section)
 {
-    m_table.editLayer(0, [](KeyInfo &k) { KeyRecord::resetTouchDis(k); });
-    const int globalUm = mmToUm(getGlobalTouchDis());
+    const int globalUm = profileGlobalUm();
+    const double globalMm = umToMm(globalUm);
+    m_table.editLayer(0, [globalMm](KeyInfo &k) { KeyRecord::followGlobalTouchDis(k, globalMm); });
     for (const auto &member : membersByKey(toMap(section))) {
         const int index = m_table.indexOf(0, member.first);
         if (index < 0)
@@ -190,12 +209,12 @@ void ProfileApplier::onUIProfileLayoutDB(const QVariantHash &section)
         qCDebug(lcKeyboardKeys) << "profile travel" << member.first << umToMm(travel) << umToMm(press)
                                 << umToMm(release);
         m_table.edit(0, index, [=](KeyInfo &k) {
-            KeyRecord::resetTouchDis(k);
+            KeyRecord::followGlobalTouchDis(k, globalMm);
             // The record decides in whole micrometres whether this is a
             // travel of its own.
-            KeyRecord::setTouchDis(k, profileTravel(travel));
-            k.quickTouchPressDis = profileTravel(press);
-            k.quickTouchUpDis = profileTravel(release);
+            KeyRecord::setTouchDis(k, profileTravel(travel), globalMm);
+            k.quickTouchPressDis = profileDistance(press);
+            k.quickTouchUpDis = profileDistance(release);
             if (mode == KeyTouchEntry::RapidTrigger)
                 k.isQuickTouch = true;
         });

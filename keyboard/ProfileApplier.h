@@ -33,6 +33,8 @@ public slots:
     // "KeyCustom": every layer's remaps, 14 to a record.
     void onUIProfileLayoutKey(const QVariantHash &section);
     // "KeyTouchDB": travel and rapid trigger of layer 0; every key written.
+    // Keys follow the profile's global travel or have the own travel it
+    // names.
     void onUIProfileLayoutDB(const QVariantHash &section);
     // "AdvancedKey": the bindings, sent and handed to the advanced-key page.
     void onUIProfileAdvancedKey(const QVariantHash &section);
@@ -49,6 +51,8 @@ signals:
 
 private:
     void applyLayer(int layer, const QVariantMap &remaps);
+    // The profile's global travel, in um within the keyboard's range.
+    int profileGlobalUm() const;
     // Clears the bindings of layer 0's keys; the bindings as they were, by
     // key id. The advanced-key page drops each key's row.
     QMap<int, KeyInfo> clearShownBindings();

@@ -302,17 +302,11 @@ void ColorChooseWgt::resetPresets(bool all)
     showPresetOnKeys(m_presets.at(m_currentPreset));
 }
 
-void ColorChooseWgt::onResetCurrentClicked()
-{
-    resetPresets(false);
-    if (getLightingMode() == LightingModes::kPerKeyShown)
-        emit m_hub->sigChangeRGB(m_presets.at(m_currentPreset));
-}
+// Showing the reset preset sends it: the table goes out once.
+void ColorChooseWgt::onResetCurrentClicked() { resetPresets(false); }
 
 void ColorChooseWgt::onResetAllClicked()
 {
     qCDebug(lcPages) << "点击重置所有预设按钮";
     resetPresets(true);
-    if (getLightingMode() == LightingModes::kPerKeyShown)
-        emit m_hub->sigChangeRGB(m_presets.at(m_currentPreset));
 }

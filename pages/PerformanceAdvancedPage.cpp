@@ -163,7 +163,7 @@ void PerformancePageWgt::connectAdvancedPage()
         connect(zone.edit, &QLineEdit::returnPressed, this, [this, zone] { submitDeadZoneEdit(zone); });
     }
     connect(m_superSwitch, &SwitchControl::toggled, this, &PerformancePageWgt::onSuperResponseToggled);
-    connect(m_worker, &KeyboardAction::sigKB2SuperVelocity, m_superSwitch, &SwitchControl::setToggle);
+    connect(m_worker, &KeyboardAction::sigKB2SuperVelocity, this, &PerformancePageWgt::showSuperResponse);
     connect(m_hub, &SignalObject::sigCloseLightSpeedMode, this, &PerformancePageWgt::leaveSuperResponse);
 }
 
@@ -203,6 +203,12 @@ void PerformancePageWgt::onSuperResponseToggled(bool on)
     qCDebug(lcPages) << "超光速模式开关被点击" << on;
     m_device->setSuperVelocity(on);
     m_profiles->UpdateKeyPerformanceValue(QStringLiteral("super-light-speed"), on);
+    SoftwareConfig::instance()->setSuperLightSpeed(on);
+}
+
+void PerformancePageWgt::showSuperResponse(bool on)
+{
+    m_superSwitch->setToggle(on);
     SoftwareConfig::instance()->setSuperLightSpeed(on);
 }
 

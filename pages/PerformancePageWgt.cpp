@@ -7,6 +7,7 @@
 #include "PagesLog.h"
 #include "PressProgressBar.h"
 #include "ProfileManager.h"
+#include "ProfileNumber.h"
 #include "SignalObject.h"
 #include "SoftwareConfig.h"
 #include "SwitchControl.h"
@@ -26,7 +27,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -35,27 +35,6 @@ constexpr int kToastMs = 2000;
 constexpr int kQuickTouchDefaultUm = 300;
 constexpr int kEditWidth = 40;
 constexpr int kUnitWidth = 30;
-
-// A profile number in micrometres, or `current` when the section lacks it or
-// holds something else; limited to lowest..highest.
-int profileUm(const QVariantHash &section, const QString &key, int current, int lowest, int highest)
-{
-    const QVariant value = section.value(key);
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    const bool numeric = value.userType() == QMetaType::Double || value.userType() == QMetaType::Int
-                         || value.userType() == QMetaType::LongLong || value.userType() == QMetaType::UInt
-                         || value.userType() == QMetaType::ULongLong;
-    if (!value.isValid() || !numeric || !ok || !std::isfinite(number)) {
-        if (value.isValid())
-            qCWarning(lcPages) << "profile value" << key << "is no number:" << value << "- kept" << current;
-        return std::clamp(current, lowest, highest);
-    }
-    const double limited = std::clamp(number, double(lowest), double(highest));
-    if (limited != number)
-        qCWarning(lcPages) << "profile value" << key << number << "limited to" << limited;
-    return int(std::lround(limited));
-}
 
 } // namespace
 
@@ -278,12 +257,15 @@ void PerformancePageWgt::applySensitivity(const QVariant &record)
 // profile held.
 void PerformancePageWgt::applyProfileSensitivity(const QVariantHash &section)
 {
-    const int travel = profileUm(section, QStringLiteral("global-key-touch"), mmToUm(getGlobalTouchDis()),
-                                 mmToUm(getMinTouchDis()), mmToUm(getMaxTouchDis()));
-    const int press = profileUm(section, QStringLiteral("deadSpacePress"),
-                                deadZoneUm(m_pressDeadZoneSlider->value()), 0, kDeadZoneMaxUm);
-    const int release = profileUm(section, QStringLiteral("deadSpaceRelease"),
-                                  deadZoneUm(m_releaseDeadZoneSlider->value()), 0, kDeadZoneMaxUm);
+    const int travel =
+        ProfileNumber::micrometres(section, QStringLiteral("global-key-touch"), mmToUm(getGlobalTouchDis()),
+                                   mmToUm(getMinTouchDis()), mmToUm(getMaxTouchDis()));
+    const int press =
+        ProfileNumber::micrometres(section, QStringLiteral("deadSpacePress"),
+                                   deadZoneUm(m_pressDeadZoneSlider->value()), 0, kDeadZoneMaxUm);
+    const int release =
+        ProfileNumber::micrometres(section, QStringLiteral("deadSpaceRelease"),
+                                   deadZoneUm(m_releaseDeadZoneSlider->value()), 0, kDeadZoneMaxUm);
     const QVariant superValue = section.value(QStringLiteral("super-light-speed"));
     const bool superResponse = superValue.isValid() ? superValue.toBool() : m_superSwitch->isToggled();
     qCDebug(lcPages) << "profile performance: travel" << travel << "dead zones" << press << release

@@ -145,6 +145,8 @@ private:
     void onOptimisationToggled(const DeadZone &zone, bool on);
     void submitDeadZoneEdit(const DeadZone &zone);
     void onSuperResponseToggled(bool on);
+    // The keyboard's report: the switch and the flag the lighting page asks.
+    void showSuperResponse(bool on);
     void leaveSuperResponse();
 
     // --- Key-depth test and calibration (PerformanceKeyDepth.cpp) -------------

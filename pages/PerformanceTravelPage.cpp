@@ -240,10 +240,12 @@ void PerformancePageWgt::showKeyTravel(double mm)
 
 void PerformancePageWgt::showKeyQuickTouch(double pressMm, double releaseMm)
 {
+    // The sliders stop at the nearest step; the edits show the key's own
+    // distances, which may lie below the minimum travel.
+    m_pressSlider->setValue(travelIndexOf(mmToUm(pressMm)));
+    m_releaseSlider->setValue(travelIndexOf(mmToUm(releaseMm)));
     m_pressEdit->setText(touchDisText(pressMm));
     m_releaseEdit->setText(touchDisText(releaseMm));
-    m_pressSlider->setValue(travelIndexOf(typedUm(m_pressEdit)));
-    m_releaseSlider->setValue(travelIndexOf(typedUm(m_releaseEdit)));
 }
 
 void PerformancePageWgt::resetCheckedKeys()

@@ -46,18 +46,28 @@ void setBit(uint8_t &bitmap, uint8_t bit, bool on)
 
 uint8_t colourKeyIndex(uint8_t index) { return index == kFnKeyIndex ? kFnKeyColourIndex : index; }
 
-// Per-key parameters that are a travel or a rapid-trigger distance.
+// Per-key parameters that are a travel.
 bool isTravelParam(int param)
 {
     switch (param) {
     case KB2ParamTravel:
     case KB2ParamTravel1:
     case KB2ParamTravel2:
-    case KB2ParamTravel3:
-    case KB2ParamRtPress:
-    case KB2ParamRtRelease: return true;
+    case KB2ParamTravel3: return true;
     default: return false;
     }
+}
+
+bool isDistanceParam(int param) { return param == KB2ParamRtPress || param == KB2ParamRtRelease; }
+
+// A per-key value within the range of its parameter.
+uint16_t keyParamValue(const KB2TravelLimits &limits, int param, int value)
+{
+    if (isTravelParam(param))
+        return limits.clamp(value);
+    if (isDistanceParam(param))
+        return limits.clampDistance(value);
+    return toU16(value);
 }
 
 // Per-key parameter entries, 14 to a record; a record goes out once full.
@@ -170,7 +180,7 @@ void KB2ActionData::setBoardKeyParams(const QList<KeyParamCmd> &params)
         for (const KeyParamCmd &p : params) {
             const int keyId = p.keyId & 0xFFFF;
             const int param = p.param & 0xFF;
-            const uint16_t value = isTravelParam(param) ? m_travelLimits.clamp(p.value) : toU16(p.value);
+            const uint16_t value = keyParamValue(m_travelLimits, param, p.value);
             batch.add(lenientIndex(keyId), uint8_t(param), value);
             mirrorKeyParam(keyId, param, value);
         }

@@ -175,6 +175,12 @@ uint16_t KB2TravelLimits::clamp(long long um) const
     return uint16_t(std::clamp<long long>(um, minUm, maxUm));
 }
 
+uint16_t KB2TravelLimits::clampDistance(long long um) const
+{
+    constexpr long long kMinDistanceUm = 1;
+    return uint16_t(std::clamp<long long>(um, kMinDistanceUm, isValid() ? maxUm : 0xFFFF));
+}
+
 uint32_t KB2Macro::actionWord(uint16_t keyValue, int delayMs, bool press)
 {
     // A delay beyond the 12-bit field is clamped: masking would turn

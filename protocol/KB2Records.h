@@ -204,9 +204,12 @@ struct KB2TravelLimits {
 
     // A report the sliders can count with: a step, a maximum above the minimum.
     bool isValid() const { return stepUm > 0 && maxUm > minUm; }
-    // A travel or distance kept within min..max; within the 16-bit field
-    // only, while the limits are not valid.
+    // A travel kept within min..max; within the 16-bit field only, while
+    // the limits are not valid.
     uint16_t clamp(long long um) const;
+    // A rapid-trigger distance: not a travel, so 1..max (1..0xFFFF while the
+    // limits are not valid).
+    uint16_t clampDistance(long long um) const;
 };
 
 // Per-key parameter numbers.

@@ -82,8 +82,8 @@ void tst_SoftwareConfig::guiOnlyMembersAssert_data()
 
     using Call = std::function<void(SoftwareConfig *)>;
     QTest::newRow("mode") << "getSoftwareMode" << Call([](SoftwareConfig *c) { c->getSoftwareMode(); });
-    QTest::newRow("light speed") << "setSuperLightSpeed"
-                                 << Call([](SoftwareConfig *c) { c->setSuperLightSpeed(true); });
+    QTest::newRow("super response") << "setSuperLightSpeed"
+                                    << Call([](SoftwareConfig *c) { c->setSuperLightSpeed(true); });
     QTest::newRow("key optional") << "getKeyOptional" << Call([](SoftwareConfig *c) { c->getKeyOptional(); });
     QTest::newRow("key colours") << "setKeyColorCache"
                                  << Call([](SoftwareConfig *c) { c->setKeyColorCache({}); });

@@ -132,6 +132,12 @@ void tst_TravelUnits::clampsToReportedRange()
     QCOMPARE(clampToTravelRange(1230), 1230);
     QCOMPARE(clampToTravelRange(3501), 3500);
     QCOMPARE(clampToTravelRange(65535), 3500);
+    // Rapid-trigger distances are not travel: below the minimum travel they
+    // stay as they are.
+    QCOMPARE(clampToDistanceRange(0), 1);
+    QCOMPARE(clampToDistanceRange(50), 50);
+    QCOMPARE(clampToDistanceRange(199), 199);
+    QCOMPARE(clampToDistanceRange(3501), 3500);
 }
 
 TANDRY_TEST_GUILESS_MAIN(tst_TravelUnits)

@@ -254,8 +254,8 @@ void TestKeyboardProfile::travelFromProfile_data()
                                 << false;
     QTest::newRow("rapid trigger 250/400") << 1.5 << -1 << touch(2, 1800, 250, 400)
                                            << QList<int>{8, 0x20, 4, 1800, 20, 250, 21, 400} << true << true;
-    QTest::newRow("outside the keyboard's range: clamped")
-        << 1.5 << -1 << touch(2, 9000, 20, 9000) << QList<int>{8, 0x20, 4, 4000, 20, 100, 21, 4000} << true
+    QTest::newRow("outside the ranges: travel and distances each within its own")
+        << 1.5 << -1 << touch(2, 9000, 20, 9000) << QList<int>{8, 0x20, 4, 4000, 20, 20, 21, 4000} << true
         << true;
     QTest::newRow("MT key with own travel: 0x13")
         << 1.5 << int(BindMT) << touch(1, 2000, 0, 0) << QList<int>{8, 0x13, 4, 2000} << true << false;

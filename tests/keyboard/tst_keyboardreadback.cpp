@@ -120,7 +120,7 @@ Sweep keyboardState(const KeyboardBaseWgt &picture)
     s.modes[kA] = modeEntry(KeyTouchEntry::RapidTrigger);
     s.setTravel(kA, 500, 150, 250);
     s.modes[kD] = modeEntry(KeyTouchEntry::RapidTrigger);
-    s.setTravel(kD, 1800, 50, 250); // press below the reported minimum
+    s.setTravel(kD, 1800, 50, 250); // press below the minimum travel: a distance, kept
     s.modes[kFn1] = modeEntry(KeyTouchEntry::OwnTravel);
     s.setTravel(kFn1, 800);
     // A mode for a key the layout left out: it has no cell.
@@ -294,7 +294,7 @@ void TestKeyboardReadBack::fullSweepShowsTheKeyboard()
     const QMap<int, TouchState> touch{
         {kW, {1230, 300, 300, true, false}},     {kS, {2000, 300, 300, false, false}},
         {kE, {4000, 300, 300, true, false}},     {kA, {500, 150, 250, true, true}},
-        {kD, {1800, 100, 250, true, true}},      {kFn1, {800, 300, 300, true, false}},
+        {kD, {1800, 50, 250, true, true}},       {kFn1, {800, 300, 300, true, false}},
         {kKeypadDot, {2000, 0, 0, true, false}}, {KeyNone, {2000, 0, 0, false, false}},
     };
     for (const KeyboardBtn *key : views[0].keyButtons())
@@ -307,7 +307,7 @@ void TestKeyboardReadBack::fullSweepShowsTheKeyboard()
     QCOMPARE(stored.value(QStringLiteral("35")).toObject(), touchJson(1, 1230, 300, 300));
     QCOMPARE(stored.value(QStringLiteral("52")).toObject(), touchJson(0, 2000, 300, 300));
     QCOMPARE(stored.value(QStringLiteral("51")).toObject(), touchJson(2, 500, 150, 250));
-    QCOMPARE(stored.value(QStringLiteral("53")).toObject(), touchJson(2, 1800, 100, 250));
+    QCOMPARE(stored.value(QStringLiteral("53")).toObject(), touchJson(2, 1800, 50, 250));
     QCOMPARE(stored.value(QStringLiteral("101")).toObject(), touchJson(1, 2000, 0, 0));
     const QJsonObject custom = section(f.profiles, QStringLiteral("KeyCustom"));
     for (int layer = 0; layer < 4; ++layer) {

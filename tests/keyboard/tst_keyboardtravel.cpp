@@ -126,9 +126,9 @@ void TestKeyboardTravel::checkedKeyRecords_data()
     QTest::newRow("rapid trigger on, key with own travel: 0x20")
         << Action::RapidOn << 1.5 << -1 << 2.2 << false << 0.25 << 0.4 << none << none
         << QList<int>{8, 0x20, 20, 250, 21, 400} << QList<int>{2, 2200, 250, 400};
-    QTest::newRow("rapid trigger on, distances outside the keyboard's range")
+    QTest::newRow("rapid trigger on, distances below the minimum travel and 0")
         << Action::RapidOn << 1.5 << -1 << 1.5 << false << 0.05 << 0.0 << none << none
-        << QList<int>{8, 0x20, 20, 100, 21, 100} << QList<int>{2, 1500, 100, 100};
+        << QList<int>{8, 0x20, 20, 50, 21, 1} << QList<int>{2, 1500, 50, 1};
     // Rapid trigger off: own travel decided in micrometres.
     QTest::newRow("rapid trigger off, MT key with own travel: 0x13")
         << Action::RapidOff << 1.5 << 2 << 2.2 << true << 0.25 << 0.4 << none << none
@@ -140,9 +140,9 @@ void TestKeyboardTravel::checkedKeyRecords_data()
     QTest::newRow("distances, DKS key: 0x21")
         << Action::Distances << 1.5 << 0 << 1.5 << false << 0.25 << 0.4 << 0.15 << 0.35
         << QList<int>{8, 0x21, 20, 150, 21, 350} << QList<int>{2, 1500, 150, 350};
-    QTest::newRow("distances outside the keyboard's range")
+    QTest::newRow("distances of 0 and beyond the maximum travel")
         << Action::Distances << 1.5 << -1 << 1.5 << false << 0.25 << 0.4 << 0.0 << 9.0
-        << QList<int>{8, 0x20, 20, 100, 21, 4000} << QList<int>{2, 1500, 100, 4000};
+        << QList<int>{8, 0x20, 20, 1, 21, 4000} << QList<int>{2, 1500, 1, 4000};
 }
 
 void TestKeyboardTravel::checkedKeyRecords()

@@ -261,10 +261,9 @@ void tst_ColorChooseWgt::resetCurrent()
     const Colors factory = KeyColorPresetFile::decode(QStringLiteral("2#200#100#2|"));
     QCOMPARE(SoftwareConfig::instance()->getKeyColorCache(), factory);
     QCOMPARE(f.sentModes(), QList<int>{21});
-    // Per-key colours are shown now, so the preset goes out a second time.
-    QCOMPARE(change.count(), 2);
+    // The table goes out once, also though per-key colours are shown now.
+    QCOMPARE(change.count(), 1);
     QCOMPARE(change.at(0).at(0).value<Colors>(), factory);
-    QCOMPARE(change.at(1).at(0).value<Colors>(), factory);
     QCOMPARE(show.count(), 1);
     QCOMPARE(show.at(0).at(0).toBool(), true);
     QVERIFY(getKRGBMode());
@@ -287,7 +286,7 @@ void tst_ColorChooseWgt::resetAll()
     QVERIFY(settings.contains(QStringLiteral("rgbPresuppose6")));
     QCOMPARE(ChooserFixture::raw(QStringLiteral("rgbPresuppose6")), QString());
     QVERIFY(SoftwareConfig::instance()->getKeyColorCache().isEmpty());
-    QCOMPARE(change.count(), 2);
+    QCOMPARE(change.count(), 1);
     QVERIFY(change.at(0).at(0).value<Colors>().isEmpty());
 }
 

@@ -128,7 +128,7 @@ private slots:
     void deadZones();
     void deadZoneAtHeldValueStoresOnly();
     void superResponse();
-    void keyboardReportMovesOnlyTheSwitch();
+    void keyboardReportMovesSwitchAndFlag();
     void leavingSuperResponse();
     void descriptionHeightPerLanguage();
 
@@ -686,16 +686,19 @@ void tst_PerformancePage::superResponse()
     QVERIFY(f.sensitivityFrames().isEmpty());
 }
 
-void tst_PerformancePage::keyboardReportMovesOnlyTheSwitch()
+// The switch and the flag the lighting page asks follow the keyboard's
+// report; nothing goes back to the keyboard.
+void tst_PerformancePage::keyboardReportMovesSwitchAndFlag()
 {
     PageFixture f;
     emit f.worker->sigKB2SuperVelocity(true);
     QVERIFY(f.toggle("superSwitch")->isToggled());
-    QVERIFY(!SoftwareConfig::instance()->getSuperLightSpeed());
+    QVERIFY(SoftwareConfig::instance()->getSuperLightSpeed());
     QVERIFY(f.device.commits.isEmpty());
     QVERIFY(!f.performance().contains(QStringLiteral("super-light-speed")));
     emit f.worker->sigKB2SuperVelocity(false);
     QVERIFY(!f.toggle("superSwitch")->isToggled());
+    QVERIFY(!SoftwareConfig::instance()->getSuperLightSpeed());
     QVERIFY(f.device.commits.isEmpty());
 }
 

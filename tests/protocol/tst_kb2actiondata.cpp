@@ -393,9 +393,10 @@ private slots:
         QCOMPARE(int(lighting[0].bitmap), 0x05 | 0x10);
     }
 
-    // Every travel and rapid-trigger distance the model sends stays within
-    // the keyboard's reported limits; other values (layers, key modes, dead
-    // zones) are not travels and go out as they are.
+    // Every travel the model sends stays within the keyboard's reported
+    // limits; a rapid-trigger distance is no travel and only stays between
+    // 1 um and the maximum travel; other values (layers, key modes, dead
+    // zones) go out as they are.
     void travelsStayWithinTheReportedLimits_data()
     {
         QTest::addColumn<bool>("reported");
@@ -409,19 +410,22 @@ private slots:
         if (reported)
             QVERIFY(m->setTravelLimits({10, 100, 4000}));
         const auto within = [reported](int um) { return reported ? std::clamp(um, 100, 4000) : um; };
+        const auto distance = [reported](int um) { return std::clamp(um, 1, reported ? 4000 : 0xFFFF); };
 
         m->setBoardKeyParams({{kA, KB2ParamTravel, 50},
                               {kS, KB2ParamTravel, 4500},
                               {kD, KB2ParamTravel2, 20},
                               {kQ, KB2ParamRtPress, 5},
                               {kW, KB2ParamRtRelease, 9000},
+                              {kF, KB2ParamRtRelease, 0},
                               {kE, 1, valueOf(kR)},
                               {kR, KB2ParamKeyMode, 0x20}});
         QCOMPARE(keyEntries(m->commits.value(0)), filled({{indexOf(kA), KB2ParamTravel, within(50)},
                                                           {indexOf(kS), KB2ParamTravel, within(4500)},
                                                           {indexOf(kD), KB2ParamTravel2, within(20)},
-                                                          {indexOf(kQ), KB2ParamRtPress, within(5)},
-                                                          {indexOf(kW), KB2ParamRtRelease, within(9000)},
+                                                          {indexOf(kQ), KB2ParamRtPress, 5},
+                                                          {indexOf(kW), KB2ParamRtRelease, distance(9000)},
+                                                          {indexOf(kF), KB2ParamRtRelease, 1},
                                                           {indexOf(kE), 1, valueOf(kR)},
                                                           {indexOf(kR), KB2ParamKeyMode, 0x20}}));
 

@@ -11,6 +11,7 @@
 #include "PickerTestKit.h"
 #include "ResetEachCase.h"
 #include "SwitchControl.h"
+#include "TestKeyIds.h"
 #include "TravelUnits.h"
 
 #include <QJsonObject>
@@ -271,6 +272,8 @@ private slots:
     void remapByClickAndDrag();
     void factoryResetRestoresTheShownLayer_data();
     void factoryResetRestoresTheShownLayer();
+    void bindingGoneFromTheKeyboardLeavesEveryLayer_data();
+    void bindingGoneFromTheKeyboardLeavesEveryLayer();
 };
 
 void tst_MainWindowKeys::travelRemapAndColourReadBack_data()
@@ -510,6 +513,42 @@ void tst_MainWindowKeys::factoryResetRestoresTheShownLayer()
                                     .arg(k->getKeyText())));
         }
     }
+}
+
+void tst_MainWindowKeys::bindingGoneFromTheKeyboardLeavesEveryLayer_data()
+{
+    QTest::addColumn<int>("layer");
+    QTest::newRow("layer 0 shown") << 0;
+    QTest::newRow("layer 1 shown") << 1;
+}
+
+// Q is bound as MT and every Fn view shows it; another program removes the
+// binding, and after the keyboard is unplugged and plugged in again no view
+// shows it any longer, whichever layer is shown.
+void tst_MainWindowKeys::bindingGoneFromTheKeyboardLeavesEveryLayer()
+{
+    QFETCH(int, layer);
+    MainWindowTestKit kit;
+    SimKbdControl::plug();
+    QVERIFY(kit.writer().writeModTap(kQ, kLCtrl, kQ, 30));
+    kit.start()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(kit.window(), kWaitMs));
+    QVERIFY(kit.waitForReadOut());
+    QVERIFY(!kit.readOutFailed());
+    for (int l = 0; l < 4; ++l)
+        QCOMPARE(key(kit, l, "Q")->bindType(), int(BindMT));
+    STEP(choosePage(kit, "自定义键", 2));
+    STEP(selectLayer(kit, layer));
+
+    kit.unplug();
+    SimKbdControl::plug();
+    QVERIFY(kit.writer().writeKeys({{SimKeyboardWriter::indexOf(kQ), KB2ParamKeyMode, 0}}));
+    kit.plug();
+    QVERIFY(kit.waitForReadOut());
+    QVERIFY(!kit.readOutFailed());
+    for (int l = 0; l < 4; ++l)
+        QVERIFY2(key(kit, l, "Q")->bindType() == BindNone, qPrintable(QStringLiteral("layer %1").arg(l)));
+    QVERIFY(!profileSection(kit, "AdvancedKey").contains(QString::number(kQ)));
 }
 
 TANDRY_TEST_MAIN(tst_MainWindowKeys)

@@ -5,12 +5,10 @@
 // a fresh read-out shows that lighting on the page. Also when the keyboard
 // answers late or loses a lighting reply.
 
-#include "FileItemWgt.h"
-#include "FileListWgt.h"
+#include "LightingModes.h"
 #include "LightingTestKit.h"
 #include "MainWindowTestKit.h"
 #include "PagesTestSteps.h"
-#include "ProfileFile.h"
 #include "ResetEachCase.h"
 
 #include <QSignalSpy>
@@ -49,17 +47,35 @@ bool writeProfile(const QString &name, const QVariantHash &rgb)
 {
     QJsonObject profile = ProfileManager::CreateDefaultProfile();
     profile.insert(QStringLiteral("KeyboardRGB"), QJsonObject::fromVariantHash(rgb));
-    QString error;
-    QDir().mkpath(QStringLiteral("LocalProfile"));
-    return ProfileFile::write(QStringLiteral("LocalProfile/") + name + QStringLiteral(".kb"), profile, error);
+    return storeProfile(name, profile);
 }
 
-// A click on the profile's row in the window's list (the window's question
-// is answered Yes).
-void chooseProfile(MainWindowTestKit &kit, int id)
+// The keyboard's lighting as another program leaves it: its defaults, with
+// super-response on or off.
+bool writeSuperResponse(SimKeyboardWriter &writer, bool on)
 {
-    auto *list = kit.window()->findChild<FileListWgt *>();
-    QVERIFY(kit.clickProfileRow(list->rowOfId(id)));
+    STU_BoardFromPRGB lighting = STU_BoardFromPRGB::defaults();
+    if (on)
+        lighting.bitmap |= STU_BoardFromPRGB::SuperResponse;
+    KB2Frame frame;
+    kb2_build_prgb(frame, kKB2Write, lighting);
+    return writer.send(frame);
+}
+
+// Per-key colour records sent, and of them the records that end a table.
+QPair<int, int> colourRecordsSent()
+{
+    constexpr uint8_t kTableEnd = 254;
+    QPair<int, int> sent{0, 0};
+    for (const std::string &hex : SimKbdControl::frames('>')) {
+        const QByteArray frame = QByteArray::fromHex(QByteArray::fromStdString(hex));
+        if (frame.size() < 6 || uint8_t(frame[2]) != KB2CmdKeyColours || uint8_t(frame[4]) != kKB2Write)
+            continue;
+        ++sent.first;
+        if (uint8_t(frame[5]) == kTableEnd)
+            ++sent.second;
+    }
+    return sent;
 }
 
 QVariantHash rgb(int mode, int brightness, int speed, int sleep, bool forward)
@@ -85,6 +101,9 @@ private slots:
     }
     void profileRestoresTheLighting_data();
     void profileRestoresTheLighting();
+    void presetResetSendsTheTableOnce_data();
+    void presetResetSendsTheTableOnce();
+    void superResponseFollowsTheKeyboard();
 };
 
 void tst_MainWindowLighting::profileRestoresTheLighting_data()
@@ -161,6 +180,76 @@ void tst_MainWindowLighting::profileRestoresTheLighting()
     QVERIFY(readOutAgain(kit));
     QCOMPARE(shownLighting(page), pageOfA);
     QCOMPARE(keyboardLighting(), lightingOfA);
+}
+
+void tst_MainWindowLighting::presetResetSendsTheTableOnce_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("the current preset") << QStringLiteral("重置当前预设");
+    QTest::newRow("all presets") << QStringLiteral("重置所有预设");
+}
+
+// A reset preset is shown on the keys and goes to the keyboard: one per-key
+// colour table, not two.
+void tst_MainWindowLighting::presetResetSendsTheTableOnce()
+{
+    QFETCH(QString, button);
+    MainWindowTestKit kit;
+    QVERIFY(startShown(kit));
+    choosePage(kit, LightingPageId);
+    auto *page = kit.pages()->findChild<ColorConfigWgt *>();
+    QVERIFY(page);
+    QTest::mouseClick(modeButtons(page).at(3), Qt::LeftButton); // per-key colours
+    QTRY_COMPARE_WITH_TIMEOUT(int(SimKbdControl::value("rgb_mode")), LightingModes::kPerKeyByte, kWaitMs);
+    QVERIFY(requestsDone(kit));
+    SimKbdControl::clearLog();
+
+    QToolButton *reset = buttonWithText(page, button);
+    QVERIFY(reset && reset->isVisible());
+    QTest::mouseClick(reset, Qt::LeftButton);
+    QVERIFY(requestsDone(kit));
+    const QPair<int, int> sent = colourRecordsSent();
+    QCOMPARE(sent.second, 1);
+    // The table's records: 14 keys each, then the end.
+    const int keys = kit.view(0)->keyButtons().size();
+    QCOMPARE(sent.first, (keys + 13) / 14 + 1);
+}
+
+// The flag behind the lighting page's question is the keyboard's: a
+// keyboard in super-response mode is asked about, one that left it is not.
+void tst_MainWindowLighting::superResponseFollowsTheKeyboard()
+{
+    MainWindowTestKit kit;
+    SimKbdControl::plug();
+    QVERIFY(writeSuperResponse(kit.writer(), true));
+    QVERIFY(startShown(kit));
+    QVERIFY(!kit.readOutFailed());
+    choosePage(kit, LightingPageId);
+    auto *page = kit.pages()->findChild<ColorConfigWgt *>();
+    QVERIFY(page);
+    QStringList asked;
+    page->setQuestion([&asked](QWidget *, const QString &title, const QString &) {
+        asked << title;
+        return QMessageBox::No;
+    });
+    const int brightness = int(SimKbdControl::value("grayscale"));
+    QVERIFY(brightness != 1);
+
+    // On in the keyboard: the change is asked about, and "No" keeps it out.
+    releaseSliderAt(brightnessSlider(page), 1);
+    QCOMPARE(asked, QStringList{QStringLiteral("超光速提示")});
+    QCOMPARE(brightnessSlider(page)->value(), brightness);
+    QVERIFY(requestsDone(kit));
+    QCOMPARE(int(SimKbdControl::value("grayscale")), brightness);
+    QVERIFY(SimKbdControl::value("bitmap") & STU_BoardFromPRGB::SuperResponse);
+
+    // Another program switched it off: after the next read-out a lighting
+    // change goes out without a question.
+    QVERIFY(writeSuperResponse(kit.writer(), false));
+    QVERIFY(readOutAgain(kit));
+    releaseSliderAt(brightnessSlider(page), 1);
+    QCOMPARE(asked.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(int(SimKbdControl::value("grayscale")), 1, kWaitMs);
 }
 
 TANDRY_TEST_MAIN(tst_MainWindowLighting)

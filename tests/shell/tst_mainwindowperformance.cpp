@@ -8,6 +8,7 @@
 #include "PagesTestSteps.h"
 #include "PerformancePageWgt.h"
 #include "ResetEachCase.h"
+#include "SessionState.h"
 #include "SoftwareConfig.h"
 #include "SwitchControl.h"
 #include "TestKeyIds.h"
@@ -56,6 +57,37 @@ QString shownKeyState(const MainWindowTestKit &kit, int keyType)
         .arg(mmToUm(info.quickTouchUpDis));
 }
 
+QString id(int keyType) { return QString::number(keyType); }
+
+QJsonObject touchEntry(int mode, int travel, int press, int release)
+{
+    return {{QStringLiteral("work-mode"), mode},
+            {QStringLiteral("keyTouchDis"), travel},
+            {QStringLiteral("quickTouchPressDis"), press},
+            {QStringLiteral("quickTouchUpDis"), release}};
+}
+
+// Stores a profile with this global travel and these "KeyTouchDB" members,
+// for the window to list when it starts.
+bool storeTravelProfile(const QString &name, int globalUm, const QJsonObject &touch)
+{
+    QJsonObject profile = ProfileManager::CreateDefaultProfile();
+    QJsonObject performance = profile.value(QStringLiteral("KeyPerformance")).toObject();
+    performance.insert(QStringLiteral("global-key-touch"), globalUm);
+    profile.insert(QStringLiteral("KeyPerformance"), performance);
+    profile.insert(QStringLiteral("KeyTouchDB"), touch);
+    return storeProfile(name, profile);
+}
+
+// A click on the stored profile's row, the window's question answered Yes;
+// true once the keyboard has answered everything it was sent.
+bool applyStored(MainWindowTestKit &kit, const QString &name)
+{
+    kit.answer(QMessageBox::Yes);
+    chooseProfile(kit, kit.profiles()->ProfileIdForFile(name + QStringLiteral(".kb")));
+    return requestsDone(kit);
+}
+
 bool keysHold(const QString &state)
 {
     for (const int key : kWasd) {
@@ -79,6 +111,8 @@ private slots:
     }
     void settingsReachTheKeyboardAndComeBack_data();
     void settingsReachTheKeyboardAndComeBack();
+    void keysFollowTheProfilesGlobalTravel();
+    void rapidTriggerDistancesKeepTheirRange();
 };
 
 void tst_MainWindowPerformance::settingsReachTheKeyboardAndComeBack_data()
@@ -176,6 +210,88 @@ void tst_MainWindowPerformance::settingsReachTheKeyboardAndComeBack()
         QCOMPARE(entry.value(QStringLiteral("quickTouchUpDis")).toInt(), 400);
         QCOMPARE(entry.value(QStringLiteral("work-mode")).toInt(), 2);
     }
+}
+
+// A profile whose global travel differs from the keyboard's: afterwards
+// every key either follows the new global travel or has the travel of its
+// own that the profile names, on the keyboard and on the screen, also once
+// the user switched rapid trigger on and off.
+void tst_MainWindowPerformance::keysFollowTheProfilesGlobalTravel()
+{
+    MainWindowTestKit kit;
+    // The keyboard is at 2.00 mm. The profile: 1.20 mm; W a travel of its
+    // own of 2.00 mm, Q the global travel, the other keys not named.
+    QVERIFY(storeTravelProfile(
+        QStringLiteral("travel"), 1200,
+        {{id(kW), touchEntry(1, 2000, 300, 300)}, {id(kQ), touchEntry(0, 2000, 300, 300)}}));
+    QVERIFY(startShown(kit));
+    QVERIFY(applyStored(kit, QStringLiteral("travel")));
+
+    QCOMPARE(int(SimKbdControl::value("gdBi")), 1200);
+    QCOMPARE(keyState(kW), QStringLiteral("2000 own 300/300"));
+    for (const int key : {kQ, kR})
+        QCOMPARE(keyState(key), QStringLiteral("1200 - 300/300"));
+    QTRY_COMPARE_WITH_TIMEOUT(getGlobalTouchDis(), 1.2, kWaitMs);
+    QCOMPARE(shownKeyState(kit, kW), QStringLiteral("2000 own 300/300"));
+    for (const int key : {kQ, kR})
+        QCOMPARE(shownKeyState(kit, key), QStringLiteral("1200 - 300/300"));
+
+    // Rapid trigger on and off: Q goes back to the global travel.
+    choosePage(kit, PerformancePageId);
+    auto *page = kit.pages()->findChild<PerformancePageWgt *>();
+    KeyboardBtn *q = kit.view(0)->keyButton(kQ);
+    QTest::mouseClick(q, Qt::LeftButton);
+    QVERIFY(q->isKeyChecked());
+    QCOMPARE(namedChild<QLineEdit>(page, "singleEdit")->text(), QStringLiteral("1.20"));
+    auto *rapid = namedChild<SwitchControl>(page, "quickTouchSwitch");
+    QTest::mouseClick(rapid, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(keyState(kQ), QStringLiteral("1200 rapid 300/300"), kWaitMs);
+    QTest::mouseClick(rapid, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(keyState(kQ), QStringLiteral("1200 - 300/300"), kWaitMs);
+    QCOMPARE(shownKeyState(kit, kQ), QStringLiteral("1200 - 300/300"));
+}
+
+// Rapid-trigger distances are no travel: below the minimum travel (0.1 mm)
+// they are shown, kept and sent as the keyboard or the profile has them;
+// beyond the maximum travel they are cut to it.
+void tst_MainWindowPerformance::rapidTriggerDistancesKeepTheirRange()
+{
+    MainWindowTestKit kit;
+    QVERIFY(storeTravelProfile(QStringLiteral("distances"), 2000, {{id(kD), touchEntry(2, 1500, 70, 5000)}}));
+    SimKbdControl::plug();
+    const uint8_t s = SimKeyboardWriter::indexOf(kS);
+    QVERIFY(kit.writer().writeKeys({{s, KB2ParamKeyMode, kRapidTriggerFlag},
+                                    {s, KB2ParamTravel, 1500},
+                                    {s, KB2ParamRtPress, 50},
+                                    {s, KB2ParamRtRelease, 60}}));
+    QVERIFY(startShown(kit));
+    QCOMPARE(shownKeyState(kit, kS), QStringLiteral("1500 rapid 50/60"));
+    const QJsonObject stored = kit.profiles()
+                                   ->currentProfile()
+                                   .value(QStringLiteral("KeyTouchDB"))
+                                   .toObject()
+                                   .value(id(kS))
+                                   .toObject();
+    QCOMPARE(stored, touchEntry(2, 1500, 50, 60));
+
+    // Checked on the page, S shows them; rapid trigger off and on again
+    // sends them back as they were.
+    choosePage(kit, PerformancePageId);
+    auto *page = kit.pages()->findChild<PerformancePageWgt *>();
+    QTest::mouseClick(kit.view(0)->keyButton(kS), Qt::LeftButton);
+    QCOMPARE(namedChild<QLineEdit>(page, "pressEdit")->text(), QStringLiteral("0.05"));
+    QCOMPARE(namedChild<QLineEdit>(page, "releaseEdit")->text(), QStringLiteral("0.06"));
+    auto *rapid = namedChild<SwitchControl>(page, "quickTouchSwitch");
+    QVERIFY(rapid->isToggled());
+    QTest::mouseClick(rapid, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(keyState(kS), QStringLiteral("1500 own 50/60"), kWaitMs);
+    QTest::mouseClick(rapid, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(keyState(kS), QStringLiteral("1500 rapid 50/60"), kWaitMs);
+
+    // From a profile: each distance within its own range.
+    QVERIFY(applyStored(kit, QStringLiteral("distances")));
+    QCOMPARE(keyState(kD), QStringLiteral("1500 rapid 70/4000"));
+    QTRY_COMPARE_WITH_TIMEOUT(shownKeyState(kit, kD), QStringLiteral("1500 rapid 70/4000"), kWaitMs);
 }
 
 TANDRY_TEST_MAIN(tst_MainWindowPerformance)

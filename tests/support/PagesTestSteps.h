@@ -2,12 +2,16 @@
 
 // Steps the page tests take in the real main window, as a user would.
 
+#include "FileItemWgt.h"
+#include "FileListWgt.h"
 #include "KeyConfigWgt.h"
 #include "MainWindowTestKit.h"
 #include "NamedChild.h"
+#include "ProfileFile.h"
 #include "SoftwareConfig.h"
 
 #include <QApplication>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -35,6 +39,22 @@ inline void choosePage(const MainWindowTestKit &kit, KeyConfigPageId page)
 {
     const QList<QToolButton *> menu = kit.window()->findChildren<QToolButton *>(QStringLiteral("menuBtn"));
     QTest::mouseClick(menu.value(page), Qt::LeftButton);
+}
+
+// A profile stored as the profile column finds it at the window's start.
+inline bool storeProfile(const QString &name, const QJsonObject &profile)
+{
+    QString error;
+    QDir().mkpath(QStringLiteral("LocalProfile"));
+    return ProfileFile::write(QStringLiteral("LocalProfile/") + name + QStringLiteral(".kb"), profile, error);
+}
+
+// A click on the profile's row in the window's list (the window asks
+// whether to apply it; the kit answers).
+inline void chooseProfile(MainWindowTestKit &kit, int id)
+{
+    auto *list = kit.window()->findChild<FileListWgt *>();
+    QVERIFY(kit.clickProfileRow(list->rowOfId(id)));
 }
 
 inline void typeAndReturn(QLineEdit *edit, const QString &text)
