@@ -270,6 +270,7 @@ void KB2ActionData::settleRequest(int requestType, bool write, KB2ChangeId chang
     const bool wholeRecord = requestType == KB2ReqSensitivity || requestType == KB2ReqLighting;
     std::vector<std::pair<QVariant, KB2ChangeId>> commits;
     std::vector<std::function<void()>> fired;
+    bool reread = false;
     {
         std::lock_guard<std::mutex> lock(m_dataMutex);
         if (wholeRecord && !write) {
@@ -303,8 +304,12 @@ void KB2ActionData::settleRequest(int requestType, bool write, KB2ChangeId chang
             // The keyboard did not take it: the model holds what the keyboard
             // holds, and after silence that is not known any more.
             restoreConfirmedLocked(requestType);
-            if (outcome == KB2ChangeResult::NoReply)
+            if (outcome == KB2ChangeResult::NoReply) {
+                // It may have taken it: read again what it holds.
                 m_readRecords.reset(size_t(requestType));
+                reread = !m_readsAsked.test(size_t(requestType));
+                m_readsAsked.set(size_t(requestType));
+            }
         }
         if (change != 0)
             releaseChangeLocked(change, {outcome, 0}, fired);
@@ -312,6 +317,8 @@ void KB2ActionData::settleRequest(int requestType, bool write, KB2ChangeId chang
     fireAll(fired);
     for (const auto &commit : commits)
         m_sink->commitBoardData(commit.first, commit.second);
+    if (reread)
+        m_sink->readBoardRecord(requestType, 0);
 }
 
 void KB2ActionData::commitAll(const QList<QVariant> &records)

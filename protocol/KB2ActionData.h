@@ -67,8 +67,8 @@ public:
     void forgetReadRecords();
     // One request of the sink went out and ended so (worker thread): edits
     // that waited for a read are sent or given up, a failed write of a
-    // record puts back the keyboard's own value, and a change ends once
-    // nothing of it is outstanding.
+    // record puts back the keyboard's own value (and after silence reads it
+    // again), and a change ends once nothing of it is outstanding.
     void settleRequest(int requestType, bool write, KB2ChangeId change, KB2ChangeResult::Outcome outcome);
 
     // --- Stores and reply-entry decoders (worker thread) -----------------

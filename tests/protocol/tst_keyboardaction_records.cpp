@@ -30,7 +30,7 @@ int writes(uint8_t command)
     return n;
 }
 
-int value(const char *name) { return SimKbdControl::value(name); }
+int sim(const char *name) { return SimKbdControl::value(name); }
 
 } // namespace
 
@@ -110,33 +110,34 @@ private slots:
             QCOMPARE(writes(uint8_t(command)), 1);
         }
         // What the user did not touch is the keyboard's own either way.
-        QCOMPARE(value("rgb_mode"), 5);
-        QCOMPARE(value("rgb_speed"), 1);
-        QCOMPARE(value("colour3"), int(0xFF123456));
-        QCOMPARE(value("dt_dB"), 100);
-        QCOMPARE(value("dt_RdB"), 100);
-        QCOMPARE(value("grayscale"), lighting && !secondReadFails ? 1 : 3);
-        QCOMPARE(value("gdBi"), !lighting && !secondReadFails ? 1500 : 1200);
+        QCOMPARE(sim("rgb_mode"), 5);
+        QCOMPARE(sim("rgb_speed"), 1);
+        QCOMPARE(sim("colour3"), int(0xFF123456));
+        QCOMPARE(sim("dt_dB"), 100);
+        QCOMPARE(sim("dt_RdB"), 100);
+        QCOMPARE(sim("grayscale"), lighting && !secondReadFails ? 1 : 3);
+        QCOMPARE(sim("gdBi"), !lighting && !secondReadFails ? 1500 : 1200);
     }
 
-    // A change ends on the keyboard's answer; one it refused or left
-    // unanswered puts the keyboard's value back into the model.
+    // A change ends on the keyboard's answer. One it refused puts the
+    // keyboard's value back into the model; after silence the record is
+    // read again, and the model holds what the keyboard took after all.
     void changeEndsOnTheKeyboardsAnswer_data()
     {
         QTest::addColumn<int>("fault");
         QTest::addColumn<int>("outcome");
-        QTest::addColumn<bool>("readAfter");
-        QTest::newRow("acknowledged") << -1 << int(KB2ChangeResult::Acknowledged) << true;
-        QTest::newRow("refused") << int(SimKbdControl::Status) << int(KB2ChangeResult::Refused) << true;
-        QTest::newRow("unanswered") << int(SimKbdControl::NoReply) << int(KB2ChangeResult::NoReply) << false;
-        QTest::newRow("garbled") << int(SimKbdControl::BadChecksum) << int(KB2ChangeResult::NoReply) << false;
+        QTest::addColumn<int>("heldSpeed");
+        QTest::newRow("acknowledged") << -1 << int(KB2ChangeResult::Acknowledged) << 4;
+        QTest::newRow("refused") << int(SimKbdControl::Status) << int(KB2ChangeResult::Refused) << 2;
+        QTest::newRow("unanswered") << int(SimKbdControl::NoReply) << int(KB2ChangeResult::NoReply) << 4;
+        QTest::newRow("garbled") << int(SimKbdControl::BadChecksum) << int(KB2ChangeResult::NoReply) << 4;
     }
 
     void changeEndsOnTheKeyboardsAnswer()
     {
         QFETCH(int, fault);
         QFETCH(int, outcome);
-        QFETCH(bool, readAfter);
+        QFETCH(int, heldSpeed);
         SignalRecorder recorder(KeyboardAction::instance());
         QVERIFY(kit::connectFresh(recorder));
         KeyboardAction *worker = KeyboardAction::instance();
@@ -146,13 +147,15 @@ private slots:
         QVERIFY(model->isRecordRead(KB2ReqLighting));
 
         if (fault >= 0)
-            SimKbdControl::addFault(KB2CmdLighting, SimKbdControl::Fault(fault), 2);
+            SimKbdControl::addFault(KB2CmdLighting, SimKbdControl::Fault(fault), 2); // status 2 when refused
         const auto result = change([&] { model->setRgbSpeed(4); });
         QVERIFY(result);
         QCOMPARE(int(result->outcome), outcome);
+        QVERIFY(kit::settled(recorder));
+        QVERIFY(model->isRecordRead(KB2ReqLighting));
         const auto held = model->boardRecord(KB2ReqLighting).value<STU_BoardFromPRGB>();
-        QCOMPARE(int(held.rgb_speed), outcome == KB2ChangeResult::Acknowledged ? 4 : 2);
-        QCOMPARE(model->isRecordRead(KB2ReqLighting), readAfter);
+        QCOMPARE(int(held.rgb_speed), heldSpeed);
+        QCOMPARE(int(held.rgb_speed), sim("rgb_speed"));
     }
 };
 
