@@ -119,6 +119,45 @@
     </message>
 </context>
 <context>
+    <name>ChangeFeedback</name>
+    <message>
+        <source>灯光设置</source>
+        <translation>灯光设置</translation>
+    </message>
+    <message>
+        <source>行程与死区设置</source>
+        <translation>行程与死区设置</translation>
+    </message>
+    <message>
+        <source>按键模式</source>
+        <translation>按键模式</translation>
+    </message>
+    <message>
+        <source>行程精度</source>
+        <translation>行程精度</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>键盘拒绝了该设置，已恢复为键盘的值。</source>
+        <translation>键盘拒绝了该设置，已恢复为键盘的值。</translation>
+    </message>
+    <message>
+        <source>键盘没有应答，设置可能未生效。</source>
+        <translation>键盘没有应答，设置可能未生效。</translation>
+    </message>
+    <message>
+        <source>设置未能发送到键盘。</source>
+        <translation>设置未能发送到键盘。</translation>
+    </message>
+    <message>
+        <source>无法读取键盘的%1，设置未发送。</source>
+        <translation>无法读取键盘的%1，设置未发送。</translation>
+    </message>
+</context>
+<context>
     <name>ColorChooseWgt</name>
     <message>
         <source>预设%1</source>
@@ -298,6 +337,10 @@
     <message>
         <source>当前处于超光速模式，RGB灯效被禁用，是否退出超光速模式？</source>
         <translation>当前处于超光速模式，RGB灯效被禁用，是否退出超光速模式？</translation>
+    </message>
+    <message>
+        <source>未能从键盘读取灯光设置，暂不可修改</source>
+        <translation>未能从键盘读取灯光设置，暂不可修改</translation>
     </message>
 </context>
 <context>
@@ -1171,6 +1214,10 @@
     <message>
         <source>实时行程</source>
         <translation>实时行程</translation>
+    </message>
+    <message>
+        <source>未能从键盘读取，暂不可修改</source>
+        <translation>未能从键盘读取，暂不可修改</translation>
     </message>
 </context>
 <context>

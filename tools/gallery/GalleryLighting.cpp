@@ -3,6 +3,7 @@
 #include "Gallery.h"
 
 #include "ColorConfigWgt.h"
+#include "KB2Request.h"
 #include "KB2ActionData.h"
 #include "KB2Records.h"
 #include "KeyColorPresetFile.h"
@@ -75,6 +76,13 @@ void galleryLighting()
         // The first pass installs no translator, so no change was announced.
         QEvent change(QEvent::LanguageChange);
         QApplication::sendEvent(page, &change);
+
+        // Before the keyboard reported its lighting: nothing to change yet.
+        device.forgetReadRecords();
+        emit KeyboardAction::instance()->sigKB2InitDevice(true);
+        gallery::settle(100);
+        gallery::save(back, QStringLiteral("lighting_unread_") + lang);
+        device.markRecordRead(KB2ReqLighting);
 
         STU_BoardFromPRGB off = lighting(5);
         off.bitmap = 0x00;
