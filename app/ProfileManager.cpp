@@ -1,5 +1,8 @@
 #include "ProfileManager.h"
 
+#include "ChangeFeedback.h"
+#include "KB2ActionData.h"
+
 #include "AdvancedKeyEntry.h"
 #include "AppLog.h"
 #include "PlainFileName.h"
@@ -16,6 +19,8 @@
 #include <QMutexLocker>
 
 namespace {
+
+constexpr int kProgressDone = 100;
 
 const QString kProfileName = QStringLiteral("ProfileName");
 const QString kKeyboardRGB = QStringLiteral("KeyboardRGB");
@@ -125,7 +130,25 @@ void ProfileManager::SelectCurrentProfile(int nTargetId)
     }
     if (profile.isEmpty())
         return;
+    if (!m_model) {
+        emitSections(profile);
+        return;
+    }
+    m_awaitingAnswers = true;
+    m_doneText.clear();
+    m_model->runChange(this, [this, &profile] { emitSections(profile); }, [this](KB2ChangeResult result) {
+        m_awaitingAnswers = false;
+        if (!result.ok())
+            qCWarning(lcApp) << "profile not taken by the keyboard:" << result.outcome;
+        if (result.ok() && !m_doneText.isEmpty())
+            reportProgress(m_doneText, kProgressDone);
+        else if (!result.ok())
+            reportProgress(ChangeFeedback::failureText(result), kProgressDone);
+    });
+}
 
+void ProfileManager::emitSections(const QJsonObject &profile)
+{
     // The handlers queue their requests inside each emit, so this order is
     // the order in which the sections reach the keyboard.
     const QJsonValue rgb = profile.value(kKeyboardRGB);
@@ -163,6 +186,11 @@ void ProfileManager::SelectCurrentProfile(int nTargetId)
 void ProfileManager::reportProgress(const QString &text, int value)
 {
     assertGuiThread(Q_FUNC_INFO);
+    if (value >= kProgressDone && m_awaitingAnswers) {
+        // Sent is not done: the keyboard's answers decide.
+        m_doneText = text;
+        return;
+    }
     if (!m_progress)
         return;
     m_progress->setText(text);

@@ -20,6 +20,8 @@ struct KeyTouchEntry;
 // GUI thread only: the window, the pages and the keyboard view are its
 // callers, and every member but the constructor asserts so. Tests make a
 // manager of their own rather than reset the instance.
+class KB2ActionData;
+
 class ProfileManager : public QObject
 {
     Q_OBJECT
@@ -54,6 +56,10 @@ public:
     // Puts a step of applying a profile on that popup; the keyboard view's
     // handlers of the sections report through it too.
     void reportProgress(const QString &text, int value);
+    // The device model the sections of a profile are sent through. With one,
+    // a profile made current counts as sent (100 %) only once the keyboard
+    // answered all of it; a failure ends the progress with its reason.
+    void setDeviceModel(KB2ActionData *model) { m_model = model; }
 
     int currentId() const;
     QJsonObject currentProfile() const;
@@ -103,6 +109,7 @@ signals:
     void sigUIProfileClearAdvancedKey();
 
 private:
+    void emitSections(const QJsonObject &profile);
     bool holds(int id) const;
     int storeNew(const QJsonObject &profile, const QString &path);
     bool readFromFolder(const QString &fileName, QJsonObject &profile) const;
@@ -121,4 +128,9 @@ private:
     QHash<int, QJsonObject> m_profilesList;
     QMap<int, QString> m_profilePaths;
     ProfileProgress *m_progress = nullptr;
+    KB2ActionData *m_model = nullptr;
+    // A profile's sections went out and the keyboard has not answered all of
+    // them: its "done" text waits here.
+    bool m_awaitingAnswers = false;
+    QString m_doneText;
 };

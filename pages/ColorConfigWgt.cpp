@@ -1,4 +1,6 @@
 #include "ColorConfigWgt.h"
+#include "ChangeFeedback.h"
+#include "KB2Request.h"
 
 #include "ColorChooseWgt.h"
 #include "GlobalState.h"
@@ -179,6 +181,7 @@ ColorConfigWgt::ColorConfigWgt(QWidget *parent, KeyboardAction *worker, ProfileM
         m_staticColors.append({0, 0, 0});
     initUI(worker);
     initConnect(worker);
+    showLightingReadState();
 }
 
 void ColorConfigWgt::setQuestion(Question question) { m_question = std::move(question); }
@@ -368,6 +371,8 @@ void ColorConfigWgt::initConnect(KeyboardAction *worker)
     connect(m_directionSwitch, &SwitchControl::toggled, this, &ColorConfigWgt::onDirectionToggled);
 
     connect(worker, &KeyboardAction::sigKB2ColorLights, this, &ColorConfigWgt::onDeviceLighting);
+    // The end of a read-out, whatever it could read.
+    connect(worker, &KeyboardAction::sigKB2InitDevice, this, &ColorConfigWgt::showLightingReadState);
     connect(m_profiles, &ProfileManager::sigUIProfileColorLights, this, &ColorConfigWgt::onProfileLighting);
 }
 
@@ -419,10 +424,10 @@ void ColorConfigWgt::onModeClicked(int id)
 {
     m_stack->setCurrentIndex(id);
     switch (id) {
-    case ModeOff: m_device->setRgbEnable(false); break;
-    case ModeStatic: m_device->setRgbColor(0); break;
-    case ModeEffect: m_device->setRgbMode(kFirstEffectByte); break;
-    case ModeCustom: m_device->setRgbMode(kPerKeyByte); break;
+    case ModeOff: sendLighting([this] { m_device->setRgbEnable(false); }); break;
+    case ModeStatic: sendLighting([this] { m_device->setRgbColor(0); }); break;
+    case ModeEffect: sendLighting([this] { m_device->setRgbMode(kFirstEffectByte); }); break;
+    case ModeCustom: sendLighting([this] { m_device->setRgbMode(kPerKeyByte); }); break;
     default: return;
     }
     setLightingMode(id == ModeCustom ? kPerKeyShown : kNoPerKeyShown);
@@ -430,7 +435,7 @@ void ColorConfigWgt::onModeClicked(int id)
 
 void ColorConfigWgt::onStaticColorClicked(int id)
 {
-    m_device->setRgbColor(id);
+    sendLighting([this, id] { m_device->setRgbColor(id); });
     setLightingMode(kNoPerKeyShown);
 }
 
@@ -439,13 +444,13 @@ void ColorConfigWgt::onStaticColorEdited(int index, int red, int green, int blue
     if (index < 0 || index >= kStaticColorCount)
         return;
     m_staticColors[index] = {red, green, blue};
-    m_device->setRgbColors(m_staticColors);
+    sendLighting([this] { m_device->setRgbColors(m_staticColors); });
 }
 
 void ColorConfigWgt::onEffectClicked(int id)
 {
     qCDebug(lcPages) << "点击切换rgb灯效按钮" << id;
-    m_device->setRgbMode(id + kFirstEffectByte);
+    sendLighting([this, id] { m_device->setRgbMode(id + kFirstEffectByte); });
     m_profiles->UpdateKeyboardRGBValue(QStringLiteral("rgb-mode"), id + kProfileFirstEffect);
     setLightingMode(kNoPerKeyShown);
     emit m_hub->sigShowKRGBColor(false);
@@ -494,7 +499,7 @@ void ColorConfigWgt::acceptLevel(QSlider *slider, int &accepted, void (KB2Action
         return;
     }
     accepted = slider->value(); // its value label follows the slider
-    (m_device->*send)(accepted);
+    sendLighting([this, send, value = accepted] { (m_device->*send)(value); });
     m_profiles->UpdateKeyboardRGBValue(profileKey, accepted);
     if (agreed)
         emit m_hub->sigCloseLightSpeedMode();
@@ -509,7 +514,7 @@ void ColorConfigWgt::onDirectionToggled(bool on)
     }
     m_direction = on;
     setDirectionShown(on);
-    m_device->setRgbDirection(on);
+    sendLighting([this, on] { m_device->setRgbDirection(on); });
     m_profiles->UpdateKeyboardRGBValue(QStringLiteral("rgb-direction"), on);
     if (agreed)
         emit m_hub->sigCloseLightSpeedMode();
@@ -526,7 +531,7 @@ void ColorConfigWgt::updateSleepTime(int index)
     }
     m_sleepIndex = index;
     qCDebug(lcPages) << "键盘休眠时间改变，下发" << index << minutes;
-    m_device->setRgbSleep(minutes);
+    sendLighting([this, minutes] { m_device->setRgbSleep(minutes); });
     qCDebug(lcPages) << "键盘休眠时间改变,更新配置";
     m_profiles->UpdateKeyboardRGBValue(QStringLiteral("rgb-sleep"), minutes);
     qCDebug(lcPages) << "键盘休眠时间改变,更新配置完成";
@@ -594,6 +599,43 @@ void ColorConfigWgt::onDeviceLighting(const QVariant &record)
                                    {QStringLiteral("rgb-direction"), m_directionSwitch->isToggled()}});
     m_profiles->UpdateKeyPerformanceValue(QStringLiteral("super-light-speed"),
                                           bool(r.bitmap & STU_BoardFromPRGB::SuperResponse));
+    if (m_device->isRecordRead(KB2ReqLighting))
+        showLightingReadState();
+}
+
+void ColorConfigWgt::sendLighting(const std::function<void()> &edits)
+{
+    m_device->runChange(this, edits, [this](KB2ChangeResult result) {
+        if (result.ok())
+            return;
+        // After silence the link reads the record again; till then the last
+        // one read is shown.
+        if (result.outcome != KB2ChangeResult::Unread)
+            onDeviceLighting(m_device->boardRecord(KB2ReqLighting));
+        else
+            showLightingReadState();
+        ChangeFeedback::toastFailure(m_hub, result);
+    });
+}
+
+void ColorConfigWgt::showLightingReadState()
+{
+    const bool read = m_device->isRecordRead(KB2ReqLighting);
+    // The mode, effect, colours and levels shown are the keyboard's only
+    // once it reported them.
+    for (QWidget *control : {static_cast<QWidget *>(m_offBtn), static_cast<QWidget *>(m_staticBtn),
+                             static_cast<QWidget *>(m_effectBtn), static_cast<QWidget *>(m_customBtn),
+                             static_cast<QWidget *>(m_stack), static_cast<QWidget *>(m_rightPanel)}) {
+        control->setEnabled(read);
+        control->setToolTip(read ? QString() : tr("未能从键盘读取灯光设置，暂不可修改"));
+    }
+    if (!read) {
+        // Nothing checked: no mode is shown as the keyboard's.
+        m_modeGroup->setExclusive(false);
+        for (QAbstractButton *button : m_modeGroup->buttons())
+            button->setChecked(false);
+        m_modeGroup->setExclusive(true);
+    }
 }
 
 void ColorConfigWgt::onProfileLighting(const QVariantHash &section)
@@ -621,6 +663,6 @@ void ColorConfigWgt::onProfileLighting(const QVariantHash &section)
     setDirectionShown(m_direction);
 
     qCDebug(lcPages) << "切换配置 [rgb-mode]" << mode << "[rgb - luminance]" << brightness << "[rgb-speed]"
-                     << speed << "[rgb-sleep]" << sleep << "[rgb-direction]" << m_direction;
-    m_device->setBoardLighting(mode, brightness, speed, m_direction, sleep);
+                    << speed << "[rgb-sleep]" << sleep << "[rgb-direction]" << m_direction;
+    sendLighting([=] { m_device->setBoardLighting(mode, brightness, speed, m_direction, sleep); });
 }

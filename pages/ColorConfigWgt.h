@@ -82,6 +82,11 @@ private:
                      const QString &profileKey);
     void onDirectionToggled(bool on);
     void onDeviceLighting(const QVariant &record);
+    // Sends lighting edits as one change; what the keyboard did not take is
+    // shown as it holds it, and the user is told why.
+    void sendLighting(const std::function<void()> &edits);
+    // The controls are disabled while the keyboard's lighting was not read.
+    void showLightingReadState();
     void onProfileLighting(const QVariantHash &section);
 
     ProfileManager *m_profiles;

@@ -1,8 +1,10 @@
 #include "PerformancePageWgt.h"
+#include "ChangeFeedback.h"
 
 #include "CustomDoubleValidator.h"
 #include "GlobalState.h"
 #include "KB2Records.h"
+#include "KB2Request.h"
 #include "KeyboardAction.h"
 #include "PagesLog.h"
 #include "PressProgressBar.h"
@@ -50,6 +52,7 @@ PerformancePageWgt::PerformancePageWgt(QWidget *parent, KeyboardAction *worker, 
     setFocusPolicy(Qt::ClickFocus);
     initUI();
     initConnect();
+    showSensitivityReadState();
 }
 
 // --- Building -------------------------------------------------------------------------
@@ -151,6 +154,8 @@ void PerformancePageWgt::initConnect()
     connect(m_menuGroup, &QButtonGroup::idClicked, this, &PerformancePageWgt::switchSubPage);
     connect(m_worker, &KeyboardAction::sigKB2PrecisionData, this, &PerformancePageWgt::applyPrecision);
     connect(m_worker, &KeyboardAction::sigKB2Sensitivity, this, &PerformancePageWgt::applySensitivity);
+    // The end of a read-out, whatever it could read.
+    connect(m_worker, &KeyboardAction::sigKB2InitDevice, this, &PerformancePageWgt::showSensitivityReadState);
     connect(m_profiles, &ProfileManager::sigUIProfileSensitivity, this,
             &PerformancePageWgt::applyProfileSensitivity);
 
@@ -241,6 +246,8 @@ void PerformancePageWgt::applySensitivity(const QVariant &record)
         m_pressDeadZoneSlider->setValue(deadZoneIndexOf(db.dt_dB));
         m_releaseDeadZoneSlider->setValue(deadZoneIndexOf(db.dt_RdB));
         setGlobalTouchDis(umToMm(db.gdBi));
+        if (m_device->isRecordRead(KB2ReqSensitivity))
+            showSensitivityReadState();
     } else {
         qCWarning(lcPages) << "sensitivity notification without a sensitivity record:" << record.typeName();
     }
@@ -269,8 +276,10 @@ void PerformancePageWgt::applyProfileSensitivity(const QVariantHash &section)
     const QVariant superValue = section.value(QStringLiteral("super-light-speed"));
     const bool superResponse = superValue.isValid() ? superValue.toBool() : m_superSwitch->isToggled();
     qCDebug(lcPages) << "profile performance: travel" << travel << "dead zones" << press << release
-                     << "super response" << superResponse;
-    m_device->setBoardSensitivity(quint16(travel), quint16(press), quint16(release), superResponse);
+                    << "super response" << superResponse;
+    sendSensitivity([=] {
+        m_device->setBoardSensitivity(quint16(travel), quint16(press), quint16(release), superResponse);
+    });
     // The mode is a bit of the lighting record, which the call above does not
     // send: send it when it changes, and show it, so that the sensitivity
     // answer stores the profile's mode and not the switch's old one.
@@ -285,13 +294,59 @@ void PerformancePageWgt::applyGlobalTouch()
 {
     stopKeyTest();
     const int travel = travelUm(m_globalSlider->value());
-    m_device->setGlobalKeyTouch(quint16(travel));
     m_profiles->UpdateKeyPerformanceValue(QStringLiteral("global-key-touch"), travel);
     setGlobalTouchDis(umToMm(travel));
     setFocus();
     emit m_hub->sigUpdateOherKeyTouch();
-    emit m_hub->sigShowToastTip(ToastType::Success, ToastPosition::Center,
-                                tr("全局行程已设置为%1mm").arg(touchDisText(umToMm(travel))), kToastMs);
+    // Said once the keyboard took it.
+    sendSensitivity([this, travel] { m_device->setGlobalKeyTouch(quint16(travel)); },
+                    [this, travel] {
+                        emit m_hub->sigShowToastTip(ToastType::Success, ToastPosition::Center,
+                                                    tr("全局行程已设置为%1mm").arg(touchDisText(umToMm(travel))),
+                                                    kToastMs);
+                    });
+}
+
+void PerformancePageWgt::sendSensitivity(const std::function<void()> &edits, std::function<void()> acknowledged)
+{
+    m_device->runChange(this, edits, [this, acknowledged](KB2ChangeResult result) {
+        if (result.ok()) {
+            if (acknowledged)
+                acknowledged();
+            return;
+        }
+        // After silence the link reads the record again; till then the last
+        // one read is shown.
+        if (result.outcome != KB2ChangeResult::Unread)
+            showKeyboardSensitivity();
+        else
+            showSensitivityReadState();
+        ChangeFeedback::toastFailure(m_hub, result);
+    });
+}
+
+void PerformancePageWgt::showKeyboardSensitivity()
+{
+    applySensitivity(m_device->boardRecord(KB2ReqSensitivity));
+    emit m_hub->sigUpdateOherKeyTouch();
+}
+
+void PerformancePageWgt::showSensitivityReadState()
+{
+    const bool read = m_device->isRecordRead(KB2ReqSensitivity);
+    const QString unknown = read ? QString() : tr("未能从键盘读取，暂不可修改");
+    for (QWidget *control : {static_cast<QWidget *>(m_globalSlider), static_cast<QWidget *>(m_globalEdit),
+                             static_cast<QWidget *>(m_pressDeadZoneSlider),
+                             static_cast<QWidget *>(m_pressDeadZoneEdit),
+                             static_cast<QWidget *>(m_releaseDeadZoneSlider),
+                             static_cast<QWidget *>(m_releaseDeadZoneEdit)}) {
+        control->setEnabled(read);
+        control->setToolTip(unknown);
+    }
+    if (read)
+        showTravel(m_globalEdit, m_globalSlider->value());
+    else
+        m_globalEdit->setText(QStringLiteral("--"));
 }
 
 void PerformancePageWgt::submitTravelEdit(QSlider *slider, QLineEdit *edit)

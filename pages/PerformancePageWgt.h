@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "KeyConfigPages.h"
 
 #include <QVariant>
@@ -92,6 +94,14 @@ private:
     void applySensitivity(const QVariant &record);
     void applyProfileSensitivity(const QVariantHash &section);
     void applyGlobalTouch();
+    // Sends sensitivity edits as one change; `acknowledged` runs once the
+    // keyboard took them, else the page shows what the keyboard holds and
+    // says why.
+    void sendSensitivity(const std::function<void()> &edits, std::function<void()> acknowledged = {});
+    // The keyboard's sensitivity as the model holds it.
+    void showKeyboardSensitivity();
+    // Its controls are disabled while it was not read.
+    void showSensitivityReadState();
     // Return in a travel edit: the slider takes the typed travel and applies
     // it as if released there; a text starting or ending with "." restores
     // the edit from the slider instead.

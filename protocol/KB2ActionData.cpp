@@ -4,6 +4,7 @@
 
 #include "KB2KeyTables.h"
 #include "KB2Log.h"
+#include "KB2Request.h"
 #include "KB2Snapshot.h"
 #include "KeyType.h"
 #include "SessionState.h"
@@ -11,6 +12,8 @@
 #include "TravelUnits.h"
 
 #include <QDebug>
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <mutex>
 
 namespace {
@@ -32,6 +35,8 @@ void appendIfFilled(QList<QVariant> &out, const Map &map)
 KB2ActionData::KB2ActionData(KB2ModelSink *sink)
     : m_boardDB(STU_BoardFromDB::defaults())
     , m_boardPRGB(STU_BoardFromPRGB::defaults())
+    , m_confirmedDB(m_boardDB)
+    , m_confirmedPRGB(m_boardPRGB)
     , m_sink(sink)
 {
     kb2RegisterMetaTypes();
@@ -61,12 +66,250 @@ void KB2ActionData::resetModelForTests()
     m_boardLayout = STU_BoardFromLayout();
     m_travelLimits = KB2TravelLimits();
     m_macroNameCounter = 0;
+    m_readRecords.reset();
+    m_readsAsked.reset();
+    m_confirmedDB = m_boardDB;
+    m_confirmedPRGB = m_boardPRGB;
+    m_pendingEdits.clear();
+    m_changes.clear();
+    m_buildingChange = 0;
 }
 
 void KB2ActionData::commitBoardData(const QVariant &record)
 {
-    if (m_sink)
-        m_sink->commitBoardData(record);
+    KB2ChangeId change = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_dataMutex);
+        change = currentChangeLocked();
+    }
+    commitBoardData(record, change);
+}
+
+void KB2ActionData::commitBoardData(const QVariant &record, KB2ChangeId change)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_dataMutex);
+        if (!m_sink) {
+            // Nothing reaches a keyboard; the change, still held by whoever
+            // made it, ends so.
+            const auto it = m_changes.find(change);
+            if (it != m_changes.end())
+                it->second.result.outcome =
+                    KB2ChangeResult::worse(it->second.result.outcome, KB2ChangeResult::NotSent);
+            return;
+        }
+        holdChangeLocked(change);
+    }
+    m_sink->commitBoardData(record, change);
+}
+
+// --- Changes and what was read -------------------------------------------------
+
+void KB2ActionData::runChange(QObject *context, const std::function<void()> &edits, ChangeDone done)
+{
+    KB2ChangeId change = 0;
+    KB2ChangeId outer = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_dataMutex);
+        change = ++m_lastChange;
+        OpenChange &open = m_changes[change];
+        open.outstanding = 1; // held until the edits have run
+        open.context = context;
+        open.done = std::move(done);
+        outer = currentChangeLocked();
+        open.parent = outer;
+        holdChangeLocked(outer);
+        m_buildingChange = change;
+        m_buildingThread = std::this_thread::get_id();
+    }
+    edits();
+    std::vector<std::function<void()>> fired;
+    {
+        std::lock_guard<std::mutex> lock(m_dataMutex);
+        m_buildingChange = outer;
+        releaseChangeLocked(change, {}, fired);
+    }
+    fireAll(fired);
+}
+
+KB2ChangeId KB2ActionData::currentChangeLocked() const
+{
+    return m_buildingThread == std::this_thread::get_id() ? m_buildingChange : 0;
+}
+
+void KB2ActionData::holdChangeLocked(KB2ChangeId change)
+{
+    const auto it = m_changes.find(change);
+    if (it != m_changes.end())
+        ++it->second.outstanding;
+}
+
+void KB2ActionData::releaseChangeLocked(KB2ChangeId change, KB2ChangeResult result,
+                                        std::vector<std::function<void()>> &fired)
+{
+    const auto it = m_changes.find(change);
+    if (it == m_changes.end())
+        return;
+    OpenChange &open = it->second;
+    if (result.outcome > open.result.outcome)
+        open.result = result;
+    if (--open.outstanding > 0)
+        return;
+    QPointer<QObject> context = open.context;
+    ChangeDone done = std::move(open.done);
+    const KB2ChangeResult outcome = open.result;
+    const KB2ChangeId parent = open.parent;
+    m_changes.erase(it);
+    if (parent != 0)
+        releaseChangeLocked(parent, outcome, fired);
+    if (!done || !context)
+        return;
+    // Checked again where the context lives: it may go while this is on its
+    // way from the worker thread.
+    fired.push_back([context, done, outcome] {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(
+            app,
+            [context, done, outcome] {
+                if (context)
+                    done(outcome);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void KB2ActionData::fireAll(const std::vector<std::function<void()>> &fired)
+{
+    for (const auto &fire : fired)
+        fire();
+}
+
+bool KB2ActionData::isRecordRead(int requestType) const
+{
+    if (requestType < 0 || requestType >= int(m_readRecords.size()))
+        return false;
+    std::lock_guard<std::mutex> lock(m_dataMutex);
+    return m_readRecords.test(size_t(requestType));
+}
+
+void KB2ActionData::markRecordRead(int requestType)
+{
+    if (requestType < 0 || requestType >= int(m_readRecords.size()))
+        return;
+    std::lock_guard<std::mutex> lock(m_dataMutex);
+    m_readRecords.set(size_t(requestType));
+    if (requestType == KB2ReqSensitivity)
+        m_confirmedDB = m_boardDB;
+    else if (requestType == KB2ReqLighting)
+        m_confirmedPRGB = m_boardPRGB;
+}
+
+void KB2ActionData::forgetReadRecords()
+{
+    std::lock_guard<std::mutex> lock(m_dataMutex);
+    m_readRecords.reset();
+}
+
+void KB2ActionData::restoreConfirmedLocked(int requestType)
+{
+    if (requestType == KB2ReqSensitivity) {
+        // The per-key planes come from the sweep, not from this record.
+        const auto planes = m_boardDB.planes;
+        m_boardDB = m_confirmedDB;
+        m_boardDB.planes = planes;
+    } else if (requestType == KB2ReqLighting) {
+        m_boardPRGB = m_confirmedPRGB;
+    }
+}
+
+void KB2ActionData::editRecord(int requestType, RecordEdit edit)
+{
+    QVariant record;
+    KB2ChangeId change = 0;
+    bool askRead = false;
+    std::vector<std::function<void()>> fired;
+    {
+        std::lock_guard<std::mutex> lock(m_dataMutex);
+        change = currentChangeLocked();
+        if (m_readRecords.test(size_t(requestType))) {
+            record = edit();
+        } else if (!m_sink) {
+            holdChangeLocked(change);
+            releaseChangeLocked(change, {KB2ChangeResult::Unread, requestType}, fired);
+        } else {
+            // Fields the user did not touch must be the keyboard's own: the
+            // edit waits for the record.
+            qCDebug(lcKB2) << "record" << requestType << "not read yet: read before the write";
+            m_pendingEdits.push_back({requestType, change, std::move(edit)});
+            holdChangeLocked(change);
+            askRead = !m_readsAsked.test(size_t(requestType));
+            m_readsAsked.set(size_t(requestType));
+        }
+    }
+    fireAll(fired);
+    if (askRead)
+        m_sink->readBoardRecord(requestType, 0);
+    else if (record.isValid())
+        commitBoardData(record, change);
+}
+
+void KB2ActionData::settleRequest(int requestType, bool write, KB2ChangeId change,
+                                  KB2ChangeResult::Outcome outcome)
+{
+    const bool wholeRecord = requestType == KB2ReqSensitivity || requestType == KB2ReqLighting;
+    std::vector<std::pair<QVariant, KB2ChangeId>> commits;
+    std::vector<std::function<void()>> fired;
+    bool reread = false;
+    {
+        std::lock_guard<std::mutex> lock(m_dataMutex);
+        if (wholeRecord && !write) {
+            m_readsAsked.reset(size_t(requestType));
+            const bool read = outcome == KB2ChangeResult::Acknowledged && m_readRecords.test(size_t(requestType));
+            std::vector<PendingEdit> waiting;
+            for (auto it = m_pendingEdits.begin(); it != m_pendingEdits.end();) {
+                if (it->requestType == requestType) {
+                    waiting.push_back(std::move(*it));
+                    it = m_pendingEdits.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            for (PendingEdit &pending : waiting) {
+                KB2ChangeResult result;
+                if (read) {
+                    const QVariant record = pending.edit();
+                    if (record.isValid()) {
+                        holdChangeLocked(pending.change);
+                        commits.emplace_back(record, pending.change);
+                    }
+                } else {
+                    qCWarning(lcKB2) << "record" << requestType << "could not be read; the edit was not sent";
+                    result = {KB2ChangeResult::Unread, requestType};
+                }
+                releaseChangeLocked(pending.change, result, fired);
+            }
+        }
+        if (wholeRecord && write && outcome != KB2ChangeResult::Acknowledged) {
+            // The keyboard did not take it: the model holds what the keyboard
+            // holds, and after silence that is not known any more.
+            restoreConfirmedLocked(requestType);
+            if (outcome == KB2ChangeResult::NoReply) {
+                // It may have taken it: read again what it holds.
+                m_readRecords.reset(size_t(requestType));
+                reread = !m_readsAsked.test(size_t(requestType));
+                m_readsAsked.set(size_t(requestType));
+            }
+        }
+        if (change != 0)
+            releaseChangeLocked(change, {outcome, 0}, fired);
+    }
+    fireAll(fired);
+    for (const auto &commit : commits)
+        m_sink->commitBoardData(commit.first, commit.second);
+    if (reread)
+        m_sink->readBoardRecord(requestType, 0);
 }
 
 void KB2ActionData::commitAll(const QList<QVariant> &records)

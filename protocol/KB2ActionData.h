@@ -1,16 +1,23 @@
 #pragma once
 
+#include "KB2Change.h"
 #include "KB2ModelSink.h"
 #include "KB2Records.h"
 
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QVariant>
 #include <QVariantMap>
 #include <mutex>
 
 #include <array>
+#include <bitset>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <thread>
+#include <vector>
 
 // Tandry's mirror of the keyboard's state: the records read back, the maps
 // from key id (KeyType) to key value and to the keyboard's per-key settings,
@@ -39,8 +46,30 @@ public:
     KB2ActionData &operator=(const KB2ActionData &) = delete;
 
     // Hands one device record (in a QVariant) to the sink, on its way to the
-    // keyboard.
+    // keyboard, as part of the change the calling thread has open.
     void commitBoardData(const QVariant &record);
+
+    // --- Changes and what was read (any thread) ----------------------------
+    using ChangeDone = std::function<void(KB2ChangeResult)>;
+    // Runs `edits` (setter calls) as one change. `done` is called on
+    // `context`'s thread once the keyboard answered every record the edits
+    // sent (and every record they had to read first), with the worst
+    // outcome; not at all when `context` is gone by then. A change made
+    // inside the edits of another one is part of it as well.
+    void runChange(QObject *context, const std::function<void()> &edits, ChangeDone done);
+    // Whether the record that this KB2RequestType reads (board information,
+    // key parameters of the full sweep, sensitivity, lighting, Win/Mac, name,
+    // precision, layout rows, polling rate) came from the connected keyboard.
+    bool isRecordRead(int requestType) const;
+    // A reply of the keyboard filled the record (worker thread).
+    void markRecordRead(int requestType);
+    // A new keyboard: nothing of it has been read yet.
+    void forgetReadRecords();
+    // One request of the sink went out and ended so (worker thread): edits
+    // that waited for a read are sent or given up, a failed write of a
+    // record puts back the keyboard's own value (and after silence reads it
+    // again), and a change ends once nothing of it is outstanding.
+    void settleRequest(int requestType, bool write, KB2ChangeId change, KB2ChangeResult::Outcome outcome);
 
     // --- Stores and reply-entry decoders (worker thread) -----------------
     void addBoardKeyBase(uint16_t keyValue, int layer, uint16_t assignedValue);
@@ -144,6 +173,22 @@ private:
     void rebuildAdvancedKeyMaps();
     void clearAdvancedKeyMapsLocked();
     void commitAll(const QList<QVariant> &records);
+    void commitBoardData(const QVariant &record, KB2ChangeId change);
+
+    // An edit of a whole record (sensitivity, lighting), run under the
+    // model's lock on the record as the keyboard holds it: the record to
+    // send, or an invalid variant when there is nothing to send.
+    using RecordEdit = std::function<QVariant()>;
+    // Sends the edit now when the record was read, else reads it first.
+    void editRecord(int requestType, RecordEdit edit);
+    // The caller holds m_dataMutex.
+    KB2ChangeId currentChangeLocked() const;
+    void holdChangeLocked(KB2ChangeId change);
+    // Collects the change's completion in `fired` when nothing of it is left.
+    void releaseChangeLocked(KB2ChangeId change, KB2ChangeResult result,
+                             std::vector<std::function<void()>> &fired);
+    void restoreConfirmedLocked(int requestType);
+    void fireAll(const std::vector<std::function<void()>> &fired);
 
     // Lookups and entry builders; the caller holds m_dataMutex.
     int keyIdOfCodeLocked(uint16_t keyValue) const;
@@ -171,6 +216,8 @@ private:
     void commitSensitivity(uint16_t STU_BoardFromDB::*field, quint16 value, bool onlyOnChange);
     template<typename Change>
     void commitLighting(Change change);
+    template<typename Change>
+    void commitSensitivityEdit(Change change);
     void commitLightingByteIfChanged(uint8_t STU_BoardFromPRGB::*field, int value);
     void commitLightingBit(uint8_t bit, bool on);
 
@@ -193,6 +240,33 @@ private:
     STU_BoardFromLayout m_boardLayout;
     KB2TravelLimits m_travelLimits;
     int m_macroNameCounter = 0; // names of macros found by the rebuild
+
+    // What was read from the connected keyboard, by KB2RequestType, and
+    // the keyboard's last known sensitivity and lighting (the records
+    // above run ahead of them by the writes not yet answered).
+    std::bitset<32> m_readRecords;
+    STU_BoardFromDB m_confirmedDB;
+    STU_BoardFromPRGB m_confirmedPRGB;
+    // Edits waiting for their record to be read, in the order made.
+    struct PendingEdit {
+        int requestType = 0;
+        KB2ChangeId change = 0;
+        RecordEdit edit;
+    };
+    std::vector<PendingEdit> m_pendingEdits;
+    std::bitset<32> m_readsAsked;
+    struct OpenChange {
+        int outstanding = 0;
+        KB2ChangeId parent = 0; // a change made while building another one
+        KB2ChangeResult result;
+        QPointer<QObject> context;
+        ChangeDone done;
+    };
+    std::map<KB2ChangeId, OpenChange> m_changes;
+    KB2ChangeId m_lastChange = 0;
+    // The change being built by runChange, on the thread that runs it.
+    KB2ChangeId m_buildingChange = 0;
+    std::thread::id m_buildingThread;
     KB2ModelSink *const m_sink;
     mutable std::mutex m_dataMutex;
 };

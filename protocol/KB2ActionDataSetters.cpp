@@ -7,6 +7,7 @@
 #include "AdvancedKeyTypes.h"
 #include "KB2KeyTables.h"
 #include "KB2Log.h"
+#include "KB2Request.h"
 #include "KeyType.h"
 #include "TravelUnits.h"
 
@@ -193,6 +194,22 @@ void KB2ActionData::setBoardQuickTouch(const MapKB2DockerDB &selection)
 {
     qCDebug(lcKB2) << "下发快速行程数据";
     QList<QVariant> records;
+    std::vector<std::function<void()>> fired;
+    {
+        std::lock_guard<std::mutex> lock(m_dataMutex);
+        // The key modes carry each key's binding: unread, a write would
+        // invent it.
+        if (!m_readRecords.test(KB2ReqKeyParams)) {
+            qCWarning(lcKB2) << "rapid trigger not sent: the key modes were not read";
+            const KB2ChangeId change = currentChangeLocked();
+            holdChangeLocked(change);
+            releaseChangeLocked(change, {KB2ChangeResult::Unread, KB2ReqKeyParams}, fired);
+        }
+    }
+    if (!fired.empty() || !isRecordRead(KB2ReqKeyParams)) {
+        fireAll(fired);
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(m_dataMutex);
         // Rapid trigger is the 0x20 flag over the key's binding nibble, as
@@ -461,17 +478,24 @@ void KB2ActionData::setBoardMacro(const MACROInfo &info)
 
 // --- Sensitivity ---------------------------------------------------------------------
 
+template<typename Change>
+void KB2ActionData::commitSensitivityEdit(Change change)
+{
+    editRecord(KB2ReqSensitivity, [this, change]() -> QVariant {
+        if (!change(m_boardDB))
+            return {};
+        return QVariant::fromValue(m_boardDB);
+    });
+}
+
 void KB2ActionData::commitSensitivity(uint16_t STU_BoardFromDB::*field, quint16 value, bool onlyOnChange)
 {
-    STU_BoardFromDB record;
-    {
-        std::lock_guard<std::mutex> lock(m_dataMutex);
-        if (onlyOnChange && m_boardDB.*field == value)
-            return;
-        m_boardDB.*field = value;
-        record = m_boardDB;
-    }
-    commitBoardData(QVariant::fromValue(record));
+    commitSensitivityEdit([field, value, onlyOnChange](STU_BoardFromDB &r) {
+        if (onlyOnChange && r.*field == value)
+            return false;
+        r.*field = value;
+        return true;
+    });
 }
 
 void KB2ActionData::setGlobalKeyTouch(quint16 travel)
@@ -492,17 +516,15 @@ void KB2ActionData::setDeadSpaceRelease(quint16 deadZone)
 void KB2ActionData::setBoardSensitivity(quint16 travel, quint16 pressDeadZone, quint16 releaseDeadZone,
                                         bool superResponse)
 {
-    STU_BoardFromDB record;
-    {
-        std::lock_guard<std::mutex> lock(m_dataMutex);
-        m_boardDB.gdBi = m_travelLimits.clamp(travel);
-        m_boardDB.dt_dB = pressDeadZone;
-        m_boardDB.dt_RdB = releaseDeadZone;
+    const uint16_t clamped = travelLimits().clamp(travel);
+    commitSensitivityEdit([this, clamped, pressDeadZone, releaseDeadZone, superResponse](STU_BoardFromDB &r) {
+        r.gdBi = clamped;
+        r.dt_dB = pressDeadZone;
+        r.dt_RdB = releaseDeadZone;
         // Kept in the lighting record; that record is not sent here.
         setBit(m_boardPRGB.bitmap, STU_BoardFromPRGB::SuperResponse, superResponse);
-        record = m_boardDB;
-    }
-    commitBoardData(QVariant::fromValue(record));
+        return true;
+    });
 }
 
 // --- Lighting ----------------------------------------------------------------------------
@@ -510,20 +532,17 @@ void KB2ActionData::setBoardSensitivity(quint16 travel, quint16 pressDeadZone, q
 template<typename Change>
 void KB2ActionData::commitLighting(Change change)
 {
-    STU_BoardFromPRGB record;
-    {
-        std::lock_guard<std::mutex> lock(m_dataMutex);
+    editRecord(KB2ReqLighting, [this, change]() -> QVariant {
         if (!change(m_boardPRGB))
-            return;
-        record = m_boardPRGB;
-    }
-    commitBoardData(QVariant::fromValue(record));
+            return {};
+        return QVariant::fromValue(m_boardPRGB);
+    });
 }
 
 void KB2ActionData::commitLightingByteIfChanged(uint8_t STU_BoardFromPRGB::*field, int value)
 {
     const uint8_t byte = toByte(value);
-    commitLighting([&](STU_BoardFromPRGB &r) {
+    commitLighting([field, byte](STU_BoardFromPRGB &r) {
         if (r.*field == byte)
             return false;
         r.*field = byte;
@@ -533,7 +552,7 @@ void KB2ActionData::commitLightingByteIfChanged(uint8_t STU_BoardFromPRGB::*fiel
 
 void KB2ActionData::commitLightingBit(uint8_t bit, bool on)
 {
-    commitLighting([&](STU_BoardFromPRGB &r) {
+    commitLighting([bit, on](STU_BoardFromPRGB &r) {
         setBit(r.bitmap, bit, on);
         return true;
     });
@@ -541,7 +560,7 @@ void KB2ActionData::commitLightingBit(uint8_t bit, bool on)
 
 void KB2ActionData::setBoardLighting(int mode, int brightness, int speed, bool direction, int sleepMinutes)
 {
-    commitLighting([&](STU_BoardFromPRGB &r) {
+    commitLighting([=](STU_BoardFromPRGB &r) {
         setBit(r.bitmap, STU_BoardFromPRGB::LightingOn, mode != 0);
         if (mode != 0)
             r.rgb_mode = toByte(mode - 1);
@@ -555,7 +574,7 @@ void KB2ActionData::setBoardLighting(int mode, int brightness, int speed, bool d
 
 void KB2ActionData::setRgbMode(int effect)
 {
-    commitLighting([&](STU_BoardFromPRGB &r) {
+    commitLighting([effect](STU_BoardFromPRGB &r) {
         setBit(r.bitmap, STU_BoardFromPRGB::LightingOn, true);
         r.rgb_mode = toByte(effect);
         return true;
@@ -564,7 +583,7 @@ void KB2ActionData::setRgbMode(int effect)
 
 void KB2ActionData::setRgbColor(int colorIndex)
 {
-    commitLighting([&](STU_BoardFromPRGB &r) {
+    commitLighting([colorIndex](STU_BoardFromPRGB &r) {
         setBit(r.bitmap, STU_BoardFromPRGB::LightingOn, true);
         r.rgb_mode = 0;
         r.rgb_color = toByte(colorIndex);
@@ -598,7 +617,7 @@ void KB2ActionData::setRgbSleep(int minutes)
 
 void KB2ActionData::setRgbColors(const QList<QList<int>> &colors)
 {
-    commitLighting([&](STU_BoardFromPRGB &r) {
+    commitLighting([colors](STU_BoardFromPRGB &r) {
         // Static colour i is colour word i + 1; word 0 is not a static colour.
         for (int i = 0; i < std::min(kStaticColours, int(colors.size())); ++i) {
             const QList<int> &rgb = colors.at(i);

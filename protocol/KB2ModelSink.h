@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KB2Change.h"
 #include "KB2Records.h"
 
 #include <QVariant>
@@ -11,8 +12,12 @@
 class KB2ModelSink
 {
 public:
-    // Hands one device record (in a QVariant) to the keyboard.
-    virtual void commitBoardData(const QVariant &record) = 0;
+    // Hands one device record (in a QVariant) to the keyboard, as part of a
+    // change (0: none). The sink answers with KB2ActionData::settleRequest.
+    virtual void commitBoardData(const QVariant &record, KB2ChangeId change) = 0;
+    // Asks the keyboard for one record (a KB2RequestType that reads it back)
+    // before an edit of it can be sent.
+    virtual void readBoardRecord(int requestType, KB2ChangeId change) = 0;
     // MapKB2DockerDB.
     virtual void publishLayoutDB(const QVariant &touchMap) = 0;
     // MapKB2DockerKey.

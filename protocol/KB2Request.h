@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KB2Change.h"
 #include "KB2Frame.h"
 #include "KB2Records.h"
 
@@ -70,6 +71,8 @@ struct STU_BoardRequest {
     STU_BoardFromPRGB lighting;
     STU_BoardFromKRGB keyColours;
     uint8_t parameter = 0;
+    // The change of the interface this request belongs to (not sent).
+    KB2ChangeId change = 0;
 };
 
 // The defaults every sender starts from: entry 0 of each multi-entry slot

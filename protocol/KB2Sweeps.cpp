@@ -152,6 +152,7 @@ void KB2Sweeps::endBoardSweep(bool failed, Outcome outcome, uint8_t command)
     }
     // The keyboard's own lighting mode, as its read-back left it in the model.
     enter(keyColoursShown() ? KB2ModeRgbSweep : KB2ModeQueue);
+    m_model.markRecordRead(KB2ReqKeyParams);
     emit boardSweepEnded(false);
     m_model.publishBoardLayout();
 }

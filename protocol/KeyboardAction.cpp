@@ -160,6 +160,8 @@ int KeyboardAction::openAndStart()
         if (!m_transport.open())
             return -1;
     }
+    // Nothing of this keyboard has been read yet.
+    m_model.forgetReadRecords();
     if (!isRunning())
         start();
     // A new connection reads its layout afresh.
@@ -489,9 +491,10 @@ void KeyboardAction::pushRequest(const STU_BoardRequest &request)
 
 // --- The model's sink -------------------------------------------------------
 
-void KeyboardAction::commitBoardData(const QVariant &record)
+void KeyboardAction::commitBoardData(const QVariant &record, KB2ChangeId change)
 {
     STU_BoardRequest r = initBoardRequest();
+    r.change = change;
     using R = STU_BoardRequest;
     const bool known =
         takeRecord(record, KB2ReqSensitivity, &R::sensitivity, r)
@@ -505,6 +508,19 @@ void KeyboardAction::commitBoardData(const QVariant &record)
         || takeRecord(record, KB2ReqMacro, &R::macro, r);
     if (known)
         pushRequest(r);
+    else
+        m_model.settleRequest(KB2ReqNone, true, change, KB2ChangeResult::NotSent);
+}
+
+void KeyboardAction::readBoardRecord(int requestType, KB2ChangeId change)
+{
+    STU_BoardRequest request = requestOf(requestType);
+    request.writeFlag = 0;
+    request.change = change;
+    // Reads carry zero records (initBoardRequest marks entry 0 unused).
+    request.lighting = STU_BoardFromPRGB();
+    request.sensitivity = STU_BoardFromDB();
+    pushRequest(request);
 }
 
 void KeyboardAction::publishLayoutDB(const QVariant &touchMap) { emit sigKB2LayoutDB(touchMap); }
@@ -528,10 +544,11 @@ void KeyboardAction::pause(int ms)
     m_wake.wait_until(lock, deadline, [this] { return !m_running; });
 }
 
-void KeyboardAction::reportFailure(int requestType, int command, Failure failure)
+void KeyboardAction::reportFailure(int requestType, int command, Failure failure, KB2ChangeId change)
 {
     qCWarning(lcKB2, "request %d (command 0x%02X) %s", requestType, command, failureText(failure));
-    emit sigKB2RequestFailed(requestType, command, failure);
+    if (change == 0)
+        emit sigKB2RequestFailed(requestType, command, failure);
 }
 
 void KeyboardAction::reportSweepFailure(int requestType, int command, Outcome outcome)
@@ -611,8 +628,11 @@ void KeyboardAction::processRequests()
 void KeyboardAction::dropRequests(Batch &batch)
 {
     // Nothing can reach a closed keyboard; the window hears of each request.
-    for (const std::unique_ptr<STU_BoardQueueItem> &item : batch)
-        reportFailure(item->request.type, item->frame.command(), RequestDropped);
+    for (const std::unique_ptr<STU_BoardQueueItem> &item : batch) {
+        reportFailure(item->request.type, item->frame.command(), RequestDropped, item->request.change);
+        m_model.settleRequest(item->request.type, item->request.writeFlag == 1, item->request.change,
+                              KB2ChangeResult::NotSent);
+    }
     batch.clear();
 }
 
@@ -651,10 +671,12 @@ void KeyboardAction::exchangeRequests(Batch &batch)
             m_sweeps.expectLayout();
         const KB2Exchange::Result result = m_exchange.exchange(
             frame, KB2Exchange::Wait::within(m_exchange.replyDeadlineFor(frame.command())));
-        const int read = result.written >= 1 ? commitKeyboardReslove(*item, result) : 0;
+        KB2ChangeResult::Outcome outcome = KB2ChangeResult::NotSent;
+        const int read = result.written >= 1 ? commitKeyboardReslove(*item, result, outcome) : 0;
         qCDebug(lcKB2Frames, "Hidusb Data Writes:%d<--->Reads:%d", result.written, read);
         if (result.written < 1)
-            reportFailure(item->request.type, frame.command(), WriteFailed);
+            reportFailure(item->request.type, frame.command(), WriteFailed, item->request.change);
+        m_model.settleRequest(item->request.type, item->request.writeFlag == 1, item->request.change, outcome);
         // The rest of the batch is dropped above, the window told.
         checkDeviceLost();
     }

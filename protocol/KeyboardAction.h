@@ -217,7 +217,8 @@ signals:
     // is the KB2RequestType of a queued request, 0 for a reply that answered
     // no request of this exchange, or minus the KB2RunMode of a sweep or
     // stream that failed; command is the kb2 command concerned. A stream
-    // reports once until it runs again.
+    // reports once until it runs again. Requests of a change made through
+    // KB2ActionData::runChange are not announced here: its result says it.
     void sigKB2RequestFailed(int requestType, int command, int failure);
 
 protected:
@@ -237,7 +238,8 @@ private:
     KeyboardAction();
 
     // --- KB2ModelSink: the model's records are queued, its maps signalled.
-    void commitBoardData(const QVariant &record) override;
+    void commitBoardData(const QVariant &record, KB2ChangeId change) override;
+    void readBoardRecord(int requestType, KB2ChangeId change) override;
     void publishLayoutDB(const QVariant &touchMap) override;
     void publishLayoutKey(const QVariant &layerMap) override;
     void publishLayoutDis(const KB2Plane16 &travel, const KB2Plane16 &press,
@@ -263,8 +265,10 @@ private:
     bool streamInterrupted();
     void resetWorkerState();
 
-    // Logs a warning and announces it (worker thread).
-    void reportFailure(int requestType, int command, Failure failure);
+    // Logs a warning and announces it (worker thread). A request that is
+    // part of a change is not announced: the change's result tells its
+    // maker, who tells the user.
+    void reportFailure(int requestType, int command, Failure failure, KB2ChangeId change = 0);
     static Failure failureOf(KB2Exchange::Outcome outcome);
 
     // Closes the handle and says so when a write or read on it failed
@@ -287,7 +291,8 @@ private:
     // Replies (worker thread, KeyboardActionReplies.cpp): what one exchange
     // of a queued request brought, decoded in arrival order; the result
     // logged with the exchange.
-    int commitKeyboardReslove(const STU_BoardQueueItem &item, const KB2Exchange::Result &result);
+    int commitKeyboardReslove(const STU_BoardQueueItem &item, const KB2Exchange::Result &result,
+                              KB2ChangeResult::Outcome &outcome);
     void dispatchReply(const KB2Frame &reply);
     void takeSystemItem(const KB2Frame &reply);
     void takeBoardInfo(const KB2Frame &reply);

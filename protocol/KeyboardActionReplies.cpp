@@ -37,7 +37,8 @@ uint16_t keyValueOf(uint8_t keyByte) { return kb2KeyCodeTable[keyByte]; }
 
 } // namespace
 
-int KeyboardAction::commitKeyboardReslove(const STU_BoardQueueItem &item, const KB2Exchange::Result &result)
+int KeyboardAction::commitKeyboardReslove(const STU_BoardQueueItem &item, const KB2Exchange::Result &result,
+                                          KB2ChangeResult::Outcome &outcome)
 {
     assertOnThread(this, "KeyboardAction::commitKeyboardReslove");
     const uint8_t command = item.frame.command();
@@ -47,26 +48,36 @@ int KeyboardAction::commitKeyboardReslove(const STU_BoardQueueItem &item, const 
     if (result.frames.empty()) {
         qCDebug(lcKB2Frames, "kb2_len<====>%d", result.error);
         if (echoWanted)
-            reportFailure(item.request.type, command, NoReply);
+            reportFailure(item.request.type, command, NoReply, item.request.change);
+        outcome = echoWanted ? KB2ChangeResult::NoReply : KB2ChangeResult::Acknowledged;
         return -8;
     }
     if (result.error != 0)
         qCDebug(lcKB2Frames, "kb2_len<====>%d (reports beside the reply skipped)", result.error);
     int read = 0;
+    outcome = KB2ChangeResult::Acknowledged;
     for (const KB2Frame &reply : result.frames) {
         const bool answers = kb2_is_reply_to(reply.command(), command);
         if (reply.status() != 0) {
+            if (answers)
+                outcome = KB2ChangeResult::Refused;
             // A late refusal of an earlier request is reported by its command.
             const uint8_t refused = answers ? command : uint8_t(reply.command() & ~kKB2ReplyFlag);
-            reportFailure(answers ? item.request.type : KB2ReqNone, refused, Refused);
+            if (answers)
+                reportFailure(item.request.type, refused, Refused, item.request.change);
+            else
+                reportFailure(KB2ReqNone, refused, Refused);
             read = -1;
             continue;
         }
         dispatchReply(reply);
         read = 0;
     }
-    if (!result.reply() && echoWanted)
-        reportFailure(item.request.type, command, NoReply);
+    if (!result.reply() && echoWanted) {
+        reportFailure(item.request.type, command, NoReply, item.request.change);
+        if (outcome == KB2ChangeResult::Acknowledged)
+            outcome = KB2ChangeResult::NoReply;
+    }
     return read;
 }
 
@@ -104,20 +115,27 @@ void KeyboardAction::takeSystemItem(const KB2Frame &r)
     switch (system->item) {
     case KB2ItemQueryWin:
     case KB2ItemQueryMac:
-        if (const std::optional<int> mode = kb2_read_os_mode(r))
+        if (const std::optional<int> mode = kb2_read_os_mode(r)) {
+            m_model.markRecordRead(KB2ReqQueryWin);
             emit sigKB2SYSModeInfo(*mode);
+        }
         break;
     case KB2ItemQueryPrecision:
         if (const std::optional<KB2TravelLimits> limits = kb2_read_precision(r)) {
             // The model keeps what it clamps to; the windows hear of it after.
-            m_model.setTravelLimits(*limits);
+            if (m_model.setTravelLimits(*limits))
+                m_model.markRecordRead(KB2ReqQueryPrecision);
             setTouchDisDecimals(travelDecimalsForStep(limits->stepUm));
             emit sigKB2PrecisionData(limits->stepUm / 1000.0, limits->minUm, limits->maxUm);
         }
         break;
-    case KB2ItemQueryName: emit sigKB2KeyboardName(kb2_read_name(r)); break;
+    case KB2ItemQueryName:
+        m_model.markRecordRead(KB2ReqQueryName);
+        emit sigKB2KeyboardName(kb2_read_name(r));
+        break;
     case KB2ItemPollingRate:
         if (const std::optional<uint8_t> index = kb2_read_polling_rate(r)) {
+            m_model.markRecordRead(KB2ReqPollingRate);
             setRateOfReturnIndex(*index);
             emit sigKB2PollingRate(*index);
         }
@@ -132,6 +150,7 @@ void KeyboardAction::takeBoardInfo(const KB2Frame &r)
         return;
     const QVariant info = QVariant::fromValue(kb2_read_board_info(r));
     m_model.storeBoardRecord(info);
+    m_model.markRecordRead(KB2ReqBoardInfo);
     emit sigKB2DeviceInfo(info);
 }
 
@@ -151,6 +170,7 @@ void KeyboardAction::takeLighting(const KB2Frame &r)
     }
     const QVariant record = QVariant::fromValue(*rec);
     m_model.storeBoardRecord(record);
+    m_model.markRecordRead(KB2ReqLighting);
     emit sigKB2ColorLights(record);
     emit sigKB2SuperVelocity((rec->bitmap & STU_BoardFromPRGB::SuperResponse) != 0);
 }
@@ -299,6 +319,7 @@ void KeyboardAction::takeSensitivity(const KB2Frame &r)
     }
     const QVariant record = QVariant::fromValue(rec);
     m_model.storeBoardRecord(record);
+    m_model.markRecordRead(KB2ReqSensitivity);
     emit sigKB2Sensitivity(record);
 }
 
@@ -324,6 +345,8 @@ void KeyboardAction::takeLayoutRows(const KB2Frame &r)
         m_model.addOriginalKeyRow(row.row, keyBytes);
         m_sweeps.layoutRowArrived(row.row);
     }
-    if (layout->lastRow == kKB2Rows - 1)
+    if (layout->lastRow == kKB2Rows - 1) {
+        m_model.markRecordRead(KB2ReqLayoutRows);
         emit sigKB2OriginalKeyValueMap(m_model.originalKeyValueMap());
+    }
 }

@@ -62,6 +62,7 @@ void MainWindow::initActions()
     connect(m_macBtn, &QToolButton::toggled, this, &MainWindow::switchToMac);
     connect(m_fnBtnGroup, &QButtonGroup::idClicked, this, &MainWindow::selectFnLayer);
     m_profiles->setProgress(SendDataProgress::instance());
+    m_profiles->setDeviceModel(m_worker->model());
 }
 
 void MainWindow::setOpenFileDialog(OpenFileDialog dialog) { m_openFileDialog = std::move(dialog); }

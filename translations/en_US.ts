@@ -119,6 +119,45 @@
     </message>
 </context>
 <context>
+    <name>ChangeFeedback</name>
+    <message>
+        <source>灯光设置</source>
+        <translation>lighting settings</translation>
+    </message>
+    <message>
+        <source>行程与死区设置</source>
+        <translation>travel and dead-zone settings</translation>
+    </message>
+    <message>
+        <source>按键模式</source>
+        <translation>key modes</translation>
+    </message>
+    <message>
+        <source>行程精度</source>
+        <translation>travel precision</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>settings</translation>
+    </message>
+    <message>
+        <source>键盘拒绝了该设置，已恢复为键盘的值。</source>
+        <translation>The keyboard refused the setting; the keyboard&apos;s value is shown again.</translation>
+    </message>
+    <message>
+        <source>键盘没有应答，设置可能未生效。</source>
+        <translation>The keyboard did not answer; the setting may not have been applied.</translation>
+    </message>
+    <message>
+        <source>设置未能发送到键盘。</source>
+        <translation>The setting could not be sent to the keyboard.</translation>
+    </message>
+    <message>
+        <source>无法读取键盘的%1，设置未发送。</source>
+        <translation>Could not read the keyboard&apos;s %1; nothing was sent.</translation>
+    </message>
+</context>
+<context>
     <name>ColorChooseWgt</name>
     <message>
         <source>预设%1</source>
@@ -302,6 +341,10 @@
     <message>
         <source>从不</source>
         <translation>Never</translation>
+    </message>
+    <message>
+        <source>未能从键盘读取灯光设置，暂不可修改</source>
+        <translation>Not read from the keyboard yet; cannot be changed</translation>
     </message>
 </context>
 <context>
@@ -1195,6 +1238,10 @@
     <message>
         <source>全局行程已设置为%1mm</source>
         <translation>Global travel set to %1 mm</translation>
+    </message>
+    <message>
+        <source>未能从键盘读取，暂不可修改</source>
+        <translation>Not read from the keyboard yet; cannot be changed</translation>
     </message>
 </context>
 <context>

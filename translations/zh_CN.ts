@@ -119,6 +119,45 @@
     </message>
 </context>
 <context>
+    <name>ChangeFeedback</name>
+    <message>
+        <source>灯光设置</source>
+        <translation>灯光设置</translation>
+    </message>
+    <message>
+        <source>行程与死区设置</source>
+        <translation>行程与死区设置</translation>
+    </message>
+    <message>
+        <source>按键模式</source>
+        <translation>按键模式</translation>
+    </message>
+    <message>
+        <source>行程精度</source>
+        <translation>行程精度</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>键盘拒绝了该设置，已恢复为键盘的值。</source>
+        <translation>键盘拒绝了该设置，已恢复为键盘的值。</translation>
+    </message>
+    <message>
+        <source>键盘没有应答，设置可能未生效。</source>
+        <translation>键盘没有应答，设置可能未生效。</translation>
+    </message>
+    <message>
+        <source>设置未能发送到键盘。</source>
+        <translation>设置未能发送到键盘。</translation>
+    </message>
+    <message>
+        <source>无法读取键盘的%1，设置未发送。</source>
+        <translation>无法读取键盘的%1，设置未发送。</translation>
+    </message>
+</context>
+<context>
     <name>ColorChooseWgt</name>
     <message>
         <source>预设%1</source>
@@ -302,6 +341,10 @@
     <message>
         <source>从不</source>
         <translation>从不</translation>
+    </message>
+    <message>
+        <source>未能从键盘读取灯光设置，暂不可修改</source>
+        <translation>未能从键盘读取灯光设置，暂不可修改</translation>
     </message>
 </context>
 <context>
@@ -1195,6 +1238,10 @@
     <message>
         <source>全局行程已设置为%1mm</source>
         <translation>全局行程已设置为%1mm</translation>
+    </message>
+    <message>
+        <source>未能从键盘读取，暂不可修改</source>
+        <translation>未能从键盘读取，暂不可修改</translation>
     </message>
 </context>
 <context>

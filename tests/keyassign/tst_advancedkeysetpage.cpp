@@ -94,9 +94,9 @@ class DeviceLog : public RecordingModel
 public:
     std::function<void(const QVariant &)> onCommit;
 
-    void commitBoardData(const QVariant &record) override
+    void commitBoardData(const QVariant &record, KB2ChangeId change) override
     {
-        RecordingModel::commitBoardData(record);
+        RecordingModel::commitBoardData(record, change);
         if (onCommit)
             onCommit(record);
     }

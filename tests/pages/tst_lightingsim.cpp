@@ -24,17 +24,6 @@ STU_BoardFromPRGB readLighting(SignalRecorder &recorder)
     return recorder.last(QStringLiteral("ColorLights")).at(0).value<STU_BoardFromPRGB>();
 }
 
-// Waits until every request queued so far has been answered: the worker
-// takes them in turn, so a name query queued now comes back last. (An echo
-// overtaken by a newer lighting write is not reported, so echoes can't be
-// counted.)
-bool settled(SignalRecorder &recorder)
-{
-    const int before = recorder.count(QStringLiteral("KeyboardName"));
-    KeyboardAction::instance()->queryKeyboardName();
-    return recorder.waitFor(QStringLiteral("KeyboardName"), before + 1);
-}
-
 } // namespace
 
 class tst_LightingSim : public QObject
@@ -86,13 +75,13 @@ private slots:
         clickSwitch(directionSwitch(&page));
         sleepBox(&page)->setCurrentIndex(5);
         emit sleepBox(&page)->activated(5);
-        QVERIFY(settled(recorder));
+        QVERIFY(kit::settled(recorder));
         const STU_BoardFromPRGB changed = readLighting(recorder);
         QCOMPARE(int(changed.rgb_mode), 12);
         QCOMPARE(int(changed.rgb_sleep), 15);
 
         emit profiles.sigUIProfileColorLights(saved);
-        QVERIFY(settled(recorder));
+        QVERIFY(kit::settled(recorder));
 
         const STU_BoardFromPRGB now = readLighting(recorder);
         QCOMPARE(now.bitmap & 0x03, original.bitmap & 0x03);

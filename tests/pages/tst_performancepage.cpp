@@ -1,4 +1,5 @@
 #include "GlobalState.h"
+#include "KB2Request.h"
 #include "KeyboardAction.h"
 #include "NamedChild.h"
 #include "PerformancePageWgt.h"
@@ -115,6 +116,8 @@ private slots:
     void typedTravelSelectsItsPosition();
     void editRestoresTextEndingInPoint();
     void globalReleaseSendsOnChangeOnly();
+    void globalTravelEndsOnTheKeyboardsAnswer_data();
+    void globalTravelEndsOnTheKeyboardsAnswer();
     void grooveClickAppliesPageStep();
     void sensitivityRecord();
     void profileApplySendsItsOwnValues_data();
@@ -330,12 +333,61 @@ void tst_PerformancePage::globalReleaseSendsOnChangeOnly()
         QCOMPARE(f.performance().value(QStringLiteral("global-key-touch")).toInt(), 1590);
         QCOMPARE(getGlobalTouchDis(), 1.59);
         QCOMPARE(refresh.size(), round);
-        QCOMPARE(toast.size(), round);
+        QCOMPARE(toast.size(), round - 1); // said once the keyboard took it
+        f.device.answerCommits();
+        QTRY_COMPARE(toast.size(), round);
         QCOMPARE(toast.last().at(0).value<ToastType>(), ToastType::Success);
         QCOMPARE(toast.last().at(1).value<ToastPosition>(), ToastPosition::Center);
         QCOMPARE(toast.last().at(2).toString(), QStringLiteral("全局行程已设置为1.59mm"));
         QCOMPARE(toast.last().at(3).toInt(), 2000);
     }
+}
+
+void tst_PerformancePage::globalTravelEndsOnTheKeyboardsAnswer_data()
+{
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<int>("shownUm");
+    QTest::addColumn<QString>("toastText");
+    QTest::newRow("taken") << int(KB2ChangeResult::Acknowledged) << 1590
+                           << QStringLiteral("全局行程已设置为1.59mm");
+    QTest::newRow("refused") << int(KB2ChangeResult::Refused) << 1200
+                             << QStringLiteral("键盘拒绝了该设置，已恢复为键盘的值。");
+    QTest::newRow("unanswered") << int(KB2ChangeResult::NoReply) << 1200
+                                << QStringLiteral("键盘没有应答，设置可能未生效。");
+}
+
+// The toast comes from the keyboard's answer; a refusal or silence shows
+// the keyboard's own travel again, and after silence it is read again.
+void tst_PerformancePage::globalTravelEndsOnTheKeyboardsAnswer()
+{
+    QFETCH(int, outcome);
+    QFETCH(int, shownUm);
+    QFETCH(QString, toastText);
+    PageFixture f;
+    f.report(0.01);
+    STU_BoardFromDB held = STU_BoardFromDB::defaults();
+    held.gdBi = 1200;
+    f.device.storeBoardRecord(QVariant::fromValue(held));
+    f.device.markRecordRead(KB2ReqSensitivity);
+    emit f.worker->sigKB2Sensitivity(QVariant::fromValue(held));
+    QSignalSpy toast(&f.hub, &SignalObject::sigShowToastTip);
+
+    f.slider("globalSlider")->setValue(150);
+    release(f.slider("globalSlider"));
+    QCOMPARE(f.sensitivityFrames().last().gdBi, quint16(1590));
+    QCoreApplication::processEvents();
+    QCOMPARE(toast.size(), 0);
+
+    f.device.answerCommits(KB2ChangeResult::Outcome(outcome));
+    QTRY_COMPARE(toast.size(), 1);
+    QCOMPARE(toast.last().at(0).value<ToastType>(),
+             outcome == KB2ChangeResult::Acknowledged ? ToastType::Success : ToastType::Warning);
+    QCOMPARE(toast.last().at(2).toString(), toastText);
+    QCOMPARE(f.slider("globalSlider")->value(), (shownUm - 100) / 10 + 1);
+    QCOMPARE(getGlobalTouchDis(), umToMm(shownUm));
+    QCOMPARE(f.performance().value(QStringLiteral("global-key-touch")).toInt(), shownUm);
+    QVERIFY(f.slider("globalSlider")->isEnabled());
+    QCOMPARE(f.device.reads.contains(KB2ReqSensitivity), outcome == KB2ChangeResult::NoReply);
 }
 
 void tst_PerformancePage::grooveClickAppliesPageStep()

@@ -83,7 +83,7 @@ private slots:
     void lockCheckSeesAHeldLock()
     {
         m->lock().lock();
-        m->commitBoardData(QVariant::fromValue(STU_BoardFromKey()));
+        m->commitBoardData(QVariant::fromValue(STU_BoardFromKey()), 0);
         m->lock().unlock();
         QCOMPARE(m->lockedCalls, 1);
         m->lockedCalls = 0;

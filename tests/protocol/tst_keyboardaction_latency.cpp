@@ -315,6 +315,14 @@ void TestKeyboardActionLatency::lateLightingEchoKeepsTheNewerChange()
         }
         return out;
     };
+    // The keyboard's lighting is known, as after a read-out.
+    STU_BoardRequest read = initBoardRequest();
+    read.type = KB2ReqLighting;
+    read.writeFlag = 0;
+    read.lighting = STU_BoardFromPRGB();
+    m_recorder->clear();
+    m_worker->pushRequest(read);
+    QVERIFY(m_recorder->waitFor("ColorLights"));
     m_recorder->clear();
     m_worker->model()->setRgbMode(7);
     m_worker->model()->setRgbMode(11);

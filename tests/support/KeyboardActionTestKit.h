@@ -227,4 +227,50 @@ inline bool connectFresh(SignalRecorder &recorder, int model = 0)
 // The read-out the main window queues after the basic information.
 inline void queueReadOut() { KeyboardAction::instance()->queueReadOut(); }
 
+// Waits until every request queued so far has been answered: the worker
+// takes them in turn, so a name query queued now comes back last.
+inline bool settled(SignalRecorder &recorder)
+{
+    const int before = recorder.count(QStringLiteral("KeyboardName"));
+    KeyboardAction::instance()->queryKeyboardName();
+    return recorder.waitFor(QStringLiteral("KeyboardName"), before + 1);
+}
+
+// The keyboard's own lighting and sensitivity, none of them the model's
+// defaults: lighting mode 5, speed 1, static colour 3 0x123456; global
+// travel 1200 um, dead zones 100 um.
+inline bool giveKeyboardOwnSettings(SignalRecorder &recorder)
+{
+    KeyboardAction *worker = KeyboardAction::instance();
+    STU_BoardRequest lighting = initBoardRequest();
+    lighting.type = KB2ReqLighting;
+    lighting.lighting = STU_BoardFromPRGB::defaults();
+    lighting.lighting.rgb_mode = 5;
+    lighting.lighting.rgb_speed = 1;
+    lighting.lighting.colors[3] = 0xFF123456;
+    worker->pushRequest(lighting);
+    STU_BoardRequest sensitivity = initBoardRequest();
+    sensitivity.type = KB2ReqSensitivity;
+    sensitivity.sensitivity = STU_BoardFromDB::defaults();
+    sensitivity.sensitivity.gdBi = 1200;
+    sensitivity.sensitivity.dt_dB = 100;
+    sensitivity.sensitivity.dt_RdB = 100;
+    worker->pushRequest(sensitivity);
+    return settled(recorder);
+}
+
+// Connects again to the same keyboard, its state kept: the model knows
+// nothing of it.
+inline bool reconnectUnread(SignalRecorder &recorder)
+{
+    KeyboardAction *worker = KeyboardAction::instance();
+    worker->resetForTests();
+    worker->setTimings(fastTimings());
+    recorder.clear();
+    if (worker->connectDevice() != 0 || !recorder.waitFor(QStringLiteral("DeviceInfo")))
+        return false;
+    SimKbdControl::clearLog();
+    return true;
+}
+
 } // namespace kit

@@ -105,17 +105,22 @@ private:
 };
 
 const QString kNoAnswerToast = QStringLiteral("键盘没有应答。");
+// A change made on a page is told by the page, from the change's result.
+const QString kChangeNoAnswerToast = QStringLiteral("键盘没有应答，设置可能未生效。");
 
 // Once every request is done: the reply to `lostCommand` (-1: none) was
-// lost, reported once and told once; nothing else failed.
+// lost and told once, by the page whose change it was or else by the
+// window (with the failure reported); nothing else failed.
 inline void verifyOnlyLossTold(const MainWindowTestKit &kit, const QSignalSpy &failures,
                                const ToastLog &toasts, int lostCommand)
 {
     QVERIFY(requestsDone(kit));
-    QCOMPARE(failures.size(), lostCommand < 0 ? 0 : 1);
-    if (lostCommand >= 0)
+    const int lost = lostCommand < 0 ? 0 : 1;
+    const int toldByPage = toasts.texts().count(kChangeNoAnswerToast);
+    QCOMPARE(failures.size() + toldByPage, lost);
+    if (!failures.isEmpty())
         QCOMPARE(failures.first().at(1).toInt(), lostCommand);
-    QCOMPARE(toasts.texts().count(kNoAnswerToast), lostCommand < 0 ? 0 : 1);
+    QCOMPARE(toasts.texts().count(kNoAnswerToast) + toldByPage, lost);
 }
 
 // Replies at once again, out and in: what the keyboard holds, read afresh.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KB2ActionData.h"
+#include "KB2Request.h"
 
 #include <QList>
 #include <QVariant>
@@ -41,9 +42,13 @@ class RecordingModel
     , public KB2ActionData
 {
 public:
+    // A keyboard read out: sensitivity, lighting and the key modes are its
+    // own (the defaults).
     RecordingModel()
         : KB2ActionData(this)
     {
+        for (int type : {KB2ReqSensitivity, KB2ReqLighting, KB2ReqKeyParams})
+            markRecordRead(type);
     }
 
     enum Kind {
@@ -58,14 +63,49 @@ public:
     };
 
     QList<QVariant> commits;
+    // The change of each commit, and the reads asked for (request type).
+    QList<KB2ChangeId> commitChanges;
+    QList<int> reads;
+    int settled = 0;
     QList<Publication> publications;
     std::array<KB2Plane16, 3> dis{};
     int lockedCalls = 0;
 
-    void commitBoardData(const QVariant &record) override
+    void commitBoardData(const QVariant &record, KB2ChangeId change) override
     {
         noteLock();
         commits.append(record);
+        commitChanges.append(change);
+    }
+    void readBoardRecord(int requestType, KB2ChangeId) override { reads.append(requestType); }
+
+    // The keyboard answers every commit not answered yet so.
+    void answerCommits(KB2ChangeResult::Outcome outcome = KB2ChangeResult::Acknowledged)
+    {
+        while (settled < commits.size()) {
+            const int i = settled++;
+            settleRequest(requestTypeOf(commits.at(i)), true, commitChanges.at(i), outcome);
+        }
+    }
+    // The keyboard answers the read of a record asked for: `record` (or
+    // nothing when invalid).
+    void answerRead(int requestType, const QVariant &record)
+    {
+        reads.removeOne(requestType);
+        if (record.isValid()) {
+            storeBoardRecord(record);
+            markRecordRead(requestType);
+        }
+        settleRequest(requestType, false, 0,
+                      record.isValid() ? KB2ChangeResult::Acknowledged : KB2ChangeResult::NoReply);
+    }
+    static int requestTypeOf(const QVariant &record)
+    {
+        if (record.userType() == qMetaTypeId<STU_BoardFromDB>())
+            return KB2ReqSensitivity;
+        if (record.userType() == qMetaTypeId<STU_BoardFromPRGB>())
+            return KB2ReqLighting;
+        return KB2ReqKeyParams;
     }
     void publishLayoutDB(const QVariant &map) override { publish(LayoutDB, map); }
     void publishLayoutKey(const QVariant &map) override { publish(LayoutKey, map); }

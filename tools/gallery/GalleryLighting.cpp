@@ -4,6 +4,7 @@
 #include "Gallery.h"
 
 #include "ColorConfigWgt.h"
+#include "KB2Request.h"
 #include "KB2ActionData.h"
 #include "KB2Records.h"
 #include "KeyColorPresetFile.h"
@@ -60,6 +61,13 @@ void galleryLighting()
     layout->setContentsMargins(0, 0, 0, 0);
     auto *page = new ColorConfigWgt(nullptr, nullptr, &profiles, &hub, &device);
     layout->addWidget(page);
+
+    // Before the keyboard reported its lighting: nothing to change yet.
+    device.forgetReadRecords();
+    emit KeyboardAction::instance()->sigKB2InitDevice(true);
+    gallery::settle(100);
+    gallery::save(back, QStringLiteral("lighting_unread"));
+    device.markRecordRead(KB2ReqLighting);
 
     STU_BoardFromPRGB off = lighting(5);
     off.bitmap = 0x00;

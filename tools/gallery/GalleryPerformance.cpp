@@ -5,6 +5,7 @@
 #include "Gallery.h"
 
 #include "KB2Records.h"
+#include "KB2Request.h"
 #include "KeyConfigWgt.h"
 #include "KeyboardAction.h"
 #include "PerformancePageWgt.h"
@@ -29,6 +30,7 @@ void readOut()
     db.gdBi = 1800;
     db.dt_dB = 200;
     db.dt_RdB = 350;
+    worker->model()->markRecordRead(KB2ReqSensitivity);
     emit worker->sigKB2Sensitivity(QVariant::fromValue(db));
 }
 
@@ -62,6 +64,12 @@ void galleryPerformance()
     auto *container = new KeyConfigWgt(nullptr, nullptr, &profiles, &hub);
     container->setFixedSize(1150, 450);
     emit hub.sigChangePage(1);
+    // Before the keyboard reported its sensitivity: nothing to change yet.
+    for (const QString &language : {QStringLiteral("zh"), QStringLiteral("en")}) {
+        gallery::setLanguage(language);
+        gallery::settle(100);
+        gallery::save(container, QStringLiteral("performance_unread_") + language);
+    }
     readOut();
     container->findChild<SwitchControl *>(QStringLiteral("triggerOptSwitch"))->setToggle(true);
     shootSubPages(container, &hub);

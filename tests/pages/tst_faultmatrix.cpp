@@ -1,0 +1,230 @@
+// The keyboard loses or garbles the reply to one record of the read-out;
+// then the user edits on the lighting and performance pages. The keyboard
+// must end up with only what the user set (every other field its own), and
+// no page may show a record it did not read as read. One read-out and one
+// pair of pages serve every case.
+
+#include "KB2Commands.h"
+#include "KeyboardActionTestKit.h"
+#include "LightingTestKit.h"
+#include "PerformancePageWgt.h"
+#include "ResetEachCase.h"
+#include "TestKeyIds.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+
+using namespace lighting;
+
+namespace {
+
+// One request of the read-out, in the order the main window queues them.
+struct ReadStep {
+    const char *name;
+    std::function<void(KeyboardAction *)> queue;
+};
+
+const QList<ReadStep> &readOut()
+{
+    static const QList<ReadStep> steps = {
+        {"basic information",
+         [](KeyboardAction *w) {
+             STU_BoardRequest info = initBoardRequest();
+             info.type = KB2ReqBoardInfo;
+             w->pushRequest(info);
+         }},
+        {"name", [](KeyboardAction *w) { w->queryKeyboardName(); }},
+        {"polling rate", [](KeyboardAction *w) { w->setRateOfReturn(7); }},
+        {"precision", [](KeyboardAction *w) { w->queryPrecision(); }},
+        {"layout rows", [](KeyboardAction *w) { w->queryLayoutRows(0, 1); }},
+        {"layout rows 2-5",
+         [](KeyboardAction *w) {
+             w->queryLayoutRows(2, 3);
+             w->queryLayoutRows(4, 5);
+         }},
+        {"win/mac", [](KeyboardAction *w) { w->queryWinMode(); }},
+        // Lighting and sensitivity reads, then the per-key sweep.
+        {"lighting", [](KeyboardAction *w) { w->readBoardConfig(); }},
+    };
+    return steps;
+}
+
+int stepIndex(const char *name)
+{
+    for (int i = 0; i < readOut().size(); ++i) {
+        if (qstrcmp(readOut().at(i).name, name) == 0)
+            return i;
+    }
+    return -1;
+}
+
+constexpr int kSmallModel = 8;
+
+int sim(const char *name) { return SimKbdControl::value(name); }
+
+bool anyChecked(const QList<QToolButton *> &buttons)
+{
+    return std::any_of(buttons.begin(), buttons.end(), [](QToolButton *b) { return b->isChecked(); });
+}
+
+} // namespace
+
+class tst_FaultMatrix : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(SimKbdControl::available(), "the simulated keyboard is not loaded");
+        m_dir = std::make_unique<WorkDir>();
+        m_profiles = std::make_unique<ProfileManager>();
+        giveProfile(*m_profiles);
+        m_lighting = std::make_unique<ColorConfigWgt>(nullptr, nullptr, m_profiles.get(), &m_hub);
+        m_lighting->setQuestion([](QWidget *, const QString &, const QString &) { return QMessageBox::Yes; });
+        m_performance = std::make_unique<PerformancePageWgt>(nullptr, nullptr, m_profiles.get(), &m_hub);
+    }
+    void cleanupTestCase()
+    {
+        m_performance.reset();
+        m_lighting.reset();
+        KeyboardAction::instance()->closeDevice();
+        SimKbdControl::setLatency(0);
+        SimKbdControl::reset();
+    }
+
+    void onlyWhatTheUserSetReachesTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("command");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("latencyMs");
+        const struct {
+            const char *step;
+            int command;
+        } records[] = {
+            {"basic information", KB2CmdBoardInfo},
+            {"name", KB2CmdSystem},
+            {"polling rate", KB2CmdSystem},
+            {"precision", KB2CmdSystem},
+            {"layout rows", KB2CmdLayoutRows},
+            {"win/mac", KB2CmdSystem},
+            {"lighting", KB2CmdLighting},
+            {"sensitivity", KB2CmdSensitivity},
+            // The sweep's first read, and with it the key modes.
+            {"per-key sweep", KB2CmdKeyParams},
+        };
+        for (int latency : {0, 20}) {
+            for (const auto &r : records) {
+                for (int fault : {int(SimKbdControl::NoReply), int(SimKbdControl::BadChecksum)}) {
+                    QTest::addRow("%s %s%s", r.step, fault == SimKbdControl::NoReply ? "lost" : "garbled",
+                                  latency ? ", 20 ms late" : "")
+                        << QString::fromLatin1(r.step) << r.command << fault << latency;
+                }
+            }
+        }
+    }
+
+    void onlyWhatTheUserSetReachesTheKeyboard()
+    {
+        QFETCH(QString, step);
+        QFETCH(int, command);
+        QFETCH(int, fault);
+        QFETCH(int, latencyMs);
+        KeyboardAction *worker = KeyboardAction::instance();
+        KB2ActionData *model = worker->model();
+        SignalRecorder recorder(worker);
+        // A small keyboard (29 keys, the A key among them) keeps the sweeps short.
+        QVERIFY(kit::connectFresh(recorder, kSmallModel));
+        QVERIFY(kit::giveKeyboardOwnSettings(recorder));
+        QVERIFY(kit::reconnectUnread(recorder));
+        SimKbdControl::setLatency(latencyMs);
+
+        // The read-out, the fault armed just before the request it hits.
+        const QByteArray stepName = step.toLatin1();
+        const int faulted = stepIndex(step == QLatin1String("sensitivity") || step == QLatin1String("per-key sweep")
+                                          ? "lighting"
+                                          : stepName.constData());
+        QVERIFY(faulted >= 0);
+        for (int i = 0; i < readOut().size(); ++i) {
+            if (i == faulted) {
+                QVERIFY(kit::settled(recorder));
+                SimKbdControl::addFault(command, SimKbdControl::Fault(fault));
+            }
+            readOut().at(i).queue(worker);
+        }
+        QVERIFY(recorder.waitFor(QStringLiteral("InitDevice")));
+        QVERIFY(kit::settled(recorder));
+        QVERIFY(recorder.count(QStringLiteral("RequestFailed")) > 0);
+
+        // No page shows a record it did not read as read.
+        const bool lightingRead = model->isRecordRead(KB2ReqLighting);
+        const bool sensitivityRead = model->isRecordRead(KB2ReqSensitivity);
+        QCOMPARE(lightingRead, step != QLatin1String("lighting"));
+        QCOMPARE(sensitivityRead, step != QLatin1String("sensitivity"));
+        QCOMPARE(model->isRecordRead(KB2ReqKeyParams), step != QLatin1String("per-key sweep")
+                                                           && step != QLatin1String("layout rows"));
+        QCOMPARE(brightnessSlider(m_lighting.get())->isEnabled(), lightingRead);
+        QCOMPARE(modeButtons(m_lighting.get()).first()->isEnabled(), lightingRead);
+        QCOMPARE(anyChecked(modeButtons(m_lighting.get())), lightingRead);
+        auto *globalSlider = m_performance->findChild<QSlider *>(QStringLiteral("globalSlider"));
+        auto *globalEdit = m_performance->findChild<QLineEdit *>(QStringLiteral("globalEdit"));
+        QCOMPARE(globalSlider->isEnabled(), sensitivityRead);
+        QCOMPARE(globalEdit->text() == QStringLiteral("--"), !sensitivityRead);
+
+        // The edits a user can make now, on each page that writes the record.
+        SimKbdControl::clearLog();
+        int brightness = 3;
+        int travel = 1200;
+        int pressDeadZone = 100;
+        if (lightingRead) {
+            brightness = 1;
+            releaseSliderAt(brightnessSlider(m_lighting.get()), brightness);
+        }
+        // The super-response switch writes the lighting record whether or
+        // not the lighting page could show it.
+        model->runChange(this, [&] { model->setSuperVelocity(true); }, {});
+        if (sensitivityRead) {
+            releaseSliderAt(globalSlider, globalSlider->value() + 30);
+            travel = int(std::lround(getGlobalTouchDis() * 1000));
+        } else {
+            // What a profile does for a record the page could not read.
+            pressDeadZone = 300;
+            model->runChange(this, [&] { model->setDeadSpacePress(quint16(pressDeadZone)); }, {});
+        }
+        // Rapid trigger needs each key's binding from the key modes.
+        MapKB2DockerDB rapid;
+        KeyTouchEntry entry;
+        entry.workMode = KeyTouchEntry::RapidTrigger;
+        rapid.insert(kA, entry);
+        model->setBoardQuickTouch(rapid);
+        // A read first and its write after: two passes.
+        QVERIFY(kit::settled(recorder));
+        QVERIFY(kit::settled(recorder));
+
+        // Every field the user did not set is the keyboard's own.
+        QCOMPARE(sim("rgb_mode"), 5);
+        QCOMPARE(sim("rgb_speed"), 1);
+        QCOMPARE(sim("colour3"), int(0xFF123456));
+        QCOMPARE(sim("grayscale"), brightness);
+        QCOMPARE(sim("bitmap") & 0x10, 0x10);
+        QCOMPARE(sim("bitmap") & 0x0F, 0x05);
+        QCOMPARE(sim("gdBi"), travel);
+        QCOMPARE(sim("dt_dB"), pressDeadZone);
+        QCOMPARE(sim("dt_RdB"), 100);
+        // Nothing was written without the key modes it needs.
+        const bool keyModesRead = model->isRecordRead(KB2ReqKeyParams);
+        QCOMPARE(kit::requests(KB2CmdKeyParams).isEmpty(), !keyModesRead);
+        SimKbdControl::setLatency(0);
+    }
+
+private:
+    std::unique_ptr<WorkDir> m_dir;
+    SignalObject m_hub;
+    std::unique_ptr<ProfileManager> m_profiles;
+    std::unique_ptr<ColorConfigWgt> m_lighting;
+    std::unique_ptr<PerformancePageWgt> m_performance;
+};
+
+TANDRY_TEST_MAIN(tst_FaultMatrix)
+#include "tst_faultmatrix.moc"
