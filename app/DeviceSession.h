@@ -136,6 +136,9 @@ private:
     // The open keyboard is gone: closed, and the window back to "not
     // connected".
     void keyboardGone();
+    // A keyboard that went while calibrating is told to stop when it comes
+    // back: one that stayed powered is still calibrating.
+    void endCalibrationLeftOn(const STU_BoardInfo2 &info);
     void setTitle(TitleState state);
     void requestFirmwareCheck(FirmwareCheck check);
 
@@ -166,4 +169,6 @@ private:
     // An interface arrived while a firmware transfer ran.
     bool m_arrivalDuringUpdate = false;
     FirmwareCheck m_firmwareCheck = FirmwareCheck::None;
+    bool m_calibrationLeftOn = false;
+    STU_BoardInfo2 m_calibratingBoard;
 };

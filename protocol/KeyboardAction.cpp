@@ -162,8 +162,10 @@ int KeyboardAction::openAndStart()
     }
     if (!isRunning())
         start();
-    // A new connection reads its layout afresh.
+    // A new connection reads its layout afresh; what the last one started
+    // is not this handle's to end.
     m_sweeps.expectLayout();
+    m_calibrating = false;
     m_firstWriteDelay = true;
     pushRequest(requestOf(KB2ReqBoardInfo));
     return 0;
@@ -333,6 +335,7 @@ void KeyboardAction::resetWorkerState()
         m_transport.setPath(QByteArray());
     }
     m_closesPending = 0;
+    m_calibrating = false;
     m_firstWriteDelay = false;
     m_sweeps.reset();
     setTimings(KB2Timings());
@@ -563,6 +566,7 @@ void KeyboardAction::run()
         else if (!isStreamMode(mode) || !streamInterrupted())
             m_sweeps.step();
     }
+    endCalibrationOnExit();
     // Hands everything the worker did over to stopWorker().
     std::lock_guard<std::mutex> finished(m_queueMutex);
 }
@@ -645,7 +649,37 @@ void KeyboardAction::exchangeRequests(Batch &batch)
         qCDebug(lcKB2Frames, "Hidusb Data Writes:%d<--->Reads:%d", result.written, read);
         if (result.written < 1)
             reportFailure(item->request.type, frame.command(), WriteFailed);
+        else
+            noteWritten(item->request.type);
     }
+}
+
+void KeyboardAction::noteWritten(int requestType)
+{
+    if (requestType == KB2ReqCalibrationStart)
+        m_calibrating = true;
+    else if (requestType == KB2ReqCalibrationEnd)
+        m_calibrating = false;
+}
+
+void KeyboardAction::endCalibrationOnExit()
+{
+    if (!m_calibrating)
+        return;
+    FirmwareTransferGuard::DeviceAccess access;
+    if (!access.granted() || !m_transport.isOpen())
+        return;
+    KB2Frame frame;
+    if (!kb2_encode_request(requestOf(KB2ReqCalibrationEnd), getSessionId(), frame))
+        return;
+    const KB2Exchange::Result result =
+        m_exchange.exchange(frame, KB2Exchange::Wait::within(m_exchange.replyDeadlineFor(frame.command())));
+    if (result.written < 1) {
+        qCWarning(lcKB2) << "calibration end not taken by the keyboard as the worker stopped";
+        return;
+    }
+    qCInfo(lcKB2) << "calibration ended as the worker stopped";
+    m_calibrating = false;
 }
 
 bool KeyboardAction::newerWriteWaiting(int requestType) const
