@@ -789,6 +789,22 @@
 <context>
     <name>MacroManageWindow</name>
     <message>
+        <source>以下配置文件未能写入新的宏名称：</source>
+        <translation>These profiles could not be given the new macro name:</translation>
+    </message>
+    <message>
+        <source>确定删除宏“%1”吗？</source>
+        <translation>Delete the macro “%1”?</translation>
+    </message>
+    <message>
+        <source>以下配置使用这个宏，删除后应用它们时这个按键将没有宏：</source>
+        <translation>These profiles use this macro; once it is deleted, applying them leaves its key without a macro:</translation>
+    </message>
+    <message>
+        <source>删除宏</source>
+        <translation>Delete macro</translation>
+    </message>
+    <message>
         <source>宏管理</source>
         <translation>Macro Manager</translation>
     </message>

@@ -789,6 +789,22 @@
 <context>
     <name>MacroManageWindow</name>
     <message>
+        <source>以下配置文件未能写入新的宏名称：</source>
+        <translation>以下配置文件未能写入新的宏名称：</translation>
+    </message>
+    <message>
+        <source>确定删除宏“%1”吗？</source>
+        <translation>确定删除宏“%1”吗？</translation>
+    </message>
+    <message>
+        <source>以下配置使用这个宏，删除后应用它们时这个按键将没有宏：</source>
+        <translation>以下配置使用这个宏，删除后应用它们时这个按键将没有宏：</translation>
+    </message>
+    <message>
+        <source>删除宏</source>
+        <translation>删除宏</translation>
+    </message>
+    <message>
         <source>宏管理</source>
         <translation>宏管理</translation>
     </message>

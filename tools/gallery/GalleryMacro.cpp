@@ -7,12 +7,16 @@
 #include "MacroManageWindow.h"
 #include "MacroRecorderHooks.h"
 #include "MacroTableWgt.h"
+#include "ProfileFile.h"
+#include "ProfileManager.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
 
@@ -40,8 +44,42 @@ void key(QWidget *target, QEvent::Type type, int code, ulong at)
     QApplication::sendEvent(target, &event);
 }
 
+// The question a delete asks, as the recorder shows it, for a macro two
+// stored profiles play; answered No.
+void deleteQuestion(const QString &lang)
+{
+    ProfileManager profiles;
+    QDir().mkpath(ProfileManager::profileFolder());
+    for (const QString &name : {QStringLiteral("Game"), QStringLiteral("Office work")}) {
+        QJsonObject profile = ProfileManager::CreateDefaultProfile();
+        profile.insert(QStringLiteral("AdvancedKey"),
+                       QJsonObject{{QStringLiteral("41"),
+                                    QJsonObject{{QStringLiteral("bindItem"), QStringLiteral("MACRO")},
+                                                {QStringLiteral("macroName"), QStringLiteral("20240305140709")}}}});
+        QString error;
+        ProfileFile::write(ProfileManager::profileFolder() + name + QStringLiteral(".kb"), profile, error);
+        profiles.ImportProfile(name + QStringLiteral(".kb"));
+    }
+    MacroManageWindow recorder(nullptr, &profiles);
+    recorder.show();
+    recorder.macroList->setCurrentRow(0);
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        look.stop();
+        gallery::save(box, QStringLiteral("macro-delete-question-") + lang);
+        box->button(QMessageBox::No)->click();
+    });
+    look.start(10);
+    recorder.deleteBtn->click();
+}
+
 void scenes(const QString &lang)
 {
+    deleteQuestion(lang);
+
     auto *recorder = new MacroManageWindow;
     gallery::save(recorder, QStringLiteral("macro-recorder-") + lang);
 
