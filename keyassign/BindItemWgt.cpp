@@ -4,7 +4,9 @@
 #include "AdvancedKeyTypes.h"
 #include "GlobalState.h"
 #include "KeyType.h"
+#include "MacroSetWindow.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,6 +23,8 @@ constexpr int kBadgeWidth = 50;
 constexpr int kLabelWidth = 50;
 constexpr int kMacroBadgeWidth = kBadgeWidth + 20;
 constexpr int kMacroLabelWidth = kLabelWidth + 35;
+constexpr int kMacroLabelMaxWidth = 220;
+constexpr int kMacroLabelPadding = 8;
 
 } // namespace
 
@@ -85,6 +89,13 @@ void BindItemWgt::setKeyInfo(const KeyInfo &info)
     showBindKeys(ui ? ui->boundKeys(info) : QList<int>());
 }
 
+void BindItemWgt::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange && bindKeyLabels.size() == kBindKeyLabels)
+        showBindKeys(m_bindKeys);
+    QToolButton::changeEvent(event);
+}
+
 void BindItemWgt::showBindKeys(const QList<int> &keys)
 {
     m_bindKeys = keys.mid(0, kBindKeyLabels);
@@ -102,8 +113,14 @@ void BindItemWgt::showBindKeys(const QList<int> &keys)
     if (ui->showsMacroName) {
         typeLabel->setFixedWidth(kMacroBadgeWidth);
         QLabel *label = bindKeyLabels.first();
-        label->setFixedWidth(kMacroLabelWidth);
-        label->setText(m_keyInfo.macroInfo.macroName);
+        // Wide enough for its name, up to the room the row has.
+        const QString name = MacroSetWindow::shownName(m_keyInfo.macroInfo);
+        label->ensurePolished();
+        const int room = kMacroLabelMaxWidth - 2 * kMacroLabelPadding;
+        const int textWidth = label->fontMetrics().horizontalAdvance(name);
+        label->setFixedWidth(qBound(kMacroLabelWidth, textWidth + 2 * kMacroLabelPadding, kMacroLabelMaxWidth));
+        label->setText(label->fontMetrics().elidedText(name, Qt::ElideRight, room));
+        label->setToolTip(name);
         label->show();
         return;
     }

@@ -701,6 +701,10 @@
 <context>
     <name>KeyboardBaseWgt</name>
     <message>
+        <source>键盘在这个按键上已没有它自己的宏</source>
+        <translation>the keyboard no longer holds its own macro on this key</translation>
+    </message>
+    <message>
         <source>提示</source>
         <translation>Notice</translation>
     </message>
@@ -911,6 +915,10 @@
 </context>
 <context>
     <name>MacroSetWindow</name>
+    <message>
+        <source>键盘内的宏 %1</source>
+        <translation>Macro in keyboard %1</translation>
+    </message>
     <message>
         <source>宏指令（MACRO）</source>
         <translation>Macro (MACRO)</translation>

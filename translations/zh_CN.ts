@@ -701,6 +701,10 @@
 <context>
     <name>KeyboardBaseWgt</name>
     <message>
+        <source>键盘在这个按键上已没有它自己的宏</source>
+        <translation>键盘在这个按键上已没有它自己的宏</translation>
+    </message>
+    <message>
         <source>提示</source>
         <translation>提示</translation>
     </message>
@@ -911,6 +915,10 @@
 </context>
 <context>
     <name>MacroSetWindow</name>
+    <message>
+        <source>键盘内的宏 %1</source>
+        <translation>键盘内的宏 %1</translation>
+    </message>
     <message>
         <source>宏指令（MACRO）</source>
         <translation>宏指令（MACRO）</translation>

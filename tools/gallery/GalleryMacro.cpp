@@ -63,6 +63,7 @@ void deleteQuestion(const QString &lang)
     MacroManageWindow recorder(nullptr, &profiles);
     recorder.show();
     recorder.macroList->setCurrentRow(0);
+    emit recorder.macroList->clicked(recorder.macroList->currentIndex());
     QTimer look;
     QObject::connect(&look, &QTimer::timeout, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
