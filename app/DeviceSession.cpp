@@ -250,6 +250,10 @@ void DeviceSession::keyboardGone()
     m_bootQuestionOpen = false;
     setTitle(TitleState::Removed);
     qCDebug(lcApp) << "设备已经成功移出";
+    if (m_worker->isCalibrating()) {
+        m_calibrationLeftOn = true;
+        m_calibratingBoard = m_boardInfo;
+    }
     m_worker->closeDevice();
     emit m_hub->sigStopKeyTest();
     emit m_hub->sigStopAdjusting();
@@ -320,8 +324,20 @@ void DeviceSession::takeBoard(const STU_BoardInfo2 &info)
     setTitle(TitleState::Device);
     qCDebug(lcApp).noquote() << title();
     emit boardIdentified(int(info.boardId));
+    endCalibrationLeftOn(info);
     m_worker->queueReadOut();
     requestFirmwareCheck(FirmwareCheck::ReadOut);
+}
+
+void DeviceSession::endCalibrationLeftOn(const STU_BoardInfo2 &info)
+{
+    const auto serial = [](const STU_BoardInfo2 &board) { return fieldText(board.serial, sizeof board.serial); };
+    if (!m_calibrationLeftOn || info.boardId != m_calibratingBoard.boardId
+        || serial(info) != serial(m_calibratingBoard))
+        return;
+    qCInfo(lcApp) << "the keyboard left calibrating is back: calibration ended";
+    m_calibrationLeftOn = false;
+    m_worker->stopCalibration();
 }
 
 void DeviceSession::readOutAgain()

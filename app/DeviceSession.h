@@ -159,6 +159,9 @@ private:
     // The open keyboard is gone: closed, and the window back to "not
     // connected".
     void keyboardGone();
+    // A keyboard that went while calibrating is told to stop when it comes
+    // back: one that stayed powered is still calibrating.
+    void endCalibrationLeftOn(const STU_BoardInfo2 &info);
     void setTitle(TitleState state);
     void requestFirmwareCheck(FirmwareCheck check);
 
@@ -202,4 +205,6 @@ private:
     // Repeats of the connect made since the last one asked for.
     int m_connectRepeats = 0;
     QTimer *m_connectRetryTimer = nullptr;
+    bool m_calibrationLeftOn = false;
+    STU_BoardInfo2 m_calibratingBoard;
 };

@@ -4,6 +4,7 @@
 #include "KB2ActionData.h"
 
 #include "AdvancedKeyEntry.h"
+#include "AdvancedKeyTypes.h"
 #include "AppLog.h"
 #include "PlainFileName.h"
 #include "ProfileFile.h"
@@ -17,6 +18,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+
+#include <algorithm>
 
 namespace {
 
@@ -42,6 +45,40 @@ bool writeProfile(const QString &path, const QJsonObject &profile)
         return true;
     qCWarning(lcApp) << "配置文件写入失败：" << path << error;
     return false;
+}
+
+const QString kMacroName = QStringLiteral("macroName");
+
+bool playsMacro(const QJsonValue &member, const QString &macroName)
+{
+    const QJsonObject entry = member.toObject();
+    const AdvancedKeyType *type = AdvancedKeyTypes::ofProfileItem(entry.value(QStringLiteral("bindItem")).toString());
+    return type && type->type == BindMACRO && entry.value(kMacroName).toString() == macroName;
+}
+
+bool namesMacro(const QJsonObject &profile, const QString &macroName)
+{
+    const QJsonObject advanced = profile.value(kAdvancedKey).toObject();
+    return std::any_of(advanced.begin(), advanced.end(),
+                       [&](const QJsonValue &member) { return playsMacro(member, macroName); });
+}
+
+// False when the profile does not name the macro.
+bool renameMacro(QJsonObject &profile, const QString &oldName, const QString &newName)
+{
+    QJsonObject advanced = profile.value(kAdvancedKey).toObject();
+    bool renamed = false;
+    for (auto it = advanced.begin(); it != advanced.end(); ++it) {
+        if (!playsMacro(it.value(), oldName))
+            continue;
+        QJsonObject entry = it.value().toObject();
+        entry.insert(kMacroName, newName);
+        it.value() = entry;
+        renamed = true;
+    }
+    if (renamed)
+        profile.insert(kAdvancedKey, advanced);
+    return renamed;
 }
 
 } // namespace
@@ -561,4 +598,51 @@ void ProfileManager::RemoveBoardAdvancedKey(const QVariant &key)
     QJsonObject advanced = m_currentProfile.value(kAdvancedKey).toObject();
     advanced.remove(QString::number(id));
     m_currentProfile.insert(kAdvancedKey, advanced);
+}
+
+// --- macros the profiles name ------------------------------------------------
+
+QStringList ProfileManager::ProfilesNamingMacro(const QString &macroName) const
+{
+    assertGuiThread(Q_FUNC_INFO);
+    QMutexLocker locker(&m_mutex);
+    QStringList names;
+    QList<int> ids = m_profilesList.keys();
+    std::sort(ids.begin(), ids.end());
+    for (const int id : qAsConst(ids)) {
+        const QJsonObject &profile = id == m_currentId ? m_currentProfile : m_profilesList[id];
+        if (namesMacro(profile, macroName))
+            names << m_profilesList.value(id).value(kProfileName).toString();
+    }
+    return names;
+}
+
+QStringList ProfileManager::RenameMacroInProfiles(const QString &oldName, const QString &newName)
+{
+    assertGuiThread(Q_FUNC_INFO);
+    QMutexLocker locker(&m_mutex);
+    QStringList failed;
+    for (auto it = m_profilesList.begin(); it != m_profilesList.end(); ++it) {
+        const bool held = renameMacro(it.value(), oldName, newName);
+        const bool current = it.key() == m_currentId && renameMacro(m_currentProfile, oldName, newName);
+        const QString path = m_profilePaths.value(it.key());
+        if ((!held && !current) || path.isEmpty())
+            continue;
+        // The file as last saved, with only the name changed: edits of the
+        // current profile not saved yet stay unsaved.
+        QJsonObject stored;
+        QString error;
+        if (!ProfileFile::read(path, stored, error)) {
+            qCWarning(lcApp) << "profile not read for a macro rename:" << path << error;
+            failed << it.value().value(kProfileName).toString();
+            continue;
+        }
+        if (renameMacro(stored, oldName, newName) && !writeProfile(path, stored))
+            failed << it.value().value(kProfileName).toString();
+    }
+    if (m_currentId == 0)
+        renameMacro(m_currentProfile, oldName, newName);
+    qCDebug(lcApp) << "macro" << oldName << "renamed to" << newName << "in the profiles;" << failed.size()
+                   << "not written";
+    return failed;
 }

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QObject>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 #include <QVariantHash>
@@ -95,6 +96,14 @@ public:
     void UpdateKeyTouchDB(const QMap<int, KeyTouchEntry> &entries);
     void UpdateBoardAdvancedKey(const QVariant &record);
     void RemoveBoardAdvancedKey(const QVariant &key);
+
+    // Names of the held profiles whose "AdvancedKey" plays the macro (the
+    // current one as it is now), in id order.
+    QStringList ProfilesNamingMacro(const QString &macroName) const;
+    // The macro renamed in every held profile that names it and in the
+    // current one; each profile file is rewritten whole (nothing else in it
+    // changes). The names of the profiles whose file could not be written.
+    QStringList RenameMacroInProfiles(const QString &oldName, const QString &newName);
 
 public slots:
     void SelectCurrentProfile(int nTargetId = 0);

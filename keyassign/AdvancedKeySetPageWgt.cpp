@@ -264,6 +264,7 @@ KeyInfo AdvancedKeySetPageWgt::removeRow(int index)
 {
     QListWidgetItem *item = bindItemList->item(index);
     const KeyInfo info = rowAt(index)->keyInfo();
+    closeSetWindowOf(info.firstType);
     // Detaching the row widget deletes it through the event loop.
     bindItemList->removeItemWidget(item);
     delete bindItemList->takeItem(index);
@@ -429,11 +430,7 @@ AdvanceKeySetWindow *AdvancedKeySetPageWgt::createSetWindow(const KeyInfo &key, 
         qCWarning(lcKeyAssign) << "no set window for binding type" << type << "of key" << key.firstType;
         return nullptr;
     }
-    if (setWindow) {
-        setWindow->disconnect(this);
-        setWindow->deleteLater();
-        setWindow = nullptr;
-    }
+    dropSetWindow();
     AdvanceKeySetWindow *window = AdvancedKeyTypeUis::of(type)->createWindow(this, m_worker);
     window->setKeyInfo(key);
     if (isPair(type)) {
@@ -446,6 +443,24 @@ AdvanceKeySetWindow *AdvancedKeySetPageWgt::createSetWindow(const KeyInfo &key, 
     }
     setWindow = window;
     return window;
+}
+
+void AdvancedKeySetPageWgt::dropSetWindow()
+{
+    if (!setWindow)
+        return;
+    setWindow->disconnect(this);
+    setWindow->hide();
+    setWindow->deleteLater();
+    setWindow = nullptr;
+}
+
+void AdvancedKeySetPageWgt::closeSetWindowOf(int firstType)
+{
+    if (setWindow && setWindow->currentKeyInfo().firstType == firstType) {
+        qCDebug(lcKeyAssign) << "set window of key" << firstType << "closed with its row";
+        dropSetWindow();
+    }
 }
 
 AdvanceKeySetWindow *AdvancedKeySetPageWgt::currentSetWindow() const { return setWindow.data(); }

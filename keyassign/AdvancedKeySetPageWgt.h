@@ -81,6 +81,10 @@ private:
     // Takes the row at `index` out of the list and returns its record.
     KeyInfo removeRow(int index);
     void removeRowsSilently(int index, int count);
+    // A set window whose key's row goes closes with it, unanswered: its OK
+    // would bind a key the list no longer shows.
+    void closeSetWindowOf(int firstType);
+    void dropSetWindow();
     void clearFullFlagIfRoom();
     void updateMacroCount();
     int macroRowCount() const;

@@ -3,8 +3,10 @@
 #include "AdvancedKeyTypeUi.h"
 #include "AdvancedKeyTypes.h"
 #include "KeyType.h"
+#include "MacroSetWindow.h"
 #include "TextFit.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -116,6 +118,13 @@ void BindItemWgt::setKeyInfo(const KeyInfo &info)
     showBindKeys(ui ? ui->boundKeys(info) : QList<int>());
 }
 
+void BindItemWgt::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange && bindKeyLabels.size() == kBindKeyLabels)
+        showBindKeys(m_bindKeys);
+    QToolButton::changeEvent(event);
+}
+
 void BindItemWgt::showBindKeys(const QList<int> &keys)
 {
     m_bindKeys = keys.mid(0, kBindKeyLabels);
@@ -134,7 +143,7 @@ void BindItemWgt::showBindKeys(const QList<int> &keys)
     if (ui->showsMacroName) {
         // The name in full where the row has room, else its two ends.
         QLabel *label = bindKeyLabels.first();
-        const QString name = m_keyInfo.macroInfo.macroName;
+        const QString name = MacroSetWindow::shownName(m_keyInfo.macroInfo);
         const int room = kPanelWidth - 2 * kPanelMargin - typeLabel->width() - kPanelSpacing;
         label->setFixedWidth(std::clamp(advanceOf(label, name) + 2 * kTextPadding, kLabelWidth, room));
         TextFit::setElidedText(label, name, Qt::ElideMiddle);

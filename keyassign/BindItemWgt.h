@@ -30,6 +30,10 @@ public:
 signals:
     void sigDeleteItem();
 
+protected:
+    // The keyboard's own macro is named in the language of now.
+    void changeEvent(QEvent *event) override;
+
 private:
     QLabel *keyLabel = nullptr;
     QWidget *btnWgt = nullptr;

@@ -5,6 +5,7 @@
 #include "MacroFolder.h"
 #include "MacroKeyTable.h"
 #include "MacroRecorderHooks.h"
+#include "ProfileManager.h"
 
 #include <QAbstractItemDelegate>
 #include <QButtonGroup>
@@ -86,8 +87,9 @@ QToolButton *stepButton(const QString &icon)
 
 } // namespace
 
-MacroManageWindow::MacroManageWindow(QWidget *parent)
+MacroManageWindow::MacroManageWindow(QWidget *parent, ProfileManager *profiles)
     : QDialog(parent)
+    , m_profiles(profiles ? profiles : ProfileManager::instance())
 {
     initKeyLabels();
     initUI();
@@ -566,7 +568,7 @@ void MacroManageWindow::onCopyMacroClicked()
 void MacroManageWindow::onDeleteMacroClicked()
 {
     QListWidgetItem *entry = macroList->currentItem();
-    if (!entry)
+    if (!entry || !confirmDelete(entry->data(kFileNameRole).toString()))
         return;
     const QString path = entryPath(entry->data(kFileNameRole).toString());
     if (QFile::exists(path) && !QFile::remove(path)) {
@@ -603,6 +605,10 @@ void MacroManageWindow::onMacroItemChanged(QListWidgetItem *item)
         if (done) {
             qCDebug(lcKeyAssign) << "macro renamed" << oldName << "->" << newName;
             item->setData(kFileNameRole, newName);
+            const QStringList unchanged = m_profiles->RenameMacroInProfiles(oldName, newName);
+            if (!unchanged.isEmpty())
+                warn(kErrorTitle, tr("以下配置文件未能写入新的宏名称：") + QLatin1Char('\n')
+                                      + unchanged.join(QLatin1Char('\n')));
             return;
         }
         refusal = tr("宏文件重命名失败！");
@@ -663,6 +669,16 @@ void MacroManageWindow::onExportClicked()
 }
 
 // ---- the rest ----------------------------------------------------------
+
+bool MacroManageWindow::confirmDelete(const QString &name)
+{
+    QString text = tr("确定删除宏“%1”吗？").arg(name);
+    const QStringList users = m_profiles->ProfilesNamingMacro(name);
+    if (!users.isEmpty())
+        text += QStringLiteral("\n\n") + tr("以下配置使用这个宏，删除后应用它们时这个按键将没有宏：")
+                + QLatin1Char('\n') + users.join(QLatin1Char('\n'));
+    return MacroRecorderHooks::instance().question(this, tr("删除宏"), text) == QMessageBox::Yes;
+}
 
 void MacroManageWindow::inform(const QString &text)
 {

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QString>
 
+class ProfileManager;
 class QButtonGroup;
 class QLineEdit;
 class QListWidget;
@@ -19,7 +20,9 @@ class QWidget;
 // "宏管理": records macros from the dialog's own key events, edits their
 // steps and keeps the collection as files in the "Macro" folder of the
 // working directory. Every macro entry has its file: save, import, copy
-// and rename write or rename it, delete removes it.
+// and rename write or rename it, delete removes it. The profiles name
+// macros by file: a rename follows into every profile that names the
+// macro, and a delete asks first, naming those profiles.
 class MacroManageWindow : public QDialog
 {
     Q_OBJECT
@@ -31,7 +34,8 @@ public:
     static constexpr int kFileNameRole = Qt::UserRole + 1001; // name of the entry's file
     static constexpr int kMaxActionItems = 250;
 
-    explicit MacroManageWindow(QWidget *parent = nullptr);
+    // A null profile manager means the instance.
+    explicit MacroManageWindow(QWidget *parent = nullptr, ProfileManager *profiles = nullptr);
     ~MacroManageWindow() override;
 
     // Clones of the macro entries, in list order; the caller owns them.
@@ -110,9 +114,12 @@ private:
     bool writeMacro(const QString &name, const QList<MACRO_Key> &steps);
     QString entryPath(const QString &name) const;
 
+    // Whether the user wants the macro deleted.
+    bool confirmDelete(const QString &name);
     void inform(const QString &text);
     void warn(const QString &title, const QString &text);
 
+    ProfileManager *m_profiles;
     QMap<int, QString> keyLabels;
     QString currentActionText;
     bool useRecordedDelay = true;

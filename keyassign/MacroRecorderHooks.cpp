@@ -12,6 +12,12 @@ MacroRecorderHooks defaults()
         QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
         box.exec();
     };
+    hooks.question = [](QWidget *parent, const QString &title, const QString &text) {
+        QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::No;
+    };
     hooks.openFileName = [](QWidget *parent, const QString &caption, const QString &dir,
                             const QString &filter) {
         return QFileDialog::getOpenFileName(parent, caption, dir, filter);

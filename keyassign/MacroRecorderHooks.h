@@ -17,7 +17,12 @@ struct MacroRecorderHooks {
     using FileName = std::function<QString(QWidget *parent, const QString &caption, const QString &dir,
                                            const QString &filter)>;
 
+    using Question = std::function<QMessageBox::StandardButton(QWidget *parent, const QString &title,
+                                                               const QString &text)>;
+
     Message message;
+    // Yes or No; closing the box is No.
+    Question question;
     FileName openFileName;
     FileName saveFileName;
     std::function<QDateTime()> now;

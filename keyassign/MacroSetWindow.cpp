@@ -10,6 +10,14 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
+namespace {
+
+constexpr int kMacroButtonWidth = 120;
+constexpr int kMacroButtonMaxWidth = 400;
+constexpr int kMacroButtonPadding = 30;
+
+} // namespace
+
 MacroSetWindow::MacroSetWindow(QWidget *)
     : AdvanceKeySetWindow(nullptr)
 {
@@ -24,7 +32,7 @@ void MacroSetWindow::initUI()
     desc->setWordWrap(true);
     desc->setFixedWidth(300);
     macroBtn = new KeyDragBtn;
-    macroBtn->setFixedSize(120, 60);
+    macroBtn->setFixedSize(kMacroButtonWidth, 60);
     // A key is no macro: the button only shows what the list offers.
     macroBtn->setAcceptDrops(false);
 
@@ -57,13 +65,39 @@ void MacroSetWindow::setKeyInfo(KeyInfo info)
     macroBtn->setKeyType(info.keyType);
 }
 
-void MacroSetWindow::loadBindInfo(KeyInfo info) { chooseMacro(info.macroInfo.macroName); }
+QString MacroSetWindow::shownName(const MACROInfo &macro)
+{
+    if (!macro.macroName.isEmpty())
+        return macro.macroName;
+    // The key's macro number on the keyboard, counted from 1.
+    return tr("键盘内的宏 %1").arg((macro.extraValue >> 8) + 1);
+}
+
+void MacroSetWindow::loadBindInfo(KeyInfo info)
+{
+    m_ownMacro = info.macroInfo;
+    m_ownChosen = info.macroInfo.macroName.isEmpty();
+    showChoice(shownName(info.macroInfo));
+}
 
 void MacroSetWindow::chooseMacro(const QString &name)
 {
+    m_ownChosen = false;
+    showChoice(name);
+}
+
+void MacroSetWindow::showChoice(const QString &name)
+{
     m_macroName = name;
     macroBtn->setText(name);
+    // Wide enough for the name it shows.
+    macroBtn->ensurePolished();
+    const int width = macroBtn->fontMetrics().horizontalAdvance(name) + kMacroButtonPadding;
+    macroBtn->setFixedWidth(qBound(kMacroButtonWidth, width, kMacroButtonMaxWidth));
+    macroBtn->setToolTip(name);
 }
+
+bool MacroSetWindow::keepsOwnMacro() const { return m_ownChosen && macroBtn->text() == m_macroName; }
 
 // A right click empties the button and with it the choice.
 QString MacroSetWindow::chosenName() const
@@ -85,6 +119,11 @@ bool MacroSetWindow::findMacro(const QString &name, QList<MACRO_Key> *steps) con
 MACROInfo MacroSetWindow::getMACROInfo() const
 {
     MACROInfo macro;
+    if (keepsOwnMacro()) {
+        macro = m_ownMacro;
+        macro.macroName.clear();
+        macro.macroKeys.clear();
+    }
     macro.key = keyInfo.firstType;
     QList<MACRO_Key> steps;
     if (findMacro(chosenName(), &steps)) {
@@ -96,6 +135,8 @@ MACROInfo MacroSetWindow::getMACROInfo() const
 
 QString MacroSetWindow::commitRefusal() const
 {
+    if (keepsOwnMacro())
+        return QString();
     QList<MACRO_Key> steps;
     if (!findMacro(chosenName(), &steps))
         return tr("请在宏列表中选择一个宏。");

@@ -26,7 +26,8 @@ double shownDistance(int um) { return umToMm(clampToDistanceRange(um)); }
 // What the keyboard cannot tell and the current profile knows: the name of
 // the macro a key plays. The keyboard holds only its steps, and the model
 // names it after its place ("Macro0"), which is no file; writing that over
-// the profile's name would lose the macro the next time it is applied.
+// the profile's name would lose the macro the next time it is applied. A
+// macro no profile names is the keyboard's own: no name, no file.
 void keepProfileDetails(QVariant &record, const QJsonObject &advanced)
 {
     if (record.userType() != qMetaTypeId<MACROInfo>())
@@ -36,10 +37,9 @@ void keepProfileDetails(QVariant &record, const QJsonObject &advanced)
     const QString name = entry.value(QStringLiteral("macroName")).toString();
     const AdvancedKeyType *type =
         AdvancedKeyTypes::ofProfileItem(entry.value(QStringLiteral("bindItem")).toString());
-    if (type && type->type == BindMACRO && MacroFile::isValidName(name)) {
-        macro.macroName = name;
-        record = QVariant::fromValue(macro);
-    }
+    const bool named = type && type->type == BindMACRO && MacroFile::isValidName(name);
+    macro.macroName = named ? name : QString();
+    record = QVariant::fromValue(macro);
 }
 
 } // namespace

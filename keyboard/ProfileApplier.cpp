@@ -282,6 +282,8 @@ void ProfileApplier::onUIProfileAdvancedKey(const QVariantHash &section)
     struct Member {
         KeyInfo info;
         ProfileBinding binding;
+        // The keyboard's own macro, which it still holds on the key.
+        bool kept = false;
     };
     QList<Member> members;
     QMap<int, int> profileTypes; // key id -> type, pair partners included
@@ -297,8 +299,15 @@ void ProfileApplier::onUIProfileAdvancedKey(const QVariantHash &section)
                                   << binding.bindItem();
             continue;
         }
-        members.append({info, binding});
-        if (!binding.isSendable())
+        const KeyInfo held = shown.value(info.firstType);
+        const bool kept =
+            binding.problem() == ProfileBinding::Problem::KeyboardMacro && held.bindType == BindMACRO;
+        if (kept) {
+            info.macroInfo = held.macroInfo;
+            info.macroInfo.macroName.clear();
+        }
+        members.append({info, binding, kept});
+        if (!binding.isSendable() && !kept)
             continue;
         profileTypes.insert(info.firstType, binding.type());
         if (binding.partner() >= 0)
@@ -320,11 +329,15 @@ void ProfileApplier::onUIProfileAdvancedKey(const QVariantHash &section)
     int macros = 0;
     for (const Member &m : qAsConst(members)) {
         const KeyInfo &k = m.info;
-        if (m.binding.type() == BindMACRO && m.binding.isSendable()
+        if (m.binding.type() == BindMACRO && (m.binding.isSendable() || m.kept)
             && ++macros > KB2ActionData::kMacroSlots) {
             refused << QCoreApplication::translate("KeyboardBaseWgt", "%1：键盘最多保存%2个宏")
                            .arg(getKeyName(k.firstType))
                            .arg(KB2ActionData::kMacroSlots);
+            continue;
+        }
+        if (m.kept) {
+            emit m_links.hub->sigDeviceAdvanceBind(k, BindMACRO);
             continue;
         }
         if (!m.binding.isSendable()) {
@@ -360,6 +373,9 @@ QString ProfileApplier::refusalText(const KeyInfo &key, const ProfileBinding &bi
     case ProfileBinding::Problem::MacroBadHeader:
         reason = QCoreApplication::translate("KeyboardBaseWgt", "宏“%1”：").arg(macro)
                  + QCoreApplication::translate("KeyboardBaseWgt", "数据解析异常!");
+        break;
+    case ProfileBinding::Problem::KeyboardMacro:
+        reason = QCoreApplication::translate("KeyboardBaseWgt", "键盘在这个按键上已没有它自己的宏");
         break;
     case ProfileBinding::Problem::MacroEmpty:
         reason = QCoreApplication::translate("KeyboardBaseWgt", "宏“%1”没有可下发的步骤").arg(macro);

@@ -36,12 +36,16 @@ ProfileBinding ProfileBinding::read(const QVariantMap &member, KeyInfo &key)
         // macro number (extraValue).
         auto macro = record.value<MACROInfo>();
         qCDebug(lcKeyboard) << "宏名称：" << macro.macroName;
-        const MacroFile::ReadResult file = MacroFile::readByName(macro.macroName);
-        b.m_problem = problemOf(file.status);
-        if (b.m_problem == Problem::None && file.steps.isEmpty())
-            b.m_problem = Problem::MacroEmpty;
         macro.extraValue = key.macroInfo.extraValue;
-        macro.macroKeys = file.steps;
+        if (macro.macroName.isEmpty()) {
+            b.m_problem = Problem::KeyboardMacro;
+        } else {
+            const MacroFile::ReadResult file = MacroFile::readByName(macro.macroName);
+            b.m_problem = problemOf(file.status);
+            if (b.m_problem == Problem::None && file.steps.isEmpty())
+                b.m_problem = Problem::MacroEmpty;
+            macro.macroKeys = file.steps;
+        }
         record = QVariant::fromValue(macro);
     }
     BindingRecords::setRecord(key, record);

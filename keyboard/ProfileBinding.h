@@ -7,7 +7,8 @@
 
 // One member of a profile's "AdvancedKey" section read into a key's binding
 // record: the type named by its "bindItem" and that type's fields; a macro's
-// steps come from its own file. The profile is outside input, so a member
+// steps come from its own file. A macro without a name is the one the
+// keyboard holds on that key: nothing is sent for it. The profile is outside input, so a member
 // that cannot be sent as it stands says why instead.
 class ProfileBinding
 {
@@ -19,7 +20,8 @@ public:
         MacroInvalidName, // not a plain base name
         MacroCannotOpen,  // the macro's file is missing or unreadable
         MacroBadHeader,   // the file's first line is not the header
-        MacroEmpty        // no step the keyboard could take
+        MacroEmpty,       // no step the keyboard could take
+        KeyboardMacro     // no name: the keyboard's own macro, kept as it is
     };
 
     // Fills `key`'s record of the member's type (its `key` = key.firstType)

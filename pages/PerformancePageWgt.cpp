@@ -399,9 +399,12 @@ bool PerformancePageWgt::eventFilter(QObject *watched, QEvent *event)
 
 void PerformancePageWgt::hideEvent(QHideEvent *event)
 {
-    // Leaving the page; a minimised window is no leaving.
-    if (!event->spontaneous())
+    // Leaving the page or closing the window; a minimised window is no
+    // leaving.
+    if (!event->spontaneous()) {
         stopKeyTest();
+        endCalibration();
+    }
     QWidget::hideEvent(event);
 }
 

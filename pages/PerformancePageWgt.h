@@ -43,7 +43,7 @@ class QValueAxis;
 // streams; the page reads each sample against the keys of the keyboard
 // shown and shows the deepest key. Only one of them runs at a time (each
 // sub-page switch stops the other), and either is stopped when the page or
-// its sub-page is left.
+// its sub-page is left or the window closes.
 //
 // Travel is held in whole micrometres: slider positions and typed texts go
 // through the shared conversions (TravelUnits.h), so a position's text typed

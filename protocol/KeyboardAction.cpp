@@ -164,8 +164,10 @@ int KeyboardAction::openAndStart()
     m_model.forgetReadRecords();
     if (!isRunning())
         start();
-    // A new connection reads its layout afresh.
+    // A new connection reads its layout afresh; what the last one started
+    // is not this handle's to end.
     m_sweeps.expectLayout();
+    m_calibrating = false;
     m_firstWriteDelay = true;
     pushRequest(requestOf(KB2ReqBoardInfo));
     return 0;
@@ -335,6 +337,7 @@ void KeyboardAction::resetWorkerState()
         m_transport.setPath(QByteArray());
     }
     m_closesPending = 0;
+    m_calibrating = false;
     m_firstWriteDelay = false;
     m_sweeps.reset();
     setTimings(KB2Timings());
@@ -581,6 +584,7 @@ void KeyboardAction::run()
             m_sweeps.step();
         checkDeviceLost();
     }
+    endCalibrationOnExit();
     // Hands everything the worker did over to stopWorker().
     std::lock_guard<std::mutex> finished(m_queueMutex);
 }
@@ -676,6 +680,8 @@ void KeyboardAction::exchangeRequests(Batch &batch)
         qCDebug(lcKB2Frames, "Hidusb Data Writes:%d<--->Reads:%d", result.written, read);
         if (result.written < 1)
             reportFailure(item->request.type, frame.command(), WriteFailed, item->request.change);
+        else
+            noteWritten(item->request.type);
         m_model.settleRequest(item->request.type, item->request.writeFlag == 1, item->request.change, outcome);
         // The rest of the batch is dropped above, the window told.
         checkDeviceLost();
@@ -708,6 +714,34 @@ void KeyboardAction::checkIdleDevice()
     for (const KB2Frame &reply : m_exchange.takeWaiting())
         dispatchReply(reply);
     checkDeviceLost();
+}
+
+void KeyboardAction::noteWritten(int requestType)
+{
+    if (requestType == KB2ReqCalibrationStart)
+        m_calibrating = true;
+    else if (requestType == KB2ReqCalibrationEnd)
+        m_calibrating = false;
+}
+
+void KeyboardAction::endCalibrationOnExit()
+{
+    if (!m_calibrating)
+        return;
+    FirmwareTransferGuard::DeviceAccess access;
+    if (!access.granted() || !m_transport.isOpen())
+        return;
+    KB2Frame frame;
+    if (!kb2_encode_request(requestOf(KB2ReqCalibrationEnd), getSessionId(), frame))
+        return;
+    const KB2Exchange::Result result =
+        m_exchange.exchange(frame, KB2Exchange::Wait::within(m_exchange.replyDeadlineFor(frame.command())));
+    if (result.written < 1) {
+        qCWarning(lcKB2) << "calibration end not taken by the keyboard as the worker stopped";
+        return;
+    }
+    qCInfo(lcKB2) << "calibration ended as the worker stopped";
+    m_calibrating = false;
 }
 
 bool KeyboardAction::newerWriteWaiting(int requestType) const

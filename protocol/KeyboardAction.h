@@ -130,6 +130,11 @@ public:
     void stopKeyTest();
     void startCalibration();
     void stopCalibration();
+    // True from a calibration start written to the open keyboard until its
+    // end is written. A worker that stops while this holds writes the end
+    // itself first, so no way of ending the program leaves the keyboard
+    // calibrating. Any thread.
+    bool isCalibrating() const { return m_calibrating; }
     // Queues the lighting and sensitivity reads, then the full sweep.
     void readBoardConfig();
     // The read-out after the basic information has arrived: the keyboard's
@@ -283,6 +288,10 @@ private:
     void exchangeRequests(Batch &batch);
     void requeueFront(Batch &batch);
     void dropRequests(Batch &batch);
+    // Follows the calibration start and end written (worker thread).
+    void noteWritten(int requestType);
+    // The worker's last exchange: the calibration end, when one is owed.
+    void endCalibrationOnExit();
     // Whether a write of this record type waits behind the exchange in
     // progress: a reply to an older write must not overwrite what the
     // newer one is about to set.
@@ -316,6 +325,7 @@ private:
     std::atomic<bool> m_firstWriteDelay{false};
     // Closes asked for and not yet done by the worker.
     std::atomic<int> m_closesPending{0};
+    std::atomic<bool> m_calibrating{false};
     // std primitives, so thread checkers see what they order.
     mutable std::mutex m_queueMutex;
     std::condition_variable m_wake;

@@ -756,6 +756,10 @@
 <context>
     <name>KeyboardBaseWgt</name>
     <message>
+        <source>键盘在这个按键上已没有它自己的宏</source>
+        <translation>the keyboard no longer holds its own macro on this key</translation>
+    </message>
+    <message>
         <source>提示</source>
         <translation>Notice</translation>
     </message>
@@ -843,6 +847,22 @@
 </context>
 <context>
     <name>MacroManageWindow</name>
+    <message>
+        <source>以下配置文件未能写入新的宏名称：</source>
+        <translation>These profiles could not be given the new macro name:</translation>
+    </message>
+    <message>
+        <source>确定删除宏“%1”吗？</source>
+        <translation>Delete the macro “%1”?</translation>
+    </message>
+    <message>
+        <source>以下配置使用这个宏，删除后应用它们时这个按键将没有宏：</source>
+        <translation>These profiles use this macro; once it is deleted, applying them leaves its key without a macro:</translation>
+    </message>
+    <message>
+        <source>删除宏</source>
+        <translation>Delete macro</translation>
+    </message>
     <message>
         <source>宏管理</source>
         <translation>Macro Manager</translation>
@@ -950,6 +970,10 @@
 </context>
 <context>
     <name>MacroSetWindow</name>
+    <message>
+        <source>键盘内的宏 %1</source>
+        <translation>Macro in keyboard %1</translation>
+    </message>
     <message>
         <source>宏指令（MACRO）</source>
         <translation>Macro (MACRO)</translation>

@@ -756,6 +756,10 @@
 <context>
     <name>KeyboardBaseWgt</name>
     <message>
+        <source>键盘在这个按键上已没有它自己的宏</source>
+        <translation>键盘在这个按键上已没有它自己的宏</translation>
+    </message>
+    <message>
         <source>提示</source>
         <translation>提示</translation>
     </message>
@@ -843,6 +847,22 @@
 </context>
 <context>
     <name>MacroManageWindow</name>
+    <message>
+        <source>以下配置文件未能写入新的宏名称：</source>
+        <translation>以下配置文件未能写入新的宏名称：</translation>
+    </message>
+    <message>
+        <source>确定删除宏“%1”吗？</source>
+        <translation>确定删除宏“%1”吗？</translation>
+    </message>
+    <message>
+        <source>以下配置使用这个宏，删除后应用它们时这个按键将没有宏：</source>
+        <translation>以下配置使用这个宏，删除后应用它们时这个按键将没有宏：</translation>
+    </message>
+    <message>
+        <source>删除宏</source>
+        <translation>删除宏</translation>
+    </message>
     <message>
         <source>宏管理</source>
         <translation>宏管理</translation>
@@ -950,6 +970,10 @@
 </context>
 <context>
     <name>MacroSetWindow</name>
+    <message>
+        <source>键盘内的宏 %1</source>
+        <translation>键盘内的宏 %1</translation>
+    </message>
     <message>
         <source>宏指令（MACRO）</source>
         <translation>宏指令（MACRO）</translation>

@@ -5,8 +5,12 @@
 #include "MacroFile.h"
 #include "MacroRecorderHooks.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
+#include <QTimer>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -114,4 +118,31 @@ public:
 private:
     QString m_oldDir;
     QTemporaryDir m_dir;
+};
+
+// Answers every message box that opens modally with a click on `button`, as
+// the user would, and keeps "title|text" of each.
+class ModalBoxAnswerer : public QObject
+{
+public:
+    explicit ModalBoxAnswerer(QMessageBox::StandardButton button)
+        : m_button(button)
+    {
+        connect(&m_look, &QTimer::timeout, this, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box == m_answered)
+                return;
+            m_answered = box;
+            boxes << box->windowTitle() + QLatin1Char('|') + box->text();
+            QTest::mouseClick(box->button(m_button), Qt::LeftButton);
+        });
+        m_look.start(5);
+    }
+
+    QStringList boxes;
+
+private:
+    QMessageBox::StandardButton m_button;
+    QTimer m_look;
+    QPointer<QMessageBox> m_answered;
 };

@@ -169,6 +169,8 @@ private slots:
     void pairMakesTwoRowsAndGoesWhole();
     void partnerChange_data();
     void partnerChange();
+    void deletedRowTakesItsSetWindow_data();
+    void deletedRowTakesItsSetWindow();
     void oneRowPairDelete_data();
     void oneRowPairDelete();
     void boundKeyRefused_data();
@@ -552,6 +554,44 @@ void tst_AdvancedKeySetPage::partnerChange()
     QCOMPARE(m_finished, QList<int>{kA});
     QCOMPARE(advancedSection().keys(), QStringList{"51"});
     QCOMPARE(advancedSection().value("51").toObject().value("switchType").toInt(), newPartner);
+}
+
+void tst_AdvancedKeySetPage::deletedRowTakesItsSetWindow_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("deletedRow");
+    QTest::newRow("END, its own row") << int(BindEND) << 0;
+    QTest::newRow("SOCD, the partner's row") << int(BindSOCD) << 1;
+}
+
+// A row's set window open, the row deleted, then OK in that window: the
+// window went with its row, so the list, the keyboard and the profile
+// still agree that the key is free.
+void tst_AdvancedKeySetPage::deletedRowTakesItsSetWindow()
+{
+    QFETCH(int, type);
+    QFETCH(int, deletedRow);
+    if (type == BindEND)
+        announce(endRecord(kA, kD), BindEND);
+    else
+        QCOMPARE(bindNew(kA, BindSOCD, kD).commits, 1);
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    m_device->commits.clear();
+
+    QTest::mouseClick(m_page->rowAt(0), Qt::LeftButton);
+    QPointer<AdvanceKeySetWindow> window = m_page->currentSetWindow();
+    QVERIFY(window && window->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(window.data()));
+    QTest::mouseClick(m_page->rowAt(deletedRow)->findChild<QToolButton *>(), Qt::LeftButton);
+    if (window && window->isVisible())
+        QTest::mouseClick(window->headerOkBtn, Qt::LeftButton);
+
+    QVERIFY(!window || !window->isVisible());
+    QCOMPARE(m_page->rowCount(), 0);
+    for (const QString &record : m_device->described())
+        QVERIFY2(record.startsWith(QLatin1String("mode ")), qPrintable(record));
+    QVERIFY(advancedSection().isEmpty());
 }
 
 void tst_AdvancedKeySetPage::oneRowPairDelete_data()

@@ -12,6 +12,7 @@
 #include "KeyboardBtn.h"
 #include "MacroSetWindow.h"
 #include "MacroTableWgt.h"
+#include "ProfileFile.h"
 #include "MacroTestKit.h"
 #include "RecordingModel.h"
 #include "ResetEachCase.h"
@@ -21,6 +22,8 @@
 #include "TestKeyboardWgt.h"
 
 #include <QJsonObject>
+#include <QLabel>
+#include <QMessageBox>
 #include <QListWidget>
 #include <QtTest>
 
@@ -36,6 +39,7 @@ private slots:
     void cleanup();
     void listAndKeysAgree();
     void oneRowPairClearsBothKeys();
+    void keyboardsOwnMacroIsKept();
 
 private:
     QStringList rows() const;
@@ -175,6 +179,57 @@ void tst_AdvancedKeyView::oneRowPairClearsBothKeys()
     // The freed partner can be bound again from the view.
     QCOMPARE(bindOnView(kD, ChooseMT).commits, 1);
     QCOMPARE(boundKeys(), QStringList{"D 2"});
+}
+
+// A macro the keyboard holds on Z (its second) that the profile does not
+// name: shown as the keyboard's own, kept by OK without a write, and a
+// profile saved from it names no file and keeps it when applied again.
+void tst_AdvancedKeyView::keyboardsOwnMacroIsKept()
+{
+    MACROInfo held;
+    held.key = kZ;
+    held.macroName = QStringLiteral("Macro0"); // as the device model names it
+    held.extraValue = 1 << 8;
+    emit KeyboardAction::instance()->sigKB2AdvancedKey(QVariant::fromValue(MapKB2DockerMACRO{{kZ, held}}));
+    QCOMPARE(rows(), QStringList{"Z 5"});
+    QCOMPARE(boundKeys(), QStringList{"Z 5"});
+    QStringList labels;
+    for (const QLabel *label : m_page->rowAt(0)->findChildren<QLabel *>())
+        labels << label->text();
+    QVERIFY2(labels.contains(QStringLiteral("键盘内的宏 2")), qPrintable(labels.join('|')));
+
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    QTest::mouseClick(m_page->rowAt(0), Qt::LeftButton);
+    auto *window = qobject_cast<MacroSetWindow *>(m_page->currentSetWindow());
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(window->macroBtn->text(), QStringLiteral("键盘内的宏 2"));
+    m_device->commits.clear();
+    const OkResult ok = clickOk(*window);
+    QCOMPARE(ok.commits, 1);
+    QVERIFY2(ok.message.isEmpty(), qPrintable(ok.message));
+    QVERIFY(!ok.visible);
+    QVERIFY(m_device->commits.isEmpty());
+    QCOMPARE(rows(), QStringList{"Z 5"});
+
+    QVERIFY(m_profiles->SaveCurrentProfileAs(QStringLiteral("saved.kb")));
+    QJsonObject saved;
+    QString error;
+    QVERIFY(ProfileFile::read(ProfileManager::profileFolder() + "saved.kb", saved, error));
+    const QJsonObject entry =
+        saved.value("AdvancedKey").toObject().value(QString::number(kZ)).toObject();
+    QCOMPARE(entry.value("bindItem").toString(), QStringLiteral("MACRO"));
+    QCOMPARE(entry.value("macroName").toString(), QString());
+
+    // Applied again while the keyboard still holds it: kept, not cleared.
+    int id = 0;
+    QVERIFY(m_profiles->ImportProfile(QStringLiteral("saved.kb"), &id));
+    m_profiles->SelectCurrentProfile(id);
+    QCOMPARE(rows(), QStringList{"Z 5"});
+    QCOMPARE(boundKeys(), QStringList{"Z 5"});
+    QVERIFY(m_device->commits.isEmpty());
+    QCOMPARE(m_view->keyButton(kZ)->getKeyInfo().macroInfo.extraValue, 1 << 8);
+    QVERIFY(!m_view->findChild<QMessageBox *>());
 }
 
 TANDRY_TEST_MAIN(tst_AdvancedKeyView)

@@ -1,7 +1,11 @@
 #include "MacroManageWindow.h"
 #include "MacroTestKit.h"
+#include "ProfileBinding.h"
+#include "ProfileFile.h"
+#include "ProfileManager.h"
 #include "ResetEachCase.h"
 
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -37,6 +41,46 @@ void clickEntry(MacroManageWindow &w, const QString &name)
                       w.macroList->visualItemRect(found.first()).center());
 }
 
+constexpr int kMacroKey = 4;
+
+// A profile file in the profile folder, held by the manager, whose key
+// plays the macro; its id.
+int heldProfile(ProfileManager &profiles, const QString &name, const QString &macro)
+{
+    QJsonObject profile = ProfileManager::CreateDefaultProfile();
+    profile.insert(QStringLiteral("AdvancedKey"),
+                   QJsonObject{{QString::number(kMacroKey),
+                                QJsonObject{{"bindItem", "MACRO"}, {"macroName", macro}}}});
+    QDir().mkpath(ProfileManager::profileFolder());
+    QString error;
+    int id = 0;
+    if (!ProfileFile::write(ProfileManager::profileFolder() + name + ".kb", profile, error)
+        || !profiles.ImportProfile(name + ".kb", &id))
+        return 0;
+    return id;
+}
+
+// The key's binding as applying the stored profile reads it: the macro's
+// steps, or what went wrong.
+QString appliedMacro(const QString &profileName)
+{
+    QJsonObject profile;
+    QString error;
+    if (!ProfileFile::read(ProfileManager::profileFolder() + profileName + ".kb", profile, error))
+        return error;
+    KeyInfo key;
+    key.firstType = kMacroKey;
+    const QVariantMap member = profile.value(QStringLiteral("AdvancedKey"))
+                                   .toObject()
+                                   .value(QString::number(kMacroKey))
+                                   .toObject()
+                                   .toVariantMap();
+    const ProfileBinding binding = ProfileBinding::read(member, key);
+    if (!binding.isSendable())
+        return QStringLiteral("problem %1").arg(int(binding.problem()));
+    return key.macroInfo.macroName + QLatin1Char(':') + describe(key.macroInfo.macroKeys);
+}
+
 } // namespace
 
 class TestMacroManageWindow : public QObject
@@ -63,6 +107,8 @@ private slots:
     void exportWritesTheSteps();
     void renameMovesTheFile();
     void deleteMacro();
+    void renameFollowsIntoTheProfiles();
+    void deleteAsksNamingTheProfiles();
     void badFolderFileWarnsOnce();
     void recordingStopsWhenHidden();
     void listClicksIgnoredWhileRecording();
@@ -370,6 +416,7 @@ void TestMacroManageWindow::copyNames()
 
     // With its source gone a copy still finds a free name.
     clickEntry(w, "X");
+    ModalBoxAnswerer yes(QMessageBox::Yes);
     QTest::mouseClick(w.deleteBtn, Qt::LeftButton);
     clickEntry(w, "X_2");
     QTest::mouseClick(w.copyBtn, Qt::LeftButton);
@@ -492,6 +539,7 @@ void TestMacroManageWindow::deleteMacro()
     w.show();
     clickEntry(w, "a");
     const QStringList shown = actionItems(w);
+    ModalBoxAnswerer yes(QMessageBox::Yes);
     QTest::mouseClick(w.deleteBtn, Qt::LeftButton);
     QCOMPARE(entryNames(w), QStringList{"b"});
     QCOMPARE(actionItems(w), shown); // the steps stay on show
@@ -504,6 +552,77 @@ void TestMacroManageWindow::deleteMacro()
     QCOMPARE(w.macroList->count(), 0);
     QVERIFY(!w.deleteBtn->isEnabled() && !w.copyBtn->isEnabled());
     QVERIFY(m_box->messages.isEmpty());
+}
+
+// Renamed by a double-click on its entry: every stored profile that plays
+// the macro still applies it, the current one too; others are untouched.
+void TestMacroManageWindow::renameFollowsIntoTheProfiles()
+{
+    QVERIFY(m_box->putMacro("R", "A,DOWN,1;A,UP,2"));
+    QVERIFY(m_box->putMacro("S", "B,DOWN,1"));
+    ProfileManager profiles;
+    const int first = heldProfile(profiles, "first", "R");
+    QVERIFY(first && heldProfile(profiles, "second", "R") && heldProfile(profiles, "other", "S"));
+    profiles.SelectCurrentProfile(first);
+    const QByteArray other = readAll(ProfileManager::profileFolder() + "other.kb");
+
+    MacroManageWindow w(nullptr, &profiles);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QRect entry = w.macroList->visualItemRect(w.macroList->findItems("R", Qt::MatchExactly).value(0));
+    QTest::mouseClick(w.macroList->viewport(), Qt::LeftButton, {}, entry.center());
+    QTest::mouseDClick(w.macroList->viewport(), Qt::LeftButton, {}, entry.center());
+    QTRY_VERIFY_WITH_TIMEOUT(w.macroList->findChild<QLineEdit *>(), 5000);
+    auto *editor = w.macroList->findChild<QLineEdit *>();
+    editor->selectAll();
+    QTest::keyClicks(editor, "Renamed");
+    QTest::keyClick(editor, Qt::Key_Return);
+
+    // The view commits a Return from the event loop.
+    QTRY_COMPARE_WITH_TIMEOUT(m_box->macroFiles(), (QStringList{"Renamed.csv", "S.csv"}), 5000);
+    for (const char *name : {"first", "second"})
+        QCOMPARE(appliedMacro(name), QStringLiteral("Renamed:A,DOWN,1;A,UP,2"));
+    QCOMPARE(appliedMacro("other"), QStringLiteral("S:B,DOWN,1"));
+    QCOMPARE(readAll(ProfileManager::profileFolder() + "other.kb"), other);
+    QCOMPARE(profiles.currentProfile()
+                 .value("AdvancedKey")
+                 .toObject()
+                 .value(QString::number(kMacroKey))
+                 .toObject()
+                 .value("macroName")
+                 .toString(),
+             QStringLiteral("Renamed"));
+    QVERIFY(m_box->messages.isEmpty());
+}
+
+// The question names the profiles that play the macro; No keeps it.
+void TestMacroManageWindow::deleteAsksNamingTheProfiles()
+{
+    QVERIFY(m_box->putMacro("a", "A,DOWN,1"));
+    QVERIFY(m_box->putMacro("b", "B,DOWN,1"));
+    ProfileManager profiles;
+    QVERIFY(heldProfile(profiles, "plays a", "a") && heldProfile(profiles, "also a", "a"));
+    MacroManageWindow w(nullptr, &profiles);
+    w.show();
+    clickEntry(w, "a");
+    {
+        ModalBoxAnswerer no(QMessageBox::No);
+        QTest::mouseClick(w.deleteBtn, Qt::LeftButton);
+        QCOMPARE(no.boxes.size(), 1);
+        QVERIFY2(no.boxes.first().contains("plays a") && no.boxes.first().contains("also a"),
+                 qPrintable(no.boxes.first()));
+    }
+    QCOMPARE(m_box->macroFiles(), (QStringList{"a.csv", "b.csv"}));
+    QCOMPARE(entryNames(w), (QStringList{"a", "b"}));
+
+    ModalBoxAnswerer yes(QMessageBox::Yes);
+    QTest::mouseClick(w.deleteBtn, Qt::LeftButton);
+    QCOMPARE(m_box->macroFiles(), QStringList{"b.csv"});
+    clickEntry(w, "b");
+    QTest::mouseClick(w.deleteBtn, Qt::LeftButton);
+    QCOMPARE(yes.boxes.size(), 2);
+    QVERIFY(!yes.boxes.last().contains("plays a"));
+    QVERIFY(m_box->macroFiles().isEmpty());
 }
 
 void TestMacroManageWindow::badFolderFileWarnsOnce()

@@ -65,6 +65,7 @@ void TestMacroTableWgt::manageRunsTheRecorderAndReloads()
         QTest::mouseClick(w->deleteBtn, Qt::LeftButton);
         w->reject();
     });
+    ModalBoxAnswerer yes(QMessageBox::Yes);
     QTest::mouseClick(panel.manageBtn, Qt::LeftButton);
     QCOMPARE(reopened.count(), 1);
     QCOMPARE(panel.macroList->count(), 0); // no entry left without its file

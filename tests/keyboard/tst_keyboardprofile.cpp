@@ -658,8 +658,9 @@ void TestKeyboardProfile::readBackKeepsProfileMacroName()
     const QJsonObject advanced =
         t.f.profiles.currentProfile().value(QStringLiteral("AdvancedKey")).toObject();
     QCOMPARE(advanced.value(QString::number(kQ)).toObject(), macroEntry(QStringLiteral("rec1")));
-    QCOMPARE(advanced.value(QString::number(kW)).toObject(), macroEntry(QStringLiteral("Macro1")));
-    QCOMPARE(advanced.value(QString::number(kE)).toObject(), macroEntry(QStringLiteral("Macro2")));
+    // Macros no profile names are the keyboard's own: no file is named.
+    QCOMPARE(advanced.value(QString::number(kW)).toObject(), macroEntry(QString()));
+    QCOMPARE(advanced.value(QString::number(kE)).toObject(), macroEntry(QString()));
     QCOMPARE(t.views[2].keyButton(kQ)->getKeyInfo().macroInfo.macroName, QStringLiteral("rec1"));
 }
 

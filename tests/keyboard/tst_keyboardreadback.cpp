@@ -276,7 +276,8 @@ void TestKeyboardReadBack::fullSweepShowsTheKeyboard()
         QCOMPARE(view.keyButton(kQ)->bindType(), int(BindMT));
         QCOMPARE(view.keyButton(kQ)->getKeyInfo().mtInfo.pressType, kLCtrl);
         QCOMPARE(view.keyButton(kEsc)->bindType(), int(BindMACRO));
-        QCOMPARE(view.keyButton(kEsc)->getKeyInfo().macroInfo.macroName, QStringLiteral("Macro0"));
+        // No profile names it: the keyboard's own macro, no file.
+        QCOMPARE(view.keyButton(kEsc)->getKeyInfo().macroInfo.macroName, QString());
         for (int pair : {k1, k2}) {
             const KeyInfo k = view.keyButton(pair)->getKeyInfo();
             QCOMPARE(k.bindType, int(BindSOCD));

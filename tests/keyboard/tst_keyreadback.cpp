@@ -177,7 +177,8 @@ void tst_KeyReadBack::bindingsCarryTheLayerShown()
     QCOMPARE(announced[0].bindType, int(BindNone)); // the page sets it
     QCOMPARE(announced[0].mtInfo.pressType, kLCtrl);
     QCOMPARE(announced[1].macroInfo.macroName, QStringLiteral("rec1"));
-    QCOMPARE(announced[2].macroInfo.macroName, QStringLiteral("Macro1"));
+    // No profile names k2's macro: the keyboard's own, named by no file.
+    QCOMPARE(announced[2].macroInfo.macroName, QString());
     const QJsonObject advanced = f.section(QStringLiteral("AdvancedKey"));
     QCOMPARE(advanced.value(QStringLiteral("0")).toObject().value(QStringLiteral("bindItem")).toString(),
              QStringLiteral("MT"));

@@ -553,7 +553,8 @@ void tst_PerformanceKeyDepth::calibrationButton()
 void tst_PerformanceKeyDepth::calibrationStopPaths_data()
 {
     QTest::addColumn<QString>("path");
-    for (const char *path : {"sigStopAdjusting", "travel sub-page", "advanced sub-page"})
+    for (const char *path :
+         {"sigStopAdjusting", "travel sub-page", "advanced sub-page", "page left", "window closed"})
         QTest::newRow(path) << QString::fromLatin1(path);
 }
 
@@ -570,6 +571,10 @@ void tst_PerformanceKeyDepth::calibrationStopPaths()
         f.subPage(TravelSubPageId);
     else if (path == "advanced sub-page")
         f.subPage(AdvancedSubPageId);
+    else if (path == "page left")
+        f.stack.setCurrentIndex(1);
+    else if (path == "window closed")
+        f.stack.close();
 
     QVERIFY(!f.adjustingButton()->isChecked());
     QCOMPARE(f.adjustingButton()->text(), kStartCalibration);

@@ -61,6 +61,8 @@ private slots:
     void matrixValuesBelongToTheStepAsked();
     void streamBacksOffWhenTheKeyboardIsGone_data();
     void streamBacksOffWhenTheKeyboardIsGone();
+    // Stops the worker: keep it last.
+    void stoppingTheWorkerEndsCalibration();
 
 private:
     KeyboardAction *m_worker = nullptr;
@@ -263,6 +265,22 @@ void TestKeyboardActionStreams::streamBacksOffWhenTheKeyboardIsGone()
     QVERIFY(m_recorder->waitFor("DeviceInfo"));
     m_worker->queryWinMode();
     QVERIFY(m_recorder->waitFor("SYSModeInfo"));
+}
+
+// The program ends while the keyboard calibrates (its window closed, or
+// ended from outside): the worker's last frame is the calibration end.
+void TestKeyboardActionStreams::stoppingTheWorkerEndsCalibration()
+{
+    m_worker->startCalibration();
+    QVERIFY(m_recorder->waitFor("AdjustingData", 2));
+    QCOMPARE(SimKbdControl::value("calibrating"), 1LL);
+    QVERIFY(m_worker->isCalibrating());
+
+    QVERIFY(m_worker->stopWorker());
+    QCOMPARE(SimKbdControl::value("calibrating"), 0LL);
+    const QList<QByteArray> sent = kit::frames('>');
+    QCOMPARE(lastIndexOf(sent, 0x00, KB2ItemCalibrationEnd), sent.size() - 1);
+    QVERIFY(!m_worker->isCalibrating());
 }
 
 TANDRY_TEST_GUILESS_MAIN(TestKeyboardActionStreams)

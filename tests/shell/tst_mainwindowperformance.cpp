@@ -4,6 +4,7 @@
 // read-out shows all of them again, also when the keyboard answers late or
 // loses a reply.
 
+#include "KeyboardActionTestKit.h"
 #include "MainWindowTestKit.h"
 #include "PagesTestSteps.h"
 #include "PerformancePageWgt.h"
@@ -113,7 +114,46 @@ private slots:
     void settingsReachTheKeyboardAndComeBack();
     void keysFollowTheProfilesGlobalTravel();
     void rapidTriggerDistancesKeepTheirRange();
+    void calibrationEndsWithTheWindowOrTheKeyboard_data();
+    void calibrationEndsWithTheWindowOrTheKeyboard();
 };
+
+void tst_MainWindowPerformance::calibrationEndsWithTheWindowOrTheKeyboard_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("window closed") << QStringLiteral("close");
+    QTest::newRow("keyboard unplugged and back") << QStringLiteral("replug");
+}
+
+// However calibration ends, the keyboard is told: a keyboard that went away
+// while calibrating and stayed powered gets the stop when it is back.
+void tst_MainWindowPerformance::calibrationEndsWithTheWindowOrTheKeyboard()
+{
+    QFETCH(QString, how);
+    MainWindowTestKit kit;
+    QVERIFY(startShown(kit));
+    choosePage(kit, PerformancePageId);
+    auto *page = kit.pages()->findChild<PerformancePageWgt *>();
+    QTest::mouseClick(
+        page->findChildren<QToolButton *>(QStringLiteral("PerformancePageMenuBtn")).at(CalibrationSubPageId),
+        Qt::LeftButton);
+    QTest::mouseClick(namedChild<QToolButton>(page, "AdjustingBtn"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(SimKbdControl::value("calibrating"), 1LL, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(kit.worker()->isCalibrating(), kWaitMs);
+
+    if (how == QLatin1String("close")) {
+        kit.window()->close();
+    } else {
+        kit.unplug();
+        QCOMPARE(SimKbdControl::value("calibrating"), 1LL);
+        SimKbdControl::clearLog();
+        kit.plug();
+        QVERIFY(kit.waitForReadOut());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(SimKbdControl::value("calibrating"), 0LL, kWaitMs);
+    QVERIFY(kit::systemRequests(KB2ItemCalibrationEnd) >= 1);
+    QVERIFY(!getAdjustingState());
+}
 
 void tst_MainWindowPerformance::settingsReachTheKeyboardAndComeBack_data()
 {

@@ -296,9 +296,10 @@ void tst_MainWindowProfiles::appliedProfileIsWhatTheKeyboardHolds()
         const QJsonObject want = profile.value(section).toObject();
         QVERIFY2(got == want, qPrintable(QString(section) + "\n" + differences(got, want)));
     }
-    // The keyboard holds a macro's steps, not its name.
+    // The keyboard holds a macro's steps, not its name: its own macro names
+    // no file.
     QJsonObject advanced = profile.value("AdvancedKey").toObject();
-    advanced.insert(id(kF), QJsonObject{{"bindItem", "MACRO"}, {"macroName", "Macro0"}});
+    advanced.insert(id(kF), QJsonObject{{"bindItem", "MACRO"}, {"macroName", ""}});
     QVERIFY2(read.value("AdvancedKey").toObject() == advanced,
              qPrintable(differences(read.value("AdvancedKey").toObject(), advanced)));
 }

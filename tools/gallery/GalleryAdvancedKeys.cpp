@@ -57,6 +57,11 @@ void announceEight(SignalObject &hub)
                                                       {tgl, BindTGL}, {end, BindEND}, {macro, BindMACRO}};
     for (const auto &binding : bindings)
         emit hub.sigDeviceAdvanceBind(binding.first, binding.second);
+    // A macro the keyboard holds (its second) that no profile names.
+    KeyInfo own = keyAt(LShift);
+    own.macroInfo.key = LShift;
+    own.macroInfo.extraValue = 1 << 8;
+    emit hub.sigDeviceAdvanceBind(own, BindMACRO);
     // Pairs come back from the keyboard bound both ways.
     for (const auto &pair : {QPair<int, int>{A, D}, {D, A}}) {
         KeyInfo socd = keyAt(pair.first);
@@ -78,8 +83,8 @@ void galleryAdvancedKeys()
     page.setObjectName(QStringLiteral("advancedPage"));
     page.setAttribute(Qt::WA_StyledBackground);
     page.setStyleSheet(QStringLiteral("QWidget#advancedPage{background:white;}"));
-    // Tall enough for all ten rows; the window shows fewer and scrolls.
-    page.setFixedSize(1150, 860);
+    // Tall enough for all eleven rows; the window shows fewer and scrolls.
+    page.setFixedSize(1150, 940);
     announceEight(hub);
     page.keyPressType(Hook::LeftShift);
     page.keyPressType(Hook::A);

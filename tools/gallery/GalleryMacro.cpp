@@ -6,11 +6,15 @@
 #include "MacroManageWindow.h"
 #include "MacroRecorderHooks.h"
 #include "MacroTableWgt.h"
+#include "ProfileFile.h"
+#include "ProfileManager.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -35,8 +39,43 @@ void key(QWidget *target, QEvent::Type type, int code, ulong at)
     QApplication::sendEvent(target, &event);
 }
 
+// The question a delete asks, as the recorder shows it, for a macro two
+// stored profiles play; answered No.
+void deleteQuestion()
+{
+    ProfileManager profiles;
+    QDir().mkpath(ProfileManager::profileFolder());
+    for (const QString &name : {QStringLiteral("Game"), QStringLiteral("Office work")}) {
+        QJsonObject profile = ProfileManager::CreateDefaultProfile();
+        profile.insert(QStringLiteral("AdvancedKey"),
+                       QJsonObject{{QStringLiteral("41"),
+                                    QJsonObject{{QStringLiteral("bindItem"), QStringLiteral("MACRO")},
+                                                {QStringLiteral("macroName"), QStringLiteral("20240305140709")}}}});
+        QString error;
+        ProfileFile::write(ProfileManager::profileFolder() + name + QStringLiteral(".kb"), profile, error);
+        profiles.ImportProfile(name + QStringLiteral(".kb"));
+    }
+    MacroManageWindow recorder(nullptr, &profiles);
+    recorder.show();
+    recorder.macroList->setCurrentRow(0);
+    emit recorder.macroList->clicked(recorder.macroList->currentIndex());
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        look.stop();
+        gallery::save(box, QStringLiteral("macro-delete-question"));
+        box->button(QMessageBox::No)->click();
+    });
+    look.start(10);
+    recorder.deleteBtn->click();
+}
+
 void scenes()
 {
+    deleteQuestion();
+
     auto *recorder = new MacroManageWindow;
     gallery::save(recorder, QStringLiteral("macro-recorder"));
 

@@ -124,6 +124,14 @@ void macro()
     list->setCurrentRow(1);
     emit window->macroTableWgt->sigMacroGroupInfo(list->currentItem()->text());
     shoot(*window, QStringLiteral("macro-chosen"));
+
+    // The keyboard's own macro (its second), named by no profile.
+    auto own = openedForA<MacroSetWindow>();
+    KeyInfo held = keyA();
+    held.macroInfo.key = held.firstType;
+    held.macroInfo.extraValue = 1 << 8;
+    own->loadBindInfo(held);
+    shoot(*own, QStringLiteral("macro-keyboard"));
 }
 
 void scenes()
