@@ -144,8 +144,10 @@ void KeyboardBaseWgt::tellRefusedBindings(const QString &message)
     // The view on screen tells; the model's other views stay quiet.
     if (!isVisible())
         return;
+    // Over the window, not inside the view, whose key styles would reach its
+    // buttons.
     auto *box =
-        new QMessageBox(QMessageBox::Warning, QStringLiteral("error"), message, QMessageBox::Ok, this);
+        new QMessageBox(QMessageBox::Warning, QStringLiteral("error"), message, QMessageBox::Ok, window());
     box->setObjectName(QStringLiteral("profileBindingsRefused"));
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);

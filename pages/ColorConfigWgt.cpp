@@ -411,6 +411,9 @@ void ColorConfigWgt::retranslateUi()
         LanguageManager::instance()->currentLanguage() == QLatin1String("English") ? 180 : 200;
     m_brightnessSlider->setFixedWidth(sliderWidth);
     m_speedSlider->setFixedWidth(sliderWidth);
+    // The unread controls' tool tip, in the new language.
+    if (!m_device->isRecordRead(KB2ReqLighting))
+        showLightingReadState();
 }
 
 void ColorConfigWgt::setDirectionShown(bool on)

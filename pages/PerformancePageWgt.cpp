@@ -430,4 +430,7 @@ void PerformancePageWgt::retranslateUi()
     m_resetBtn->setText(tr("重置"));
     retranslateAdvancedPage();
     retranslateKeyDepth();
+    // The unread controls' tool tip, in the new language.
+    if (!m_device->isRecordRead(KB2ReqSensitivity))
+        showSensitivityReadState();
 }

@@ -151,7 +151,7 @@ QString describe(const QList<MACRO_Key> &steps)
 
 QMessageBox *refusedBox(QWidget *view)
 {
-    return view->findChild<QMessageBox *>(QStringLiteral("profileBindingsRefused"));
+    return view->window()->findChild<QMessageBox *>(QStringLiteral("profileBindingsRefused"));
 }
 
 } // namespace

@@ -193,11 +193,7 @@ bool keyboardCaughtUp(MainWindowTestKit &kit)
 
 QMessageBox *refusedBox(const MainWindowTestKit &kit)
 {
-    for (KeyboardBaseWgt *view : kit.views()) {
-        if (auto *box = view->findChild<QMessageBox *>(QStringLiteral("profileBindingsRefused")))
-            return box;
-    }
-    return nullptr;
+    return kit.window()->findChild<QMessageBox *>(QStringLiteral("profileBindingsRefused"));
 }
 
 } // namespace

@@ -65,11 +65,8 @@ void galleryPerformance()
     container->setFixedSize(1150, 450);
     emit hub.sigChangePage(1);
     // Before the keyboard reported its sensitivity: nothing to change yet.
-    for (const QString &language : {QStringLiteral("zh"), QStringLiteral("en")}) {
-        gallery::setLanguage(language);
-        gallery::settle(100);
-        gallery::save(container, QStringLiteral("performance_unread_") + language);
-    }
+    gallery::settle(100);
+    gallery::save(container, QStringLiteral("performance_unread"));
     readOut();
     container->findChild<SwitchControl *>(QStringLiteral("triggerOptSwitch"))->setToggle(true);
     shootSubPages(container, &hub);

@@ -67,6 +67,8 @@ void clickRow(MainWindow *window, int row)
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(window->findChild<FileListWgt *>()->rowWidget(row), &release);
+    // A click counts once no second one can make it a double-click.
+    gallery::settle(QApplication::doubleClickInterval() + 100);
 }
 
 QString translated(const char *text) { return QCoreApplication::translate("MainWindow", text); }
@@ -113,8 +115,13 @@ void profiles(const QString &language)
 
     // A profile whose macro file is gone: the rest applied, then told.
     clickRow(window, 1);
-    gallery::settle(500);
-    for (QMessageBox *box : window->findChildren<QMessageBox *>(QStringLiteral("profileBindingsRefused"))) {
+    // Told once the keyboard answered the rest of the profile.
+    const auto refused = [window] {
+        return window->findChildren<QMessageBox *>(QStringLiteral("profileBindingsRefused"));
+    };
+    for (int i = 0; i < 100 && refused().isEmpty(); ++i)
+        gallery::settle(100);
+    for (QMessageBox *box : refused()) {
         gallery::save(box, QStringLiteral("profiles_macro_missing"));
         box->close();
         box->deleteLater();
