@@ -9,6 +9,7 @@
 #include "KeyboardBtn.h"
 #include "KeyboardLog.h"
 #include "KeyboardState.h"
+#include "LightingModes.h"
 #include "ProfileApplier.h"
 #include "TravelUnits.h"
 
@@ -308,7 +309,8 @@ void KeyboardBaseWgt::onKeyBtnClicked(int id)
 
 void KeyboardBaseWgt::onLightingClick(KeyboardBtn *key)
 {
-    if (!getKRGBMode())
+    // Painting belongs to per-key mode alone.
+    if (!getKRGBMode() || getLightingMode() != LightingModes::kPerKeyShown)
         return;
     const QColor color = getCurrentColor();
     key->setBgColor(color);

@@ -5,6 +5,7 @@
 #include "ColorChooseWgt.h"
 #include "GlobalState.h"
 #include "KB2Records.h"
+#include "KeyConfigPages.h"
 #include "KeyboardAction.h"
 #include "LanguageManager.h"
 #include "LightingModes.h"
@@ -433,13 +434,22 @@ void ColorConfigWgt::onModeClicked(int id)
     case ModeCustom: sendLighting([this] { m_device->setRgbMode(kPerKeyByte); }); break;
     default: return;
     }
-    setLightingMode(id == ModeCustom ? kPerKeyShown : kNoPerKeyShown);
+    enterLightingMode(id == ModeCustom);
+}
+
+void ColorConfigWgt::enterLightingMode(bool perKey)
+{
+    setLightingMode(perKey ? kPerKeyShown : kNoPerKeyShown);
+    if (getKeyConfigPage() != LightingPageId)
+        return;
+    setKRGBMode(perKey);
+    emit m_hub->sigShowKRGBColor(perKey);
 }
 
 void ColorConfigWgt::onStaticColorClicked(int id)
 {
     sendLighting([this, id] { m_device->setRgbColor(id); });
-    setLightingMode(kNoPerKeyShown);
+    enterLightingMode(false);
 }
 
 void ColorConfigWgt::onStaticColorEdited(int index, int red, int green, int blue)
@@ -455,8 +465,7 @@ void ColorConfigWgt::onEffectClicked(int id)
     qCDebug(lcPages) << "点击切换rgb灯效按钮" << id;
     sendLighting([this, id] { m_device->setRgbMode(id + kFirstEffectByte); });
     m_profiles->UpdateKeyboardRGBValue(QStringLiteral("rgb-mode"), id + kProfileFirstEffect);
-    setLightingMode(kNoPerKeyShown);
-    emit m_hub->sigShowKRGBColor(false);
+    enterLightingMode(false);
 }
 
 bool ColorConfigWgt::mayChangeLighting(bool &agreed)
@@ -579,7 +588,7 @@ void ColorConfigWgt::onDeviceLighting(const QVariant &record)
         page = ModeOff;
     m_modeGroup->button(page)->setChecked(true);
     m_stack->setCurrentIndex(page);
-    setLightingMode(page == ModeCustom ? kPerKeyShown : kNoPerKeyShown);
+    enterLightingMode(page == ModeCustom);
 
     m_brightnessSlider->setValue(r.grayscale);
     m_brightness = r.grayscale;

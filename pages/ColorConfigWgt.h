@@ -73,6 +73,9 @@ private:
     bool mayChangeLighting(bool &agreed);
 
     void onModeClicked(int id);
+    // Keys are painted, and the picture shows per-key colours, only in
+    // per-key mode; on the lighting page the picture follows at once.
+    void enterLightingMode(bool perKey);
     void onStaticColorClicked(int id);
     void onStaticColorEdited(int index, int red, int green, int blue);
     void onEffectClicked(int id);

@@ -2,6 +2,7 @@
 #include "AdvanceTypeItemWgt.h"
 #include "KB2KeyTables.h"
 #include "KeyboardTestKit.h"
+#include "LightingModes.h"
 #include "ResetEachCase.h"
 #include "TestKeyIds.h"
 
@@ -146,6 +147,7 @@ void TestKeyboardBaseWgt::connectsOnce()
     QSignalSpy checks(&f.hub, &SignalObject::sigHasKeyCheck);
     QSignalSpy colours(&f.hub, &SignalObject::sigUpdateKeyColorCache);
     setKeyConfigPage(0);
+    setLightingMode(LightingModes::kPerKeyShown);
 
     emit f.hub.sigChooseASDWKey();
     click(*view, kQ);
@@ -211,6 +213,7 @@ void TestKeyboardBaseWgt::dispatcherByPage()
     auto view = f.shownView();
     setKeyConfigPage(page);
     setKRGBMode(perKeyColour);
+    setLightingMode(perKeyColour ? LightingModes::kPerKeyShown : LightingModes::kNoPerKeyShown);
     g_bindItemListFull = listFull;
     const QColor picked(12, 34, 56);
     setCurrentColor(picked);

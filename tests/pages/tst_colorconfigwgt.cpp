@@ -299,7 +299,9 @@ void tst_ColorConfigWgt::staticColours()
         QCOMPARE(r.colors[i], 0xFF000000u);
     QCOMPARE(r.colors[0], 0u);
     QCOMPARE(rgbSection(f.profiles), defaultSection());
-    QCOMPARE(shown.count(), 0);
+    // The colour click left per-key mode once; the edit said nothing more.
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(shown.at(0).at(0).toBool(), false);
 }
 
 void tst_ColorConfigWgt::effectClick()
@@ -315,8 +317,11 @@ void tst_ColorConfigWgt::effectClick()
     QVERIFY(r.bitmap & 0x01);
     QCOMPARE(int(r.rgb_mode), 8);
     QCOMPARE(rgbSection(f.profiles).value(QStringLiteral("rgb-mode")).toInt(), 9);
-    QCOMPARE(shown.count(), 1);
-    QCOMPARE(shown.at(0).at(0).toBool(), false);
+    // Effect mode and an effect each leave per-key mode: the picture hides
+    // its per-key colours.
+    QCOMPARE(shown.count(), 2);
+    for (const QList<QVariant> &args : shown)
+        QCOMPARE(args.at(0).toBool(), false);
     QCOMPARE(getLightingMode(), 0);
 
     effectButtons(page).at(19)->click();

@@ -8,6 +8,8 @@
 #include "TestKeyboardWgt.h"
 
 #include "ColorChooseWgt.h"
+#include "ColorConfigWgt.h"
+#include "KeyConfigPages.h"
 #include "KeyColorPresetFile.h"
 #include "KeyboardBtn.h"
 #include "KeyboardViewLinks.h"
@@ -54,6 +56,71 @@ private slots:
                      .toString(),
                  QStringLiteral("35#255#0#0|51#0#0#255|52#0#255#0|"));
         QCOMPARE(SoftwareConfig::instance()->getKeyColorCache().value(52).rgb(), QColor(0, 255, 0).rgb());
+    }
+
+    void paintingOnlyInPerKeyMode_data()
+    {
+        QTest::addColumn<QString>("leave");
+        QTest::newRow("off") << QStringLiteral("off");
+        QTest::newRow("static mode") << QStringLiteral("static");
+        QTest::newRow("a static colour") << QStringLiteral("static colour");
+        QTest::newRow("effect mode") << QStringLiteral("effect");
+        QTest::newRow("an effect") << QStringLiteral("an effect");
+    }
+
+    // Per-key mode left on the lighting page: the picture drops the per-key
+    // colours and a click on a key neither paints it nor writes anything.
+    void paintingOnlyInPerKeyMode()
+    {
+        QFETCH(QString, leave);
+        WorkDir dir;
+        resetGlobalStateForTests();
+        initKeyNameMap();
+        KeyColorPresetFile presets;
+        QVERIFY(presets.write(KeyColorPresetFile::userKey(0), {{35, QColor(255, 0, 0)}}));
+
+        SignalObject hub;
+        ProfileManager profiles;
+        RecordingModel device;
+        TestKeyboardWgt view(nullptr, KeyboardViewLinks{KeyboardAction::instance(), &device, &profiles, &hub});
+        view.setLayerType(0);
+        view.show();
+        ColorConfigWgt page(nullptr, KeyboardAction::instance(), &profiles, &hub, &device);
+        page.show();
+        setKeyConfigPage(LightingPageId);
+
+        QTest::mouseClick(modeButtons(&page).at(3), Qt::LeftButton);
+        QTest::mouseClick(buttonWithText(&page, QStringLiteral("预设1")), Qt::LeftButton);
+        QCOMPARE(view.keyButton(35)->bgColor().rgb(), QColor(255, 0, 0).rgb());
+        const QColor face = view.keyButton(52)->bgColor();
+        const QString stored = QSettings(KeyColorPresetFile::defaultPath(), QSettings::IniFormat)
+                                   .value(KeyColorPresetFile::userKey(0))
+                                   .toString();
+
+        if (leave == QLatin1String("off"))
+            QTest::mouseClick(modeButtons(&page).at(0), Qt::LeftButton);
+        else if (leave == QLatin1String("static"))
+            QTest::mouseClick(modeButtons(&page).at(1), Qt::LeftButton);
+        else if (leave == QLatin1String("effect"))
+            QTest::mouseClick(modeButtons(&page).at(2), Qt::LeftButton);
+        if (leave == QLatin1String("static colour")) {
+            QTest::mouseClick(modeButtons(&page).at(1), Qt::LeftButton);
+            page.findChildren<StaticColorBtn *>().at(2)->click();
+        } else if (leave == QLatin1String("an effect")) {
+            QTest::mouseClick(modeButtons(&page).at(2), Qt::LeftButton);
+            effectButtons(&page).at(4)->click();
+        }
+        QCOMPARE(view.keyButton(35)->bgColor().rgb(), face.rgb());
+
+        device.commits.clear();
+        QTest::mouseClick(view.keyButton(52), Qt::LeftButton);
+        QTest::mouseClick(view.keyButton(35), Qt::LeftButton);
+        QVERIFY(device.commits.isEmpty());
+        QCOMPARE(view.keyButton(52)->bgColor().rgb(), face.rgb());
+        QCOMPARE(QSettings(KeyColorPresetFile::defaultPath(), QSettings::IniFormat)
+                     .value(KeyColorPresetFile::userKey(0))
+                     .toString(),
+                 stored);
     }
 };
 
