@@ -511,7 +511,7 @@ void ColorConfigWgt::acceptLevel(QSlider *slider, int &accepted, void (KB2Action
         return;
     }
     accepted = slider->value(); // its value label follows the slider
-    sendLighting([this, send, value = accepted] { (m_device->*send)(value); });
+    sendLighting([device = m_device, send, value = accepted] { (device->*send)(value); });
     m_profiles->UpdateKeyboardRGBValue(profileKey, accepted);
     if (agreed)
         emit m_hub->sigCloseLightSpeedMode();

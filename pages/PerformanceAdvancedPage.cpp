@@ -176,7 +176,7 @@ void PerformancePageWgt::applyDeadZone(const DeadZone &zone)
         zone.slider->setValue((kOptimisedDeadZoneUm + step - 1) / step);
     }
     const int deadZone = deadZoneUm(zone.slider->value());
-    sendSensitivity([this, send = zone.send, deadZone] { (m_device->*send)(quint16(deadZone)); });
+    sendSensitivity([device = m_device, send = zone.send, deadZone] { (device->*send)(quint16(deadZone)); });
     m_profiles->UpdateKeyPerformanceValue(QLatin1String(zone.profileKey), deadZone);
     setFocus();
 }
