@@ -5,10 +5,10 @@ KeyStateTable::KeyStateTable(QObject *parent)
 {
 }
 
-KeyStateTable::KeyStateTable(const KeyboardLayoutSpec &spec, QObject *parent)
+KeyStateTable::KeyStateTable(const KeyboardLayoutPlan &plan, QObject *parent)
     : QObject(parent)
 {
-    for (const KeySpot &spot : keySpotsOf(spec))
+    for (const KeySpot &spot : keySpotsOf(plan))
         addKey(spot.keyType, spot.row, spot.column);
 }
 

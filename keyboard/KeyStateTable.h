@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KeyInfo.h"
-#include "KeyboardLayoutSpec.h"
+#include "KeyboardLayoutPlan.h"
 
 #include <QHash>
 #include <QObject>
@@ -31,7 +31,7 @@ public:
 
     explicit KeyStateTable(QObject *parent = nullptr);
     // The keys of a picture, each on every layer as KeyInfo(its KeyType).
-    explicit KeyStateTable(const KeyboardLayoutSpec &spec, QObject *parent = nullptr);
+    explicit KeyStateTable(const KeyboardLayoutPlan &plan, QObject *parent = nullptr);
 
     // A key added after the others, on every layer; its index.
     int addKey(int keyType, int row, int column);

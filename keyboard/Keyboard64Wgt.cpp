@@ -5,5 +5,5 @@
 Keyboard64Wgt::Keyboard64Wgt(QWidget *parent, const KeyboardViewLinks &links)
     : KeyboardBaseWgt(parent, links)
 {
-    buildLayout(KeyboardLayoutTables::spec(ModelId));
+    buildLayout(KeyboardLayoutTables::plan(ModelId));
 }

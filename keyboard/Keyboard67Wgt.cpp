@@ -5,5 +5,5 @@
 Keyboard67Wgt::Keyboard67Wgt(QWidget *parent, const KeyboardViewLinks &links)
     : KeyboardBaseWgt(parent, links)
 {
-    buildLayout(KeyboardLayoutTables::spec(ModelId));
+    buildLayout(KeyboardLayoutTables::plan(ModelId));
 }

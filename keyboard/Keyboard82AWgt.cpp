@@ -5,5 +5,5 @@
 Keyboard82AWgt::Keyboard82AWgt(QWidget *parent, const KeyboardViewLinks &links)
     : KeyboardBaseWgt(parent, links)
 {
-    buildLayout(KeyboardLayoutTables::spec(ModelId));
+    buildLayout(KeyboardLayoutTables::plan(ModelId));
 }

@@ -5,5 +5,5 @@
 Keyboard83Wgt::Keyboard83Wgt(QWidget *parent, const KeyboardViewLinks &links)
     : KeyboardBaseWgt(parent, links)
 {
-    buildLayout(KeyboardLayoutTables::spec(ModelId));
+    buildLayout(KeyboardLayoutTables::plan(ModelId));
 }

@@ -5,5 +5,5 @@
 Keyboard84Wgt::Keyboard84Wgt(QWidget *parent, const KeyboardViewLinks &links)
     : KeyboardBaseWgt(parent, links)
 {
-    buildLayout(KeyboardLayoutTables::spec(ModelId));
+    buildLayout(KeyboardLayoutTables::plan(ModelId));
 }

@@ -39,7 +39,7 @@ struct KeypadKey {
     double width;
     double height;
 };
-constexpr std::array<KeypadKey, KeypadSpec::KeyCount> kKeypad{{
+constexpr std::array<KeypadKey, KeypadPlan::KeyCount> kKeypad{{
     {87, 0, 0, 1, 1, 1, 1},
     {88, 0, 1, 1, 1, 1, 1},
     {89, 0, 2, 1, 1, 1, 1},
@@ -344,19 +344,19 @@ AdvanceTypeChooseWindow *KeyboardBaseWgt::typeChooser()
 
 // --- Building a picture -------------------------------------------------------
 
-void KeyboardBaseWgt::buildLayout(const KeyboardLayoutSpec &spec)
+void KeyboardBaseWgt::buildLayout(const KeyboardLayoutPlan &plan)
 {
     if (!m_state) {
-        m_ownState = new KeyboardState(spec, m_links, this);
+        m_ownState = new KeyboardState(plan, m_links, this);
         m_state = m_ownState;
         m_ownState->setConnected(m_connected);
     }
     followTable();
-    for (const KeyRowSpec &row : spec.rows)
+    for (const KeyRowPlan &row : plan.rows)
         m_rowLayouts.append(buildRow(row));
-    if (spec.hasKeypad)
-        buildKeypad(spec.keypad);
-    arrange(spec);
+    if (plan.hasKeypad)
+        buildKeypad(plan.keypad);
+    arrange(plan);
 }
 
 KeyboardBtn *KeyboardBaseWgt::newKey(int keyType, int row, int column, double width, double height)
@@ -369,7 +369,7 @@ KeyboardBtn *KeyboardBaseWgt::newKey(int keyType, int row, int column, double wi
     return key;
 }
 
-QHBoxLayout *KeyboardBaseWgt::buildRow(const KeyRowSpec &row)
+QHBoxLayout *KeyboardBaseWgt::buildRow(const KeyRowPlan &row)
 {
     auto *layout = new QHBoxLayout;
     int column = row.startColumn;
@@ -397,10 +397,10 @@ QHBoxLayout *KeyboardBaseWgt::buildRow(const KeyRowSpec &row)
     return layout;
 }
 
-void KeyboardBaseWgt::buildKeypad(const KeypadSpec &keypad)
+void KeyboardBaseWgt::buildKeypad(const KeypadPlan &keypad)
 {
     m_gridLayout = new QGridLayout;
-    for (int type : KeypadSpec::buildOrder()) {
+    for (int type : KeypadPlan::buildOrder()) {
         const KeypadKey &k = *std::find_if(kKeypad.cbegin(), kKeypad.cend(),
                                            [type](const KeypadKey &key) { return key.keyType == type; });
         const QPoint pos = keypad.matrixPositions.value(k.keyType);
@@ -416,28 +416,28 @@ void KeyboardBaseWgt::buildKeypad(const KeypadSpec &keypad)
         m_gridLayout->setSpacing(keypad.spacing);
 }
 
-void KeyboardBaseWgt::arrange(const KeyboardLayoutSpec &spec)
+void KeyboardBaseWgt::arrange(const KeyboardLayoutPlan &plan)
 {
-    const bool onView = spec.arrangement == KeyboardLayoutSpec::GridOnView;
+    const bool onView = plan.arrangement == KeyboardLayoutPlan::GridOnView;
     auto *grid = onView ? new QGridLayout(this) : new QGridLayout;
-    for (int i = 0; i < spec.rows.size(); ++i) {
-        const GridPlace &p = spec.rows.at(i).place;
+    for (int i = 0; i < plan.rows.size(); ++i) {
+        const GridPlace &p = plan.rows.at(i).place;
         grid->addLayout(m_rowLayouts.at(i), p.row, p.column, p.rowSpan, p.columnSpan, p.alignment);
     }
-    for (const GridPlace &p : spec.spacers)
+    for (const GridPlace &p : plan.spacers)
         grid->addItem(new QSpacerItem(10, 20, QSizePolicy::Fixed, QSizePolicy::Fixed), p.row, p.column,
                       p.rowSpan, p.columnSpan, p.alignment);
     if (m_gridLayout) {
-        const GridPlace &p = spec.keypad.place;
+        const GridPlace &p = plan.keypad.place;
         grid->addLayout(m_gridLayout, p.row, p.column, p.rowSpan, p.columnSpan, p.alignment);
     }
-    grid->setSpacing(spec.gridSpacing);
+    grid->setSpacing(plan.gridSpacing);
     if (onView) {
         grid->setAlignment(Qt::AlignCenter);
         fitVertically(grid);
         return;
     }
-    grid->setContentsMargins(spec.gridMargins);
+    grid->setContentsMargins(plan.gridMargins);
     auto *outer = new QHBoxLayout(this);
     outer->addStretch();
     outer->addLayout(grid);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KeyboardLayoutSpec.h"
+#include "KeyboardLayoutPlan.h"
 #include "KeyboardViewLinks.h"
 
 #include <QFrame>
@@ -22,7 +22,7 @@ class QGridLayout;
 class QHBoxLayout;
 
 // The picture of one keyboard model on one Fn layer. A layout class describes
-// the keys (KeyboardLayoutSpec) and builds them with buildLayout. The view
+// the keys (KeyboardLayoutPlan) and builds them with buildLayout. The view
 // renders its layer of the model's key-state table (KeyboardState), which the
 // keyboard's reports and the profiles change without a widget; the view
 // takes clicks and drops, the key selection of the performance page and the
@@ -101,7 +101,7 @@ protected:
     // Builds the keys of a picture, arranges them on the view and, for a
     // view without a state of its model, makes one. Called once, by a layout
     // class's constructor.
-    void buildLayout(const KeyboardLayoutSpec &spec);
+    void buildLayout(const KeyboardLayoutPlan &plan);
 
     bool isLayer0View() const { return m_layerType == 0; }
     bool isCurrentLayerView() const;
@@ -116,9 +116,9 @@ protected:
 
 private:
     void joinGroup(KeyboardBtn *button, int keyType);
-    QHBoxLayout *buildRow(const KeyRowSpec &row);
-    void buildKeypad(const KeypadSpec &keypad);
-    void arrange(const KeyboardLayoutSpec &spec);
+    QHBoxLayout *buildRow(const KeyRowPlan &row);
+    void buildKeypad(const KeypadPlan &keypad);
+    void arrange(const KeyboardLayoutPlan &plan);
     void fitVertically(QGridLayout *grid);
     KeyboardBtn *newKey(int keyType, int row, int column, double width, double height);
 

@@ -17,18 +17,18 @@ constexpr int kHome = 31;
 constexpr int kPgUp = 32;
 constexpr int kPgDn = 49;
 
-KeyRowSpec row(int matrixRow, int spacing = kRowSpacing) { return KeyRowSpec(matrixRow, spacing); }
+KeyRowPlan row(int matrixRow, int spacing = kRowSpacing) { return KeyRowPlan(matrixRow, spacing); }
 
 // The starts of the rows most models share; each table adds the rest.
-KeyRowSpec numberRow() { return row(1).keys(16, 28).key(29, 2.2); }
-KeyRowSpec escNumberRow() { return row(1).key(0).keys(17, 28).key(29, 2.2); }
-KeyRowSpec tabRow() { return row(2).key(33, 1.6).keys(34, 45).key(46, 1.6); }
-KeyRowSpec capsRow(double enter) { return row(3).key(50, 1.9).keys(51, 61).key(62, enter); }
-KeyRowSpec shiftRow(double left, double right) { return row(4).key(63, left).keys(64, 73).key(74, right); }
-KeyRowSpec spaceRow() { return row(5).key(76, 1.3).key(77, 1.3).key(78, 1.3).key(79, 7.05); }
+KeyRowPlan numberRow() { return row(1).keys(16, 28).key(29, 2.2); }
+KeyRowPlan escNumberRow() { return row(1).key(0).keys(17, 28).key(29, 2.2); }
+KeyRowPlan tabRow() { return row(2).key(33, 1.6).keys(34, 45).key(46, 1.6); }
+KeyRowPlan capsRow(double enter) { return row(3).key(50, 1.9).keys(51, 61).key(62, enter); }
+KeyRowPlan shiftRow(double left, double right) { return row(4).key(63, left).keys(64, 73).key(74, right); }
+KeyRowPlan spaceRow() { return row(5).key(76, 1.3).key(77, 1.3).key(78, 1.3).key(79, 7.05); }
 
 // Esc, F1-F12 in groups of four, with the gaps before each group.
-KeyRowSpec functionKeys(int beforeF1, int beforeF5, int beforeF9)
+KeyRowPlan functionKeys(int beforeF1, int beforeF5, int beforeF9)
 {
     return row(0, kFunctionRowSpacing)
         .key(0)
@@ -42,39 +42,39 @@ KeyRowSpec functionKeys(int beforeF1, int beforeF5, int beforeF9)
 
 // A function row in grid row 0, the fixed spacer under it, and the rows of
 // matrix rows 1-5 in grid rows 2-6.
-KeyboardLayoutSpec withFunctionRow(const KeyRowSpec &functionRow, const QVector<KeyRowSpec> &rows)
+KeyboardLayoutPlan withFunctionRow(const KeyRowPlan &functionRow, const QVector<KeyRowPlan> &rows)
 {
-    KeyboardLayoutSpec spec;
-    spec.rows.append(functionRow);
-    spec.spacers = {GridPlace(1)};
+    KeyboardLayoutPlan plan;
+    plan.rows.append(functionRow);
+    plan.spacers = {GridPlace(1)};
     int gridRow = 2;
-    for (KeyRowSpec r : rows) {
+    for (KeyRowPlan r : rows) {
         r.place.row = gridRow++;
-        spec.rows.append(r);
+        plan.rows.append(r);
     }
-    return spec;
+    return plan;
 }
 
 // Rows of matrix rows 1-5 only, in grid rows 0-4.
-KeyboardLayoutSpec compact(const QVector<KeyRowSpec> &rows)
+KeyboardLayoutPlan compact(const QVector<KeyRowPlan> &rows)
 {
-    KeyboardLayoutSpec spec;
+    KeyboardLayoutPlan plan;
     int gridRow = 0;
-    for (KeyRowSpec r : rows) {
+    for (KeyRowPlan r : rows) {
         r.place.row = gridRow++;
-        spec.rows.append(r);
+        plan.rows.append(r);
     }
-    return spec;
+    return plan;
 }
 
 // The 17-key block; firstColumns: where its part of matrix rows 1-5 starts.
-void addKeypad(KeyboardLayoutSpec &spec, const std::array<int, 5> &firstColumns, int spacing,
+void addKeypad(KeyboardLayoutPlan &plan, const std::array<int, 5> &firstColumns, int spacing,
                const GridPlace &place = {2, 1, 5, 1})
 {
-    spec.hasKeypad = true;
-    spec.keypad.spacing = spacing;
-    spec.keypad.place = place;
-    QMap<int, QPoint> &at = spec.keypad.matrixPositions;
+    plan.hasKeypad = true;
+    plan.keypad.spacing = spacing;
+    plan.keypad.place = place;
+    QMap<int, QPoint> &at = plan.keypad.matrixPositions;
     const auto put = [&at](int first, int last, int matrixRow, int column) {
         for (int type = first; type <= last; ++type)
             at.insert(type, QPoint(column + type - first, matrixRow));
@@ -89,7 +89,7 @@ void addKeypad(KeyboardLayoutSpec &spec, const std::array<int, 5> &firstColumns,
 }
 
 // Matrix rows 1-5 of the full-size main block (104, 87 and 88 keys).
-QVector<KeyRowSpec> fullMainBlock()
+QVector<KeyRowPlan> fullMainBlock()
 {
     return {
         numberRow().gap(20).keys(30, 32).stretch(),
@@ -100,18 +100,18 @@ QVector<KeyRowSpec> fullMainBlock()
     };
 }
 
-KeyRowSpec tenKeylessFunctionRow() { return functionKeys(40, 20, 20).gap(18).keys(13, 15).stretch(); }
+KeyRowPlan tenKeylessFunctionRow() { return functionKeys(40, 20, 20).gap(18).keys(13, 15).stretch(); }
 
-KeyboardLayoutSpec keyboard104()
+KeyboardLayoutPlan keyboard104()
 {
-    KeyboardLayoutSpec spec = withFunctionRow(tenKeylessFunctionRow(), fullMainBlock());
-    spec.arrangement = KeyboardLayoutSpec::GridOnView;
-    spec.gridSpacing = 8;
-    addKeypad(spec, {17, 17, 13, 13, 11}, -1);
-    return spec;
+    KeyboardLayoutPlan plan = withFunctionRow(tenKeylessFunctionRow(), fullMainBlock());
+    plan.arrangement = KeyboardLayoutPlan::GridOnView;
+    plan.gridSpacing = 8;
+    addKeypad(plan, {17, 17, 13, 13, 11}, -1);
+    return plan;
 }
 
-KeyboardLayoutSpec keyboard84()
+KeyboardLayoutPlan keyboard84()
 {
     return withFunctionRow(row(0).keys(0, 13).key(15).key(47).stretch(),
                            {numberRow().key(31).stretch(), tabRow().key(32).stretch(),
@@ -119,21 +119,21 @@ KeyboardLayoutSpec keyboard84()
                             spaceRow().key(80).key(81).keys(83, 86).stretch()});
 }
 
-KeyboardLayoutSpec keyboard87() { return withFunctionRow(tenKeylessFunctionRow(), fullMainBlock()); }
+KeyboardLayoutPlan keyboard87() { return withFunctionRow(tenKeylessFunctionRow(), fullMainBlock()); }
 
-KeyboardLayoutSpec keyboard99()
+KeyboardLayoutPlan keyboard99()
 {
-    KeyboardLayoutSpec spec = withFunctionRow(functionKeys(40, 20, 20).stretch(),
+    KeyboardLayoutPlan plan = withFunctionRow(functionKeys(40, 20, 20).stretch(),
                                               {numberRow().stretch(), tabRow().gap(20).stretch(),
                                                capsRow(2.45).stretch(), shiftRow(2.4, 2).key(75).stretch(),
                                                spaceRow().key(81).key(83).gap(48).keys(84, 86).stretch()});
-    addKeypad(spec, {14, 14, 13, 13, 9}, -1);
-    spec.keypad.zeroKeySingle = true;
-    return spec;
+    addKeypad(plan, {14, 14, 13, 13, 9}, -1);
+    plan.keypad.zeroKeySingle = true;
+    return plan;
 }
 
 // Matrix rows 1-4 of the 75 % boards with Del and Home in the right column.
-KeyRowSpec seventyFiveRow(int matrixRow)
+KeyRowPlan seventyFiveRow(int matrixRow)
 {
     switch (matrixRow) {
     case 1: return numberRow().key(48).stretch();
@@ -143,7 +143,7 @@ KeyRowSpec seventyFiveRow(int matrixRow)
     }
 }
 
-KeyboardLayoutSpec keyboard81()
+KeyboardLayoutPlan keyboard81()
 {
     return withFunctionRow(functionKeys(8, 10, 8).gap(8).key(47).key(31).stretch(),
                            {seventyFiveRow(1), seventyFiveRow(2), seventyFiveRow(3), seventyFiveRow(4),
@@ -151,7 +151,7 @@ KeyboardLayoutSpec keyboard81()
 }
 
 // Matrix rows 2-4 of the 65 % boards.
-KeyRowSpec sixtyFiveRow(int matrixRow)
+KeyRowPlan sixtyFiveRow(int matrixRow)
 {
     switch (matrixRow) {
     case 2: return tabRow().key(47).stretch();
@@ -160,24 +160,24 @@ KeyRowSpec sixtyFiveRow(int matrixRow)
     }
 }
 
-KeyboardLayoutSpec keyboard67()
+KeyboardLayoutPlan keyboard67()
 {
     return compact({escNumberRow().key(30).stretch(), sixtyFiveRow(2), sixtyFiveRow(3), sixtyFiveRow(4),
                     spaceRow().key(80, 1.2).key(81, 1.2).stretch().keys(84, 86)});
 }
 
-KeyboardLayoutSpec keyboard68()
+KeyboardLayoutPlan keyboard68()
 {
     return compact({escNumberRow().key(30).stretch(), sixtyFiveRow(2), sixtyFiveRow(3), sixtyFiveRow(4),
                     spaceRow().key(80).key(81).keys(83, 86).stretch()});
 }
 
-KeyboardLayoutSpec keyboard29()
+KeyboardLayoutPlan keyboard29()
 {
-    KeyboardLayoutSpec spec;
-    spec.gridMargins = QMargins(0, 10, 0, 10);
+    KeyboardLayoutPlan plan;
+    plan.gridMargins = QMargins(0, 10, 0, 10);
     constexpr double kLow = 0.6;
-    spec.rows = {
+    plan.rows = {
         row(0, kFunctionRowSpacing).key(0, 1.5).stretch().at({0}),
         row(1).keys(16, 22).stretch().at({1}),
         row(2).key(33, 1.6).keys(34, 37).key(38, 1.6).stretch().at({2}),
@@ -194,40 +194,40 @@ KeyboardLayoutSpec keyboard29()
             .stretch()
             .at({6}),
     };
-    return spec;
+    return plan;
 }
 
-KeyboardLayoutSpec keyboard64()
+KeyboardLayoutPlan keyboard64()
 {
     return compact({escNumberRow().stretch(), tabRow().stretch(), capsRow(2.45).stretch(),
                     row(4).key(63, 2.2).keys(64, 75).key(47).stretch(),
                     spaceRow().key(81).keys(83, 86).stretch()});
 }
 
-KeyboardLayoutSpec keyboard61()
+KeyboardLayoutPlan keyboard61()
 {
     return compact({escNumberRow().stretch(), tabRow().stretch(), capsRow(2.45).stretch(),
                     shiftRow(2.5, 3).stretch(),
                     spaceRow().key(81, 1.3).key(83, 1.3).key(84, 1.3).key(85, 1.3).stretch()});
 }
 
-KeyboardLayoutSpec keyboard88()
+KeyboardLayoutPlan keyboard88()
 {
     return withFunctionRow(functionKeys(20, 8, 8).gap(8).key(81).gap(8).keys(13, 15).stretch(),
                            fullMainBlock());
 }
 
 // The bottom row of the 75 % boards with Menu between R-Ctrl and the arrows.
-KeyRowSpec menuSpaceRow() { return spaceRow().key(81).key(83).key(82).keys(84, 86).stretch(); }
+KeyRowPlan menuSpaceRow() { return spaceRow().key(81).key(83).key(82).keys(84, 86).stretch(); }
 
-KeyboardLayoutSpec keyboard83()
+KeyboardLayoutPlan keyboard83()
 {
     return withFunctionRow(functionKeys(8, 10, 8).gap(8).key(47).key(31).stretch(),
                            {seventyFiveRow(1), seventyFiveRow(2), seventyFiveRow(3),
                             shiftRow(2.35, 2).key(75).key(kIns).stretch(), menuSpaceRow()});
 }
 
-KeyboardLayoutSpec keyboard83A()
+KeyboardLayoutPlan keyboard83A()
 {
     return withFunctionRow(functionKeys(40, 20, 20).gap(13).key(47).key(31).stretch(),
                            {numberRow().gap(13).key(48).key(kIns).stretch(),
@@ -235,28 +235,28 @@ KeyboardLayoutSpec keyboard83A()
                             shiftRow(2.35, 2).key(75).stretch(), menuSpaceRow()});
 }
 
-KeyboardLayoutSpec keyboard66A()
+KeyboardLayoutPlan keyboard66A()
 {
     return compact({escNumberRow().knob().stretch(), sixtyFiveRow(2), sixtyFiveRow(3), sixtyFiveRow(4),
                     spaceRow().key(80, 1.3).key(81, 1.3).gap(22).keys(84, 86).stretch()});
 }
 
-KeyboardLayoutSpec keyboard21()
+KeyboardLayoutPlan keyboard21()
 {
-    KeyboardLayoutSpec spec;
-    spec.gridMargins = QMargins(0, 10, 0, 10);
-    spec.rows = {row(0, 9).keys(30, 33).at({0, 0, 1, 1, Qt::AlignCenter})};
-    addKeypad(spec, {0, 0, 0, 0, 0}, -1, {1, 0});
-    return spec;
+    KeyboardLayoutPlan plan;
+    plan.gridMargins = QMargins(0, 10, 0, 10);
+    plan.rows = {row(0, 9).keys(30, 33).at({0, 0, 1, 1, Qt::AlignCenter})};
+    addKeypad(plan, {0, 0, 0, 0, 0}, -1, {1, 0});
+    return plan;
 }
 
-KeyboardLayoutSpec keyboard67A()
+KeyboardLayoutPlan keyboard67A()
 {
     return compact({escNumberRow().knob().stretch(), sixtyFiveRow(2), sixtyFiveRow(3), sixtyFiveRow(4),
                     spaceRow().key(80).key(81).keys(83, 86).stretch()});
 }
 
-KeyboardLayoutSpec keyboard80()
+KeyboardLayoutPlan keyboard80()
 {
     return withFunctionRow(functionKeys(10, 10, 10).gap(10).key(47).knob().stretch(),
                            {seventyFiveRow(1), seventyFiveRow(2), seventyFiveRow(3), seventyFiveRow(4),
@@ -265,7 +265,7 @@ KeyboardLayoutSpec keyboard80()
 
 // Matrix rows 1-5 of the boards with a keypad beside a main block without
 // the navigation cluster.
-QVector<KeyRowSpec> keypadMainBlock()
+QVector<KeyRowPlan> keypadMainBlock()
 {
     return {
         numberRow().stretch(),
@@ -276,9 +276,9 @@ QVector<KeyRowSpec> keypadMainBlock()
     };
 }
 
-KeyboardLayoutSpec keyboard98()
+KeyboardLayoutPlan keyboard98()
 {
-    KeyboardLayoutSpec spec = withFunctionRow(row(0, kFunctionRowSpacing)
+    KeyboardLayoutPlan plan = withFunctionRow(row(0, kFunctionRowSpacing)
                                                   .key(0)
                                                   .gap(20)
                                                   .keys(1, 13)
@@ -289,58 +289,58 @@ KeyboardLayoutSpec keyboard98()
                                                   .key(kHome)
                                                   .at({0, 0, 1, 2}),
                                               keypadMainBlock());
-    addKeypad(spec, {14, 14, 13, 13, 9}, 6);
-    return spec;
+    addKeypad(plan, {14, 14, 13, 13, 9}, 6);
+    return plan;
 }
 
-KeyboardLayoutSpec keyboard81A()
+KeyboardLayoutPlan keyboard81A()
 {
     return withFunctionRow(functionKeys(40, 40, 40).stretch(),
                            {seventyFiveRow(1), seventyFiveRow(2), seventyFiveRow(3),
                             shiftRow(2.35, 2).key(75).key(kIns).stretch(), menuSpaceRow()});
 }
 
-KeyboardLayoutSpec keyboard68A()
+KeyboardLayoutPlan keyboard68A()
 {
     return compact({escNumberRow().key(30).key(31).stretch(), tabRow().key(47).key(48).stretch(),
                     capsRow(2.45).stretch(), shiftRow(2.35, 2).gap(40).key(75).stretch(),
                     spaceRow().key(80).key(81).key(83).gap(40).keys(84, 86).stretch()});
 }
 
-KeyboardLayoutSpec keyboard82A()
+KeyboardLayoutPlan keyboard82A()
 {
     return withFunctionRow(functionKeys(8, 10, 8).gap(8).key(47).knob().stretch(),
                            {seventyFiveRow(1), seventyFiveRow(2), seventyFiveRow(3),
                             shiftRow(2.35, 2).key(75).key(kIns).stretch(), menuSpaceRow()});
 }
 
-KeyboardLayoutSpec keyboard79A()
+KeyboardLayoutPlan keyboard79A()
 {
     return withFunctionRow(functionKeys(20, 20, 20).gap(20).knob().stretch(),
                            {seventyFiveRow(1), seventyFiveRow(2), seventyFiveRow(3), seventyFiveRow(4),
                             spaceRow().key(80, 1.5).key(81, 1.3).gap(12).keys(84, 86).stretch()});
 }
 
-KeyRowSpec printScreenFunctionRow(int openKey)
+KeyRowPlan printScreenFunctionRow(int openKey)
 {
     return functionKeys(40, 13, 13).gap(56).keys(13, 15).key(openKey).at({0, 0, 1, 2});
 }
 
-KeyboardLayoutSpec keyboard98A()
+KeyboardLayoutPlan keyboard98A()
 {
     // Keypad 0 and . hold matrix columns 9 and 10 of the bottom row, so the
     // open key after the arrows takes column 11.
-    KeyboardLayoutSpec spec = withFunctionRow(
+    KeyboardLayoutPlan plan = withFunctionRow(
         printScreenFunctionRow(kIns), {numberRow().stretch(), tabRow().gap(20).stretch(),
                                        capsRow(2.45).stretch(), shiftRow(2.4, 2).key(75).stretch(),
                                        spaceRow().key(81).keys(83, 86).keyInColumn(11, kHome).stretch()});
-    addKeypad(spec, {14, 14, 13, 13, 9}, 6);
-    return spec;
+    addKeypad(plan, {14, 14, 13, 13, 9}, 6);
+    return plan;
 }
 
-KeyboardLayoutSpec keyboard99A()
+KeyboardLayoutPlan keyboard99A()
 {
-    KeyboardLayoutSpec spec = withFunctionRow(printScreenFunctionRow(kHome),
+    KeyboardLayoutPlan plan = withFunctionRow(printScreenFunctionRow(kHome),
                                               {numberRow().key(30).stretch(), tabRow().key(47).stretch(),
                                                capsRow(2.45).stretch(), shiftRow(2.4, 2).key(75).stretch(),
                                                row(5)
@@ -354,13 +354,13 @@ KeyboardLayoutSpec keyboard99A()
                                                    .key(83, 1.5)
                                                    .keys(84, 86)
                                                    .stretch()});
-    addKeypad(spec, {15, 15, 13, 13, 11}, 6);
-    return spec;
+    addKeypad(plan, {15, 15, 13, 13, 11}, 6);
+    return plan;
 }
 
-const QMap<int, KeyboardLayoutSpec> &tables()
+const QMap<int, KeyboardLayoutPlan> &tables()
 {
-    static const QMap<int, KeyboardLayoutSpec> all{
+    static const QMap<int, KeyboardLayoutPlan> all{
         {0, keyboard104()},  {1, keyboard84()},   {2, keyboard87()},   {3, keyboard99()},
         {4, keyboard81()},   {5, keyboard67()},   {6, keyboard68()},   {8, keyboard29()},
         {9, keyboard64()},   {10, keyboard61()},  {11, keyboard88()},  {12, keyboard83()},
@@ -375,9 +375,9 @@ const QMap<int, KeyboardLayoutSpec> &tables()
 
 bool KeyboardLayoutTables::hasLayout(int model) { return tables().contains(model); }
 
-const KeyboardLayoutSpec &KeyboardLayoutTables::spec(int model)
+const KeyboardLayoutPlan &KeyboardLayoutTables::plan(int model)
 {
-    static const KeyboardLayoutSpec none;
+    static const KeyboardLayoutPlan none;
     const auto it = tables().constFind(model);
     return it == tables().constEnd() ? none : *it;
 }

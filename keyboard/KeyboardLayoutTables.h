@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KeyboardLayoutSpec.h"
+#include "KeyboardLayoutPlan.h"
 
 // The pictures of the keyboard models, by model id (the top byte of the board
 // id): rows of keys, gaps, keypad block, knob and their places in the view's
@@ -11,5 +11,5 @@ class KeyboardLayoutTables
 public:
     static bool hasLayout(int model);
     // The picture of a model; an empty one for an id without a layout.
-    static const KeyboardLayoutSpec &spec(int model);
+    static const KeyboardLayoutPlan &plan(int model);
 };

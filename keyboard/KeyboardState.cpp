@@ -23,10 +23,10 @@ bool isBlack(const QColor &color) { return color.red() == 0 && color.green() == 
 
 QPointer<KeyboardState> KeyboardState::s_shown;
 
-KeyboardState::KeyboardState(const KeyboardLayoutSpec &spec, const KeyboardViewLinks &links, QObject *parent)
+KeyboardState::KeyboardState(const KeyboardLayoutPlan &plan, const KeyboardViewLinks &links, QObject *parent)
     : QObject(parent)
     , m_links(links)
-    , m_table(new KeyStateTable(spec, this))
+    , m_table(new KeyStateTable(plan, this))
     , m_readBack(new KeyReadBack(*m_table, links, this))
     , m_applier(new ProfileApplier(*m_table, links, this))
 {

@@ -13,7 +13,7 @@
 class KeyReadBack;
 class KeyStateTable;
 class ProfileApplier;
-struct KeyboardLayoutSpec;
+struct KeyboardLayoutPlan;
 
 // The keys of one keyboard model and what keeps them, without a widget: the
 // key-state table of its four Fn layers, the read-back from the keyboard and
@@ -27,7 +27,7 @@ class KeyboardState : public QObject
     Q_OBJECT
 
 public:
-    KeyboardState(const KeyboardLayoutSpec &spec, const KeyboardViewLinks &links, QObject *parent = nullptr);
+    KeyboardState(const KeyboardLayoutPlan &plan, const KeyboardViewLinks &links, QObject *parent = nullptr);
     ~KeyboardState() override;
 
     KeyStateTable &table() { return *m_table; }

@@ -99,7 +99,7 @@ QList<KeyboardBaseWgt *> KeyboardViewFactory::views(int model, QWidget *parent)
     if (it == m_views.end()) {
         qCDebug(lcKeyboard) << "building the views of model" << model;
         Model built;
-        built.state = std::make_shared<KeyboardState>(KeyboardLayoutTables::spec(model), m_links);
+        built.state = std::make_shared<KeyboardState>(KeyboardLayoutTables::plan(model), m_links);
         KeyboardViewLinks links = m_links;
         links.state = built.state.get();
         for (int layer = 0; layer < LayerCount; ++layer) {

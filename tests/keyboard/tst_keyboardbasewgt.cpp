@@ -454,13 +454,13 @@ void TestKeyboardBaseWgt::gridOnViewArrangement()
         explicit GridView(const KeyboardViewLinks &links)
             : KeyboardBaseWgt(nullptr, links)
         {
-            KeyboardLayoutSpec spec;
-            spec.arrangement = KeyboardLayoutSpec::GridOnView;
-            spec.gridSpacing = 8;
-            spec.rows = {KeyRowSpec(0, 7).key(kEsc).gap(40).keys(1, 4).stretch().at({0}),
-                         KeyRowSpec(1, 6).keys(16, 18).at({2})};
-            spec.spacers = {{1}};
-            buildLayout(spec);
+            KeyboardLayoutPlan plan;
+            plan.arrangement = KeyboardLayoutPlan::GridOnView;
+            plan.gridSpacing = 8;
+            plan.rows = {KeyRowPlan(0, 7).key(kEsc).gap(40).keys(1, 4).stretch().at({0}),
+                         KeyRowPlan(1, 6).keys(16, 18).at({2})};
+            plan.spacers = {{1}};
+            buildLayout(plan);
         }
     };
     ViewFixture f;

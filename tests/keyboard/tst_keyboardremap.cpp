@@ -306,7 +306,7 @@ void TestKeyboardRemap::perKeyColoursShown()
 void TestKeyboardRemap::colourTableOf87Keys()
 {
     ViewFixture f;
-    KeyboardState state(KeyboardLayoutTables::spec(Keyboard87Wgt::ModelId), f.links());
+    KeyboardState state(KeyboardLayoutTables::plan(Keyboard87Wgt::ModelId), f.links());
     state.setConnected(true);
     KeyboardViewLinks links = f.links();
     links.state = &state;

@@ -34,12 +34,12 @@ QList<QList<T>> zeros()
 }
 
 // Esc, A, S, D and Fn, in that order.
-KeyboardLayoutSpec picture()
+KeyboardLayoutPlan picture()
 {
-    KeyboardLayoutSpec spec;
-    spec.rows = {KeyRowSpec(1, 6).key(kEsc), KeyRowSpec(3, 6).key(kA).key(kS).key(kD),
-                 KeyRowSpec(5, 6).key(kFn)};
-    return spec;
+    KeyboardLayoutPlan plan;
+    plan.rows = {KeyRowPlan(1, 6).key(kEsc), KeyRowPlan(3, 6).key(kA).key(kS).key(kD),
+                 KeyRowPlan(5, 6).key(kFn)};
+    return plan;
 }
 
 // Puts the key into the keyboard's reported layout at (row, column).

@@ -26,12 +26,12 @@ constexpr int kLCtrl = 76;
 constexpr int kMute = 117;
 
 // Esc, 1 and 2 in matrix row 1; W in row 2; A in row 3.
-KeyboardLayoutSpec picture()
+KeyboardLayoutPlan picture()
 {
-    KeyboardLayoutSpec spec;
-    spec.rows = {KeyRowSpec(1, 6).key(kEsc).key(k1).key(k2), KeyRowSpec(2, 6).key(kW),
-                 KeyRowSpec(3, 6).key(kA)};
-    return spec;
+    KeyboardLayoutPlan plan;
+    plan.rows = {KeyRowPlan(1, 6).key(kEsc).key(k1).key(k2), KeyRowPlan(2, 6).key(kW),
+                 KeyRowPlan(3, 6).key(kA)};
+    return plan;
 }
 
 struct ReadBackFixture {

@@ -33,11 +33,11 @@ struct ProgressLog : ProfileProgress {
 };
 
 // Esc, 1 and 2 in matrix row 1, W in row 2.
-KeyboardLayoutSpec picture()
+KeyboardLayoutPlan picture()
 {
-    KeyboardLayoutSpec spec;
-    spec.rows = {KeyRowSpec(1, 6).key(kEsc).key(k1).key(k2), KeyRowSpec(2, 6).key(kW)};
-    return spec;
+    KeyboardLayoutPlan plan;
+    plan.rows = {KeyRowPlan(1, 6).key(kEsc).key(k1).key(k2), KeyRowPlan(2, 6).key(kW)};
+    return plan;
 }
 
 int deviceIndex(int keyType) { return kb2_code_to_index(KeyCells::keyValueOf(keyType)); }

@@ -115,7 +115,7 @@ struct DepthFixture {
     SignalObject hub;
     ProfileManager profiles;
     KeyboardAction *worker = KeyboardAction::instance();
-    KeyboardState keys{KeyboardLayoutTables::spec(0), KeyboardViewLinks{worker, worker->model(), &profiles, &hub}};
+    KeyboardState keys{KeyboardLayoutTables::plan(0), KeyboardViewLinks{worker, worker->model(), &profiles, &hub}};
     QStackedWidget stack;
     PerformancePageWgt *page = nullptr;
 

@@ -63,7 +63,7 @@ struct LayerViews {
     std::array<TestKeyboardWgt *, 4> views{};
 
     explicit LayerViews(ViewFixture &f)
-        : state(TestKeyboardWgt::layoutSpec(), f.links())
+        : state(TestKeyboardWgt::layoutPlan(), f.links())
     {
         state.setConnected(true);
         KeyboardViewLinks links = f.links();

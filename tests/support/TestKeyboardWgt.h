@@ -14,5 +14,5 @@ public:
 
     explicit TestKeyboardWgt(QWidget *parent = nullptr, const KeyboardViewLinks &links = {});
 
-    static KeyboardLayoutSpec layoutSpec();
+    static KeyboardLayoutPlan layoutPlan();
 };

@@ -84,7 +84,7 @@ void galleryDepth()
     auto *container = new KeyConfigWgt(nullptr, nullptr, &profiles, &hub);
     // The keys the samples are read at: the 104-key model's, shown.
     KeyboardState keys(
-        KeyboardLayoutTables::spec(0),
+        KeyboardLayoutTables::plan(0),
         KeyboardViewLinks{KeyboardAction::instance(), KeyboardAction::instance()->model(), &profiles, &hub});
     SoftwareConfig::instance()->clearKeyMatrix();
     SoftwareConfig::instance()->setMatrixKey(1, 0, KeyCells::keyValueOf(KeyEsc));

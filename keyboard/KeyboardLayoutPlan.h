@@ -48,22 +48,22 @@ struct KeyRowItem {
 
 // The keys of one row of the picture, all in one matrix row. The keys, and
 // only the keys, take consecutive matrix columns from the first column.
-class KeyRowSpec
+class KeyRowPlan
 {
 public:
-    KeyRowSpec(int matrixRow, int spacing);
+    KeyRowPlan(int matrixRow, int spacing);
 
-    KeyRowSpec &key(int keyType, double width = 1.0, double height = 1.0);
+    KeyRowPlan &key(int keyType, double width = 1.0, double height = 1.0);
     // A key whose matrix column is not the next one of the row.
-    KeyRowSpec &keyInColumn(int column, int keyType, double width = 1.0, double height = 1.0);
+    KeyRowPlan &keyInColumn(int column, int keyType, double width = 1.0, double height = 1.0);
     // The KeyTypes first..last, one unit each.
-    KeyRowSpec &keys(int first, int last);
-    KeyRowSpec &gap(int pixels);
-    KeyRowSpec &knob();
-    KeyRowSpec &stretch();
-    KeyRowSpec &firstColumn(int column);
-    KeyRowSpec &margins(const QMargins &margins);
-    KeyRowSpec &at(const GridPlace &place);
+    KeyRowPlan &keys(int first, int last);
+    KeyRowPlan &gap(int pixels);
+    KeyRowPlan &knob();
+    KeyRowPlan &stretch();
+    KeyRowPlan &firstColumn(int column);
+    KeyRowPlan &margins(const QMargins &margins);
+    KeyRowPlan &at(const GridPlace &place);
 
     int matrixRow = 0;
     int spacing = 0;
@@ -75,7 +75,7 @@ public:
 
 // The 17-key numeric keypad block. Its keys are built last, in the order
 // 87..99, 100, 101, 102, 103; each has the cell of the standard block.
-struct KeypadSpec {
+struct KeypadPlan {
     static constexpr int KeyCount = 17;
     // The keypad's KeyTypes in build order.
     static const QVector<int> &buildOrder();
@@ -86,7 +86,7 @@ struct KeypadSpec {
     GridPlace place;
 };
 
-struct KeyboardLayoutSpec {
+struct KeyboardLayoutPlan {
     enum Arrangement {
         // The grid is the view's layout, centred, default margins.
         GridOnView,
@@ -97,11 +97,11 @@ struct KeyboardLayoutSpec {
     Arrangement arrangement = CentredGrid;
     int gridSpacing = 10;
     QMargins gridMargins{0, 30, 0, 30};
-    QVector<KeyRowSpec> rows; // in build order
+    QVector<KeyRowPlan> rows; // in build order
     // Fixed 10 x 20 px spacers, such as the one below a function-key row.
     QVector<GridPlace> spacers;
     bool hasKeypad = false;
-    KeypadSpec keypad;
+    KeypadPlan keypad;
 };
 
 // A key of a picture: its KeyType and its cell in the keyboard's switch
@@ -114,4 +114,4 @@ struct KeySpot {
 
 // The keys of a picture in the order the view builds them: row by row, left
 // to right, then the keypad block.
-QVector<KeySpot> keySpotsOf(const KeyboardLayoutSpec &spec);
+QVector<KeySpot> keySpotsOf(const KeyboardLayoutPlan &plan);
