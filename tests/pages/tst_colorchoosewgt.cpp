@@ -1,3 +1,4 @@
+#include "IniFileLine.h"
 #include "LightingTestKit.h"
 #include "RecordingModel.h"
 
@@ -14,6 +15,7 @@
 #include <QSettings>
 
 #include <memory>
+#include <optional>
 
 using namespace lighting;
 
@@ -44,10 +46,8 @@ struct ChooserFixture {
     static QString filePath() { return QDir::currentPath() + QStringLiteral("/config/settings.ini"); }
 
     // The raw value of a key, as the file holds it.
-    static QString raw(const QString &key)
-    {
-        return QSettings(filePath(), QSettings::IniFormat).value(key).toString();
-    }
+    static std::optional<QString> line(const QString &key) { return iniFileLine(filePath(), key); }
+    static QString raw(const QString &key) { return line(key).value_or(QString()); }
     static void setRaw(const QString &key, const QString &value)
     {
         QSettings settings(filePath(), QSettings::IniFormat);
@@ -282,8 +282,7 @@ void tst_ColorChooseWgt::resetAll()
         QCOMPARE(ChooserFixture::raw(QStringLiteral("rgbPresuppose%1").arg(i)),
                  QStringLiteral("%1#200#100#%1|").arg(i));
     // Preset 6 has no factory value: it becomes empty, in the file too.
-    QSettings settings(ChooserFixture::filePath(), QSettings::IniFormat);
-    QVERIFY(settings.contains(QStringLiteral("rgbPresuppose6")));
+    QVERIFY(ChooserFixture::line(QStringLiteral("rgbPresuppose6")).has_value());
     QCOMPARE(ChooserFixture::raw(QStringLiteral("rgbPresuppose6")), QString());
     QVERIFY(SoftwareConfig::instance()->getKeyColorCache().isEmpty());
     QCOMPARE(change.count(), 1);

@@ -2,6 +2,7 @@
 // painted on the keys, and a key painted on the view lands in that preset's
 // line of the presets file.
 
+#include "IniFileLine.h"
 #include "LightingTestKit.h"
 #include "RecordingModel.h"
 #include "ResetEachCase.h"
@@ -9,8 +10,8 @@
 
 #include "ColorChooseWgt.h"
 #include "ColorConfigWgt.h"
-#include "KeyConfigPages.h"
 #include "KeyColorPresetFile.h"
+#include "KeyConfigPages.h"
 #include "KeyboardBtn.h"
 #include "KeyboardViewLinks.h"
 
@@ -51,9 +52,8 @@ private slots:
             ->click();
         QTest::mouseClick(view.keyButton(52), Qt::LeftButton);
         QCOMPARE(view.keyButton(52)->bgColor().rgb(), QColor(0, 255, 0).rgb());
-        QCOMPARE(QSettings(KeyColorPresetFile::defaultPath(), QSettings::IniFormat)
-                     .value(KeyColorPresetFile::userKey(1))
-                     .toString(),
+        QCOMPARE(iniFileLine(KeyColorPresetFile::defaultPath(), KeyColorPresetFile::userKey(1))
+                     .value_or(QString()),
                  QStringLiteral("35#255#0#0|51#0#0#255|52#0#255#0|"));
         QCOMPARE(SoftwareConfig::instance()->getKeyColorCache().value(52).rgb(), QColor(0, 255, 0).rgb());
     }
@@ -82,7 +82,8 @@ private slots:
         SignalObject hub;
         ProfileManager profiles;
         RecordingModel device;
-        TestKeyboardWgt view(nullptr, KeyboardViewLinks{KeyboardAction::instance(), &device, &profiles, &hub});
+        TestKeyboardWgt view(nullptr,
+                             KeyboardViewLinks{KeyboardAction::instance(), &device, &profiles, &hub});
         view.setLayerType(0);
         view.show();
         ColorConfigWgt page(nullptr, KeyboardAction::instance(), &profiles, &hub, &device);
@@ -93,9 +94,8 @@ private slots:
         QTest::mouseClick(buttonWithText(&page, QStringLiteral("预设1")), Qt::LeftButton);
         QCOMPARE(view.keyButton(35)->bgColor().rgb(), QColor(255, 0, 0).rgb());
         const QColor face = view.keyButton(52)->bgColor();
-        const QString stored = QSettings(KeyColorPresetFile::defaultPath(), QSettings::IniFormat)
-                                   .value(KeyColorPresetFile::userKey(0))
-                                   .toString();
+        const QString stored = iniFileLine(KeyColorPresetFile::defaultPath(), KeyColorPresetFile::userKey(0))
+                                   .value_or(QString());
 
         if (leave == QLatin1String("off"))
             QTest::mouseClick(modeButtons(&page).at(0), Qt::LeftButton);
@@ -117,9 +117,8 @@ private slots:
         QTest::mouseClick(view.keyButton(35), Qt::LeftButton);
         QVERIFY(device.commits.isEmpty());
         QCOMPARE(view.keyButton(52)->bgColor().rgb(), face.rgb());
-        QCOMPARE(QSettings(KeyColorPresetFile::defaultPath(), QSettings::IniFormat)
-                     .value(KeyColorPresetFile::userKey(0))
-                     .toString(),
+        QCOMPARE(iniFileLine(KeyColorPresetFile::defaultPath(), KeyColorPresetFile::userKey(0))
+                     .value_or(QString()),
                  stored);
     }
 };
