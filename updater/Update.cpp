@@ -271,6 +271,7 @@ void Update::showReceived(qint64 received, qint64 total)
 {
     if (total > 0) {
         m_progressBar->setRange(0, 100);
+        m_progressBar->setValue(Downloader::progressPercent(received, total));
         m_receivedLabel->setText(QStringLiteral("%1 / %2").arg(dataSize(received), dataSize(total)));
     } else {
         // No length: the bar can only show that bytes keep coming.
@@ -428,7 +429,6 @@ void Update::downloadProgram()
     downloader->setProvenEndRequired(true);
     if (m_hasDigest)
         downloader->setExpectedDigest(m_digestAlgorithm, m_digest);
-    connect(downloader, &Downloader::updateProgressBarValue, m_progressBar, &QProgressBar::setValue);
     connect(downloader, &Downloader::bytesProgress, this, &Update::showReceived);
     connect(downloader, &Downloader::downloadFinish, this, &Update::installUpdate);
     showDownloading();
