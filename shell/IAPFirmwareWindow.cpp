@@ -70,6 +70,9 @@ const QString kWindowStyle = QStringLiteral(
 const QString kCaptionStyle = QStringLiteral("background:transparent;");
 const QString kComboStyle = QStringLiteral(
     "QComboBox{font-size:16px;border:1px solid rgb(216, 218, 221);border-radius:4px;padding-left:10px;}"
+    // Without its own rule the arrow's box takes the base style's dark edge.
+    "QComboBox::drop-down{border:none;width:26px;}"
+    "QComboBox::down-arrow{image:url(:/Resource/Icon/ComboArrow.png);width:12px;height:12px;}"
     "QComboBox QAbstractItemView{border:1px solid rgb(216, 218, 221);selection-background-color:rgb(68, 74, 86);"
     "selection-color:white;}");
 const QString kProgressStyle =
