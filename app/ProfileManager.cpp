@@ -52,7 +52,8 @@ const QString kMacroName = QStringLiteral("macroName");
 bool playsMacro(const QJsonValue &member, const QString &macroName)
 {
     const QJsonObject entry = member.toObject();
-    const AdvancedKeyType *type = AdvancedKeyTypes::ofProfileItem(entry.value(QStringLiteral("bindItem")).toString());
+    const AdvancedKeyType *type =
+        AdvancedKeyTypes::ofProfileItem(entry.value(QStringLiteral("bindItem")).toString());
     return type && type->type == BindMACRO && entry.value(kMacroName).toString() == macroName;
 }
 
@@ -173,15 +174,24 @@ void ProfileManager::SelectCurrentProfile(int nTargetId)
     }
     m_awaitingAnswers = true;
     m_doneText.clear();
-    m_model->runChange(this, [this, &profile] { emitSections(profile); }, [this](KB2ChangeResult result) {
-        m_awaitingAnswers = false;
-        if (!result.ok())
-            qCWarning(lcApp) << "profile not taken by the keyboard:" << result.outcome;
-        if (result.ok() && !m_doneText.isEmpty())
-            reportProgress(m_doneText, kProgressDone);
-        else if (!result.ok())
-            reportProgress(ChangeFeedback::failureText(result), kProgressDone);
-    });
+    m_model->runChange(
+        this, [this, &profile] { emitSections(profile); },
+        [this](KB2ChangeResult result) {
+            if (!result.ok())
+                qCWarning(lcApp) << "profile not taken by the keyboard:" << result.outcome;
+            finishProgress(result.ok() ? QString() : ChangeFeedback::failureText(result));
+        });
+}
+
+void ProfileManager::finishProgress(const QString &failure)
+{
+    m_awaitingAnswers = false;
+    if (!failure.isEmpty())
+        reportProgress(failure, kProgressDone);
+    else if (!m_doneText.isEmpty())
+        reportProgress(m_doneText, kProgressDone);
+    else // no section asked anything of the keyboard; the popup must not wait
+        reportProgress(tr("该配置没有可下发的内容。"), kProgressDone);
 }
 
 void ProfileManager::emitSections(const QJsonObject &profile)

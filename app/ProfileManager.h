@@ -119,6 +119,8 @@ signals:
 
 private:
     void emitSections(const QJsonObject &profile);
+    // Ends the popup: the failure, the last step's text, or that nothing was sent.
+    void finishProgress(const QString &failure);
     bool holds(int id) const;
     int storeNew(const QJsonObject &profile, const QString &path);
     bool readFromFolder(const QString &fileName, QJsonObject &profile) const;

@@ -27,7 +27,6 @@ namespace {
 
 const QString kProfileExtension = QStringLiteral(".kb");
 constexpr int kToastMs = 3000;
-constexpr int kDone = 100;
 // The progress popup's place: centred on a box of this size, raised by
 // kSendPopupRaise.
 constexpr int kSendPopupWidth = 300;
@@ -112,18 +111,7 @@ void MainWindow::showSendProgress()
     popup->setValue(0);
 }
 
-void MainWindow::changeProfileSlot(int id)
-{
-    m_profiles->SelectCurrentProfile(id);
-    // Every applied profile ends at 100; one that did not (nothing to
-    // apply) must not leave the popup waiting.
-    SendDataProgress *popup = SendDataProgress::instance();
-    if (popup->isVisible() && popup->value() != kDone) {
-        qCWarning(lcShell) << "profile" << id << "had nothing to apply";
-        popup->setText(tr("该配置没有可下发的内容。"));
-        popup->setValue(kDone);
-    }
-}
+void MainWindow::changeProfileSlot(int id) { m_profiles->SelectCurrentProfile(id); }
 
 // --- saving and importing -----------------------------------------------------------
 

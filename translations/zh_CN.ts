@@ -1105,10 +1105,6 @@
         <translation>开始下发配置，请稍等...</translation>
     </message>
     <message>
-        <source>该配置没有可下发的内容。</source>
-        <translation>该配置没有可下发的内容。</translation>
-    </message>
-    <message>
         <source>配置名称无效：名称不能为空，不能以点开头，也不能含有 / \ : * ? &quot; &lt; &gt; | 等字符</source>
         <translation>配置名称无效：名称不能为空，不能以点开头，也不能含有 / \ : * ? &quot; &lt; &gt; | 等字符</translation>
     </message>
@@ -1281,6 +1277,10 @@
 </context>
 <context>
     <name>ProfileManager</name>
+    <message>
+        <source>该配置没有可下发的内容。</source>
+        <translation>该配置没有可下发的内容。</translation>
+    </message>
     <message>
         <source>正在下发RGB和性能参数，请稍等...</source>
         <translation>正在下发RGB和性能参数，请稍等...</translation>

@@ -9,6 +9,7 @@
 #include "PagesTestSteps.h"
 #include "PerformancePageWgt.h"
 #include "ResetEachCase.h"
+#include "SendDataProgress.h"
 #include "SessionState.h"
 #include "SoftwareConfig.h"
 #include "SwitchControl.h"
@@ -86,7 +87,10 @@ bool applyStored(MainWindowTestKit &kit, const QString &name)
 {
     kit.answer(QMessageBox::Yes);
     chooseProfile(kit, kit.profiles()->ProfileIdForFile(name + QStringLiteral(".kb")));
-    return requestsDone(kit);
+    // The popup ends once the keyboard has answered every record. A name
+    // query queued now would be answered before the profile's own requests,
+    // which are queued when the window's apply runs.
+    return QTest::qWaitFor([] { return SendDataProgress::instance()->value() == 100; }, kWaitMs);
 }
 
 bool keysHold(const QString &state)

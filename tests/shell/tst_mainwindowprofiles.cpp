@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -234,16 +235,20 @@ void tst_MainWindowProfiles::initTestCase()
 void tst_MainWindowProfiles::appliedProfileIsWhatTheKeyboardHolds_data()
 {
     QTest::addColumn<int>("latencyMs");
-    QTest::addColumn<int>("lostReplies"); // key-parameter replies lost, the writes done
-    QTest::newRow("prompt keyboard") << 0 << 0;
-    QTest::newRow("late keyboard") << 4 << 0;
-    QTest::newRow("lost replies") << 0 << 2;
+    QTest::addColumn<int>("lostReplies");  // key-parameter replies lost, the writes done
+    QTest::addColumn<QString>("doneText"); // what the popup says at 100
+    const QString done = QStringLiteral("配置下发完成！");
+    QTest::newRow("prompt keyboard") << 0 << 0 << done;
+    QTest::newRow("late keyboard") << 4 << 0 << done;
+    // The keyboard took the writes, but nothing says so.
+    QTest::newRow("lost replies") << 0 << 2 << QStringLiteral("键盘没有应答，设置可能未生效。");
 }
 
 void tst_MainWindowProfiles::appliedProfileIsWhatTheKeyboardHolds()
 {
     QFETCH(int, latencyMs);
     QFETCH(int, lostReplies);
+    QFETCH(QString, doneText);
     ProgressRecorder progress; // outlives the kit's profile manager
     MainWindowTestKit kit;
     const QJsonObject profile = fullProfile(m_factory);
@@ -258,6 +263,16 @@ void tst_MainWindowProfiles::appliedProfileIsWhatTheKeyboardHolds()
         SimKbdControl::addFault(0x23, SimKbdControl::NoReply, 0, lostReplies);
     kit.profiles()->setProgress(&progress);
     SendDataProgress *popup = SendDataProgress::instance();
+    // What the popup says, and what the keyboard holds, once it shows 100.
+    QString shownAtDone;
+    int macrosAtDone = -1;
+    QObject scope; // the popup outlives this test
+    connect(popup->findChild<QProgressBar *>(), &QProgressBar::valueChanged, &scope, [&](int value) {
+        if (value == 100 && shownAtDone.isEmpty()) {
+            shownAtDone = popup->text();
+            macrosAtDone = int(SimKbdControl::value("macro_count"));
+        }
+    });
     kit.answer(QMessageBox::Yes);
     clickRow(kit, "full");
     QCOMPARE(kit.questions().last(), QStringLiteral("应用配置|是否应用该配置到键盘？"));
@@ -265,6 +280,8 @@ void tst_MainWindowProfiles::appliedProfileIsWhatTheKeyboardHolds()
     QCOMPARE(popup->value(), 0);
 
     QTRY_VERIFY_WITH_TIMEOUT(!popup->isVisible(), kWaitMs);
+    QCOMPARE(shownAtDone, doneText);
+    QCOMPARE(macrosAtDone, 1);
     QCOMPARE(kit.profiles()->currentId(), kit.profiles()->ProfileIdForFile("full.kb"));
     QVERIFY(!progress.values.isEmpty());
     QCOMPARE(progress.values.last(), 100);
@@ -444,8 +461,7 @@ void tst_MainWindowProfiles::winMacFnLayersAndPages()
     emit kit.hub()->sigKeyConfigPage(CustomKeyPageId);
     QVERIFY(!fnBar->isHidden());
     QCOMPARE(stack->currentIndex(), 2);
-    for (int page :
-         {LightingPageId, PerformancePageId, AdvancedKeyPageId}) {
+    for (int page : {LightingPageId, PerformancePageId, AdvancedKeyPageId}) {
         fn[2]->click();
         emit kit.hub()->sigKeyConfigPage(page);
         QVERIFY(fnBar->isHidden());
