@@ -427,6 +427,9 @@ void MainWindow::showModelViews(int model)
         m_keyboardStack->removeWidget(m_keyboardStack->widget(0));
     for (KeyboardBaseWgt *view : views)
         m_keyboardStack->addWidget(view);
+    // The Fn layer chosen is the one shown, whichever model shows it: the
+    // views take picks for g_currentLayer only.
+    m_keyboardStack->setCurrentIndex(g_currentLayer);
 }
 
 void MainWindow::updateKeyboardLayout(int boardId)

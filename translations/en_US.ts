@@ -811,6 +811,10 @@
 <context>
     <name>KeyboardBtn</name>
     <message>
+        <source>Fn%1 层不能放置 %2 键，按键未更改。</source>
+        <translation>Layer Fn%1 cannot hold the %2 key; the key is unchanged.</translation>
+    </message>
+    <message>
         <source>开始绑定</source>
         <translation>Start binding</translation>
     </message>

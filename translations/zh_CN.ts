@@ -811,6 +811,10 @@
 <context>
     <name>KeyboardBtn</name>
     <message>
+        <source>Fn%1 层不能放置 %2 键，按键未更改。</source>
+        <translation>Fn%1 层不能放置 %2 键，按键未更改。</translation>
+    </message>
+    <message>
         <source>开始绑定</source>
         <translation>开始绑定</translation>
     </message>

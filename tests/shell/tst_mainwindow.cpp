@@ -236,7 +236,8 @@ void tst_MainWindow::updateKeyboardLayoutSwitchesModels()
     }
     QVERIFY(fileBytes(sysConfigPath()).startsWith(kUntouchedMarker));
 
-    // A switch while Fn2 is chosen shows layer 0 and leaves the Fn choice.
+    // A switch while Fn2 is chosen shows layer 2 of the other model: the
+    // layer shown is the one chosen, which takes the picks.
     QList<QToolButton *> fn = buttons("fnMenuBtn");
     fn[2]->setChecked(true);
     g_currentLayer = 2;
@@ -250,7 +251,7 @@ void tst_MainWindow::updateKeyboardLayoutSwitchesModels()
         QVERIFY(view->isConnected());
     for (KeyboardBaseWgt *view : model3)
         QVERIFY(!view->isConnected());
-    QCOMPARE(stack()->currentIndex(), 0);
+    QCOMPARE(stack()->currentIndex(), 2);
     QVERIFY(fn[2]->isChecked());
     QCOMPARE(g_currentLayer, 2);
     QVERIFY(fileBytes(sysConfigPath()).startsWith(kUntouchedMarker));
