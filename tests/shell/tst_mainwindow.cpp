@@ -10,6 +10,7 @@
 #include "SignalObject.h"
 #include "SimKbdControl.h"
 #include "SystemConfig.h"
+#include "WindowDrag.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -60,24 +61,6 @@ void writeProfile(const QString &name, int rgbMode)
     QVERIFY2(ProfileFile::write(ProfileManager::profileFolder() + name,
                                 {{"KeyboardRGB", QJsonObject{{"rgb-mode", rgbMode}}}}, error),
              qPrintable(error));
-}
-
-// A drag step sent straight to the window: press, then one move by (20, 15).
-QPoint dragBy(QWidget *window, int pressY, int moveY)
-{
-    const QPoint start = window->pos();
-    const QPoint press(400, pressY);
-    QMouseEvent down(QEvent::MouseButtonPress, press, window->mapToGlobal(press), Qt::LeftButton,
-                     Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window, &down);
-    const QPoint to(420, moveY);
-    QMouseEvent move(QEvent::MouseMove, to, window->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(window, &move);
-    QMouseEvent up(QEvent::MouseButtonRelease, to, window->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
-                   Qt::NoModifier);
-    QApplication::sendEvent(window, &up);
-    return window->pos() - start;
 }
 
 } // namespace
@@ -437,7 +420,7 @@ void tst_MainWindow::dragBand()
     makeWindow()->move(100, 100);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    const QPoint moved = dragBy(m_window.get(), pressY, moveY);
+    const QPoint moved = dragBy(m_window.get(), 400, pressY, moveY);
     QCOMPARE(moved, moves ? QPoint(20, moveY - pressY) : QPoint());
 }
 
