@@ -80,6 +80,7 @@ private slots:
     void constructionLeavesTheStartState();
     void firstStartListsNothing();
     void firstConnectDoesNotHoldTheWindow();
+    void fullProfileListSaysSoOnce();
     void textsFollowTheLanguage();
     void leavingSavesTheCurrentProfile_data();
     void leavingSavesTheCurrentProfile();
@@ -296,6 +297,23 @@ void tst_MainWindow::firstStartListsNothing()
     QCOMPARE(m_window->findChild<FileListWgt *>()->count(), 0);
     QVERIFY(QFileInfo(QDir::current().filePath("LocalProfile")).isDir());
     QCOMPARE(storedValue("Kestrov/language").toString(), QStringLiteral("English"));
+}
+
+// More profiles stored than the list shows: one message at start, not one
+// per profile left out.
+void tst_MainWindow::fullProfileListSaysSoOnce()
+{
+    for (int i = 0; i < FileListWgt::kMaxRows + 3; ++i)
+        writeProfile(QStringLiteral("p%1.kb").arg(i, 3, 10, QLatin1Char('0')), 1);
+    QSignalSpy toasts(m_hub.get(), &SignalObject::sigShowToastTip);
+    makeWindow();
+    QCOMPARE(m_window->findChild<FileListWgt *>()->count(), FileListWgt::kMaxRows);
+    QStringList full;
+    for (const QList<QVariant> &toast : qAsConst(toasts)) {
+        if (toast.at(2).toString().contains(QStringLiteral("99")))
+            full << toast.at(2).toString();
+    }
+    QCOMPARE(full.size(), 1);
 }
 
 void tst_MainWindow::firstConnectDoesNotHoldTheWindow()
