@@ -107,7 +107,8 @@ void DeviceSession::onConnected(int result)
                                       : "open failed");
     m_connectPending = false;
     const QStringList arrived = std::exchange(m_arrivalsDuringConnect, {});
-    if (result == -2)
+    // A keyboard that left meanwhile did not fail to open.
+    if (result == -2 && !m_presentPaths().isEmpty())
         emit failureToast(tr("无法打开键盘。"), false);
     // The connect read the keyboard that came meanwhile; else what came is
     // probed now.
@@ -216,11 +217,17 @@ void DeviceSession::onDeviceReconnected(int result)
 {
     m_reconnectPending = false;
     m_keyboardTaken = result == 0;
-    if (result != 0) {
-        qCWarning(lcApp) << "the keyboard that answered could not be opened:" << m_worker->devicePath();
-        if (m_restartAfterFlash.hasExpired())
-            emit failureToast(tr("无法打开键盘。"), false);
+    if (result == 0)
+        return;
+    const QString path = m_worker->devicePath();
+    // Unplugged between its answer and the open: it left, nothing failed.
+    if (!m_presentPaths().contains(path, Qt::CaseInsensitive)) {
+        qCDebug(lcApp) << "the keyboard that answered was removed before it was opened:" << path;
+        return;
     }
+    qCWarning(lcApp) << "the keyboard that answered could not be opened:" << path;
+    if (m_restartAfterFlash.hasExpired())
+        emit failureToast(tr("无法打开键盘。"), false);
 }
 
 void DeviceSession::onDeviceRemoved(const QString &path)

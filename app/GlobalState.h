@@ -39,6 +39,9 @@ QString programFontFamily();
 // draw their labels with it.
 QFont createYaheiFont(int pixelSize);
 
+// The Fn layer chosen (0-3): the layer the keyboard area shows and the one
+// whose view takes picks. Set by the main window's Fn choice alone; the
+// keyboard area shows this layer of whichever model it shows.
 extern int g_currentLayer;
 extern int g_currentKeyboardModel;
 extern bool g_bindItemListFull;

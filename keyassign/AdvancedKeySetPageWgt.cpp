@@ -71,6 +71,8 @@ AdvancedKeySetPageWgt::AdvancedKeySetPageWgt(QWidget *parent, KeyboardAction *wo
     initConnect();
 
     hook.installHook();
+    // While the key test shows, it has the keyboard to itself.
+    hook.takeKeysWhileShown(keyTestWgt);
     connect(&hook, &Hook::sendPressKeyType, this, &AdvancedKeySetPageWgt::keyPressType);
     connect(&hook, &Hook::sendUpKeyType, this, &AdvancedKeySetPageWgt::keyUpType);
 }

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QVector>
+#include <QWidget>
+#include <QWindow>
 
 Q_LOGGING_CATEGORY(lcHook, "tandry.keyassign.hook", QtWarningMsg)
 
@@ -123,6 +125,16 @@ bool Hook::installHook()
     }
     m_filter = std::make_unique<KeyEventFilter>(this);
     return true;
+}
+
+void Hook::takeKeysWhileShown(QWidget *owner) { m_keyOwner = owner; }
+
+bool Hook::takesKeysOf(const QObject *window) const
+{
+    if (!m_keyOwner || !m_keyOwner->isVisible())
+        return false;
+    const QWidget *top = m_keyOwner->window();
+    return window == top->windowHandle();
 }
 
 void Hook::processKey(int keyCode, bool down)

@@ -2,6 +2,7 @@
 
 #include <QLoggingCategory>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -9,6 +10,7 @@
 Q_DECLARE_LOGGING_CATEGORY(lcHook)
 
 class KeyEventFilter;
+class QWidget;
 
 // The key test's keyboard hook: turns each key event the program receives
 // into its own key numbering and reports it as a press or a release.
@@ -45,6 +47,14 @@ public:
     // (also when already installed). Stops when the hook is destroyed.
     bool installHook();
 
+    // While `owner` is visible, key presses and releases delivered to its
+    // window are the key test's alone: no control of that window sees them
+    // (Space or Enter would press the focused button). Other windows keep
+    // their keys. Null: every key event goes on as well.
+    void takeKeysWhileShown(QWidget *owner);
+    // True when a key event delivered to `window` goes to the key test only.
+    bool takesKeysOf(const QObject *window) const;
+
     // The one entry point of the platform layers: a key went down or up.
     // Codes the table lacks are dropped.
     void processKey(int keyCode, bool down);
@@ -60,6 +70,7 @@ signals:
 
 private:
     std::unique_ptr<KeyEventFilter> m_filter;
+    QPointer<QWidget> m_keyOwner;
 };
 
 static_assert(Hook::F12 == 12 && Hook::Z == 38 && Hook::Digit9 == 48 && Hook::Pad9 == 102

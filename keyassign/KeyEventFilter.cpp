@@ -245,7 +245,9 @@ bool KeyEventFilter::eventFilter(QObject *watched, QEvent *event)
         return false;
     switch (event->type()) {
     case QEvent::KeyPress:
-    case QEvent::KeyRelease: keyEvent(*static_cast<QKeyEvent *>(event)); break;
+    case QEvent::KeyRelease:
+        keyEvent(*static_cast<QKeyEvent *>(event));
+        return m_hook->takesKeysOf(watched);
     case QEvent::FocusOut: releaseHeldKeys(); break;
     default: break;
     }

@@ -13,7 +13,8 @@ class QKeyEvent;
 // Each event is counted once, where the platform delivers it (the window),
 // not again as it travels through the widgets. Auto-repeats are skipped.
 // Keys still held when a window loses the focus are reported released, as
-// their release may go to another program.
+// their release may go to another program. A window whose keys the hook
+// takes (Hook::takesKeysOf) does not see them.
 class KeyEventFilter : public QObject
 {
     Q_OBJECT

@@ -41,7 +41,7 @@ void KeyboardBaseWgt::onModifyKeyType(KeyType type)
     if (!waiting)
         return;
     const int firstType = waiting->firstType();
-    if (!waiting->assignKeyType(type, m_layerType))
+    if (!waiting->takePick(type, m_layerType))
         return;
     qCDebug(lcKeyboard) << "修改按键值" << m_layerType << firstType << int(type);
     m_links.device->setLayerKey(m_layerType, firstType, type);

@@ -8,6 +8,8 @@
 #include "KeyStateTable.h"
 #include "KeyType.h"
 #include "KeyboardLog.h"
+#include "SignalObject.h"
+#include "ToastTypes.h"
 #include "TravelUnits.h"
 
 #include <QDragEnterEvent>
@@ -51,6 +53,8 @@ QPixmap sharedIcon(const QString &name)
     }
     return pixmap;
 }
+
+constexpr int kRefusalToastMs = 3000;
 
 } // namespace
 
@@ -172,6 +176,18 @@ bool KeyboardBtn::assignKeyType(int keyType, int layer)
     }
     updateLayoutKeyType(keyType);
     return true;
+}
+
+bool KeyboardBtn::takePick(int keyType, int layer)
+{
+    if (assignKeyType(keyType, layer))
+        return true;
+    resetKeyText();
+    if (m_hub) {
+        const QString text = tr("Fn%1 层不能放置 %2 键，按键未更改。").arg(layer).arg(getKeyName(keyType));
+        emit m_hub->sigShowToastTip(ToastType::Warning, ToastPosition::Center, text, kRefusalToastMs);
+    }
+    return false;
 }
 
 void KeyboardBtn::setKeyTouchDis(double mm)
@@ -447,7 +463,7 @@ void KeyboardBtn::dropEvent(QDropEvent *event)
         qCWarning(lcKeyboard) << "dropped text is no key label:" << text;
         return;
     }
-    if (!assignKeyType(keyType, g_currentLayer))
+    if (!takePick(keyType, g_currentLayer))
         return;
     emit sigUpateLayoutNewKey(m_keyInfo.firstType, keyType);
     emit m_hub->sigShowFnKeyColor();

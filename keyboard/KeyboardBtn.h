@@ -100,6 +100,10 @@ public:
     // line, where the layer may not hold the KeyType; else as
     // updateLayoutKeyType. True when the key took it.
     bool assignKeyType(int keyType, int layer);
+    // The user's pick or drop for this key on that layer: assigned, or,
+    // where the layer may not hold it, refused with a toast that says why,
+    // the key showing what it held. True when the key took it.
+    bool takePick(int keyType, int layer);
 
 signals:
     void sigUpateLayoutNewKey(int firstType, int newType);

@@ -57,6 +57,26 @@ bool FileListWgt::addFileItem(const QString &name, bool select)
         tellUser(tr("配置列表已满（最多99个），该配置已保存，但未显示在列表中"));
         return false;
     }
+    return listFile(name, select);
+}
+
+void FileListWgt::addFileItems(const QStringList &names)
+{
+    int unlisted = 0;
+    for (const QString &name : names) {
+        if (count() >= kMaxRows)
+            ++unlisted;
+        else
+            listFile(name, true);
+    }
+    if (unlisted == 0)
+        return;
+    qCWarning(lcShell) << "profile list full;" << unlisted << "profiles not listed";
+    tellUser(tr("配置列表已满（最多99个），其余配置未显示在列表中"));
+}
+
+bool FileListWgt::listFile(const QString &name, bool select)
+{
     // The manager's id, never a list position: ids are not reused after a
     // deletion, so positions and ids part ways.
     const int id = m_profiles->ProfileIdForFile(name + kProfileExtension);

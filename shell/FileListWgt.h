@@ -33,6 +33,9 @@ public:
     // uses that file, or when its row exists already (it is selected
     // instead when `select` is set). True when the profile has a row.
     bool addFileItem(const QString &name, bool select);
+    // addFileItem for each name, the last one listed selected; those that
+    // find the list full are told of in one message.
+    void addFileItems(const QStringList &names);
 
     FileItemWgt *rowWidget(int row) const;
     // Row of the profile with this id, or -1.
@@ -55,6 +58,8 @@ public slots:
     void showItemMenu();
 
 private:
+    // The row of addFileItem, the list not full.
+    bool listFile(const QString &name, bool select);
     void renameProfile(FileItemWgt *row, const QString &name);
     void exportProfile(FileItemWgt *row);
     void deleteProfile(FileItemWgt *row);

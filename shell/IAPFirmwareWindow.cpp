@@ -104,6 +104,9 @@ bool matchesMd5(const QByteArray &bytes, const QString &md5)
            && QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex() == expected;
 }
 
+// An image of this many bytes is one the keyboard can take.
+bool fitsTheKeyboard(qint64 bytes) { return bytes > 0 && bytes <= KB2FirmwareDevelop::kMaxImageSize; }
+
 } // namespace
 
 IAPFirmwareWindow::IAPFirmwareWindow(QWidget *parent, const QString &firmwareVersion, int bootFlag,
@@ -489,6 +492,14 @@ void IAPFirmwareWindow::localUpdate()
         showFailure(QT_TR_NOOP("请选择 .bin 格式的固件文件。"));
         return;
     }
+    // The size from the file's metadata: a file the keyboard cannot hold is
+    // refused without being read.
+    const QFileInfo info(m_chosenFile);
+    if (info.exists() && !fitsTheKeyboard(info.size())) {
+        qCWarning(lcShell) << "firmware file of" << info.size() << "bytes refused:" << m_chosenFile;
+        showFailure(firmwareOutcomeText(FirmwareOutcome::ImageRefused), kFirmwareOutcomeContext);
+        return;
+    }
     QFile file(m_chosenFile);
     if (!file.open(QIODevice::ReadOnly)) {
         qCWarning(lcShell) << "cannot read" << m_chosenFile << file.errorString();
@@ -496,7 +507,14 @@ void IAPFirmwareWindow::localUpdate()
         showFailure(QT_TR_NOOP("无法读取固件文件。"));
         return;
     }
-    const QByteArray image = file.readAll();
+    // No more than the keyboard holds, and one byte to tell a file that grew
+    // since.
+    const QByteArray image = file.read(KB2FirmwareDevelop::kMaxImageSize + 1);
+    if (!fitsTheKeyboard(image.size())) {
+        qCWarning(lcShell) << "firmware file changed while read, refused:" << m_chosenFile;
+        showFailure(firmwareOutcomeText(FirmwareOutcome::ImageRefused), kFirmwareOutcomeContext);
+        return;
+    }
     m_statusHeld = true;
     setStatus(QT_TR_NOOP("正在更新"));
     startTransfer(image);
@@ -735,7 +753,10 @@ void IAPFirmwareWindow::changeEvent(QEvent *event)
 
 void IAPFirmwareWindow::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && event->pos().y() < kDragBandPx) {
+    // Only a press in the top band drags; a press below it never does, even
+    // when the pointer then passes through the band.
+    m_dragging = event->button() == Qt::LeftButton && event->pos().y() < kDragBandPx;
+    if (m_dragging) {
         m_dragOffset = event->globalPos() - frameGeometry().topLeft();
         event->accept();
         return;
@@ -745,7 +766,7 @@ void IAPFirmwareWindow::mousePressEvent(QMouseEvent *event)
 
 void IAPFirmwareWindow::mouseMoveEvent(QMouseEvent *event)
 {
-    if ((event->buttons() & Qt::LeftButton) && event->pos().y() < kDragBandPx) {
+    if (m_dragging && (event->buttons() & Qt::LeftButton) && event->pos().y() < kDragBandPx) {
         move(event->globalPos() - m_dragOffset);
         event->accept();
         return;

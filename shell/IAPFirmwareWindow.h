@@ -133,6 +133,7 @@ private:
     QString m_firmwareVersion;
     int m_bootFlag = FromSettings;
     QPoint m_dragOffset;
+    bool m_dragging = false;
 
     KeyboardAction *m_worker;
     SignalObject *m_hub;

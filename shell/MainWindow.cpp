@@ -405,13 +405,14 @@ void MainWindow::loadProfileList()
     const QStringList files =
         QDir(folder).entryList({QStringLiteral("*.kb")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     qCDebug(lcShell) << folder << "配置文件列表：" << files;
+    QStringList names;
     for (const QString &file : files) {
         if (!m_profiles->ImportProfile(file))
             continue;
-        const QString name = file.left(file.size() - 3);
-        m_profileNames.append(name);
-        m_fileListWgt->addFileItem(name, true);
+        names << file.left(file.size() - 3);
     }
+    m_profileNames.append(names);
+    m_fileListWgt->addFileItems(names);
 }
 
 // --- keyboard area ------------------------------------------------------------
@@ -427,6 +428,9 @@ void MainWindow::showModelViews(int model)
         m_keyboardStack->removeWidget(m_keyboardStack->widget(0));
     for (KeyboardBaseWgt *view : views)
         m_keyboardStack->addWidget(view);
+    // The Fn layer chosen is the one shown, whichever model shows it: the
+    // views take picks for g_currentLayer only.
+    m_keyboardStack->setCurrentIndex(g_currentLayer);
 }
 
 void MainWindow::updateKeyboardLayout(int boardId)

@@ -455,6 +455,10 @@
 <context>
     <name>FileListWgt</name>
     <message>
+        <source>配置列表已满（最多99个），其余配置未显示在列表中</source>
+        <translation>The profile list is full (99 at most): the other profiles are not listed</translation>
+    </message>
+    <message>
         <source>配置列表已满（最多99个），该配置已保存，但未显示在列表中</source>
         <translation>The profile list is full (99 at most): the profile was saved but is not listed</translation>
     </message>
@@ -810,6 +814,10 @@
 </context>
 <context>
     <name>KeyboardBtn</name>
+    <message>
+        <source>Fn%1 层不能放置 %2 键，按键未更改。</source>
+        <translation>Layer Fn%1 cannot hold the %2 key; the key is unchanged.</translation>
+    </message>
     <message>
         <source>开始绑定</source>
         <translation>Start binding</translation>

@@ -455,6 +455,10 @@
 <context>
     <name>FileListWgt</name>
     <message>
+        <source>配置列表已满（最多99个），其余配置未显示在列表中</source>
+        <translation>配置列表已满（最多99个），其余配置未显示在列表中</translation>
+    </message>
+    <message>
         <source>配置列表已满（最多99个），该配置已保存，但未显示在列表中</source>
         <translation>配置列表已满（最多99个），该配置已保存，但未显示在列表中</translation>
     </message>
@@ -810,6 +814,10 @@
 </context>
 <context>
     <name>KeyboardBtn</name>
+    <message>
+        <source>Fn%1 层不能放置 %2 键，按键未更改。</source>
+        <translation>Fn%1 层不能放置 %2 键，按键未更改。</translation>
+    </message>
     <message>
         <source>开始绑定</source>
         <translation>开始绑定</translation>

@@ -106,6 +106,7 @@ private slots:
     void arrivalDuringTheFirstConnect();
     void removalOfTheOpenKeyboard_data();
     void removalOfTheOpenKeyboard();
+    void removalBeforeTheReconnect();
     void bootModeDecision_data();
     void bootModeDecision();
     void failuresTheUserWouldNotSee();
@@ -370,6 +371,38 @@ void tst_DeviceSession::removalOfTheOpenKeyboard()
     }
     QCOMPARE(session->title(), kRemovedTitle);
     QCOMPARE(m_record->starting("toast "), QStringList());
+}
+
+// The keyboard answers its probe and is pulled out before the reconnect
+// queued behind the answer runs: it left, it did not fail to open.
+void tst_DeviceSession::removalBeforeTheReconnect()
+{
+    SimKbdControl::unplug();
+    QSignalSpy connected(m_worker, &KeyboardAction::sigDeviceConnected);
+    DeviceSession *session = startSession();
+    QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, kWaitMs);
+
+    SimKbdControl::plug();
+    const QStringList paths = m_worker->enumerateDevices();
+    QVERIFY(!paths.isEmpty());
+    connect(session, &DeviceSession::keyboardFound, this, [] { SimKbdControl::unplug(); });
+    // Queued behind the session's own handling of the result.
+    QObject context;
+    int reconnects = 0;
+    int result = 0;
+    connect(m_worker, &KeyboardAction::sigDeviceReconnected, &context, [&](int r) {
+        ++reconnects;
+        result = r;
+    });
+    for (const QString &path : paths)
+        session->onDeviceArrived(path);
+    QTRY_COMPARE_WITH_TIMEOUT(reconnects, 1, kWaitMs);
+    QVERIFY(result != 0);
+    for (const QString &path : paths)
+        session->onDeviceRemoved(path);
+    QCOMPARE(m_record->count("found"), 1);
+    QCOMPARE(m_record->starting("toast "), QStringList());
+    QVERIFY(!session->keyboardReady());
 }
 
 void tst_DeviceSession::bootModeDecision_data()

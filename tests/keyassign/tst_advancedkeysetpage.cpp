@@ -186,6 +186,7 @@ private slots:
     void silentRemovalsSendNothing();
     void languageChange();
     void keyTestShowsHeldKeys();
+    void keyTestTakesTheKeysOfItsWindow();
 
 private:
     QString macroCountText() const;
@@ -932,6 +933,37 @@ void tst_AdvancedKeySetPage::keyTestShowsHeldKeys()
     QCOMPARE(held.size(), 1);
     QCOMPARE(held.at(0)->text(), Hook::label(Hook::F5));
     send(QEvent::KeyRelease);
+}
+
+// Space and Enter typed while the key test shows reach the test only: the
+// focused row does not open its set window.
+void tst_AdvancedKeySetPage::keyTestTakesTheKeysOfItsWindow()
+{
+    announce(keyAt(kA, kA), BindDKS);
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    auto *strip = m_page->findChild<KeyTestWgt *>();
+    BindItemWgt *row = m_page->rowAt(0);
+    QVERIFY(strip && row);
+    row->setFocus();
+    QCOMPARE(m_page->focusWidget(), row);
+    QSignalSpy clicked(row, &QAbstractButton::clicked);
+    QStringList shown;
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        QTest::keyClick(m_page->windowHandle(), key);
+        for (const QToolButton *b : strip->findChildren<QToolButton *>())
+            shown << b->text();
+    }
+    QCOMPARE(clicked.count(), 0);
+    QVERIFY(!m_page->currentSetWindow() || !m_page->currentSetWindow()->isVisible());
+    QVERIFY2(shown.contains(Hook::label(Hook::Space)) && shown.contains(Hook::label(Hook::Enter)),
+             qPrintable(shown.join('|')));
+
+    // Hidden, the test leaves the window its keys.
+    strip->hide();
+    row->setFocus();
+    QTest::keyClick(m_page->windowHandle(), Qt::Key_Space);
+    QCOMPARE(clicked.count(), 1);
 }
 
 TANDRY_TEST_MAIN(tst_AdvancedKeySetPage)

@@ -131,13 +131,18 @@ void TestKeyboardRemap::pick()
     if (waitingOn >= 0)
         views[waitingOn].keyButton(kS)->setKeyText(QString());
 
+    QSignalSpy toasts(&f.hub, &SignalObject::sigShowToastTip);
     emit f.hub.sigModifyKeyType(KeyType(picked));
 
+    // A pick the shown layer refuses is told, and its key no longer waits;
+    // a key waiting on a hidden layer is left to wait.
+    const bool refused = waitingOn == current && !remapped;
+    QCOMPARE(toasts.count(), refused ? 1 : 0);
     for (int layer = 0; layer < 4; ++layer) {
         const KeyboardBtn *s = views[layer].keyButton(kS);
         const bool here = remapped && layer == waitingOn;
         QCOMPARE(s->keyType(), here ? picked : kS);
-        QCOMPARE(s->getKeyText().isEmpty(), layer == waitingOn && !here);
+        QCOMPARE(s->getKeyText().isEmpty(), layer == waitingOn && waitingOn != current);
     }
     QCOMPARE(sentKeyEntries(f.device),
              remapped ? layerKeyRecords(current, kS, picked, views[0]) : QList<Entry>());

@@ -1,6 +1,7 @@
 // The settings window against a server of the test's own on 127.0.0.1 and
 // the simulated keyboard.
 #include "IAPFirmwareWindow.h"
+#include "KB2FirmwareDevelop.h"
 #include "KeyboardAction.h"
 #include "LoopbackHttpServer.h"
 #include "OnlineUpdate.h"
@@ -9,6 +10,7 @@
 #include "SignalObject.h"
 #include "SimKbdControl.h"
 #include "SystemConfig.h"
+#include "WindowDrag.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -118,6 +120,8 @@ private slots:
     void localFlashVerified();
     void localFlashRefusedBlock();
     void localFlashWithoutKeyboard();
+    void dragBand_data();
+    void dragBand();
 
 private:
     void setSetting(const QString &key, const QString &value);
@@ -704,6 +708,20 @@ void tst_IAPFirmwareWindow::localFileChoice()
     QCOMPARE(status(), QStringLiteral("无法读取固件文件。"));
     QVERIFY(m_window->notes().last().endsWith(QStringLiteral(" open bin flie error!")));
 
+    // One byte more than the keyboard holds, or nothing: refused by the
+    // file's size, before it is read or a transfer begins.
+    for (const qint64 size : {qint64(KB2FirmwareDevelop::kMaxImageSize) + 1, qint64(0)}) {
+        QFile sized(QStringLiteral("sized.bin"));
+        QVERIFY(sized.open(QIODevice::WriteOnly));
+        QVERIFY(sized.resize(size));
+        sized.close();
+        choose(QDir::current().absoluteFilePath(QStringLiteral("sized.bin")));
+        click("localUpdateBtn");
+        QCOMPARE(status(), QStringLiteral("The firmware image is empty or too large!"));
+        QVERIFY(!m_window->isUpdateRunning());
+        sized.remove();
+    }
+
     QCOMPARE(m_started->count(), 0);
     QVERIFY(SimKbdControl::frames('>').empty());
 }
@@ -752,6 +770,29 @@ void tst_IAPFirmwareWindow::localFlashWithoutKeyboard()
     QCOMPARE(m_ended->count(), 1);
     QCOMPARE(status(), QStringLiteral("No new device is found!"));
     QVERIFY(!m_window->isUpdateRunning());
+}
+
+void tst_IAPFirmwareWindow::dragBand_data()
+{
+    QTest::addColumn<int>("pressY");
+    QTest::addColumn<int>("moveY");
+    QTest::addColumn<bool>("moves");
+    QTest::newRow("in the band") << 10 << 30 << true;
+    QTest::newRow("leaves the band") << 10 << 40 << false;
+    // A press below the band never drags, even when the pointer then
+    // passes through the band.
+    QTest::newRow("pressed below the band") << 200 << 20 << false;
+}
+
+void tst_IAPFirmwareWindow::dragBand()
+{
+    QFETCH(int, pressY);
+    QFETCH(int, moveY);
+    QFETCH(bool, moves);
+    makeWindow(QStringLiteral("1.0.5"), 0)->move(100, 100);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QCOMPARE(dragBy(m_window.get(), 400, pressY, moveY), moves ? QPoint(20, moveY - pressY) : QPoint());
 }
 
 TANDRY_TEST_MAIN(tst_IAPFirmwareWindow)

@@ -10,6 +10,7 @@
 #include "SignalObject.h"
 #include "SimKbdControl.h"
 #include "SystemConfig.h"
+#include "WindowDrag.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -62,24 +63,6 @@ void writeProfile(const QString &name, int rgbMode)
              qPrintable(error));
 }
 
-// A drag step sent straight to the window: press, then one move by (20, 15).
-QPoint dragBy(QWidget *window, int pressY, int moveY)
-{
-    const QPoint start = window->pos();
-    const QPoint press(400, pressY);
-    QMouseEvent down(QEvent::MouseButtonPress, press, window->mapToGlobal(press), Qt::LeftButton,
-                     Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window, &down);
-    const QPoint to(420, moveY);
-    QMouseEvent move(QEvent::MouseMove, to, window->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(window, &move);
-    QMouseEvent up(QEvent::MouseButtonRelease, to, window->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
-                   Qt::NoModifier);
-    QApplication::sendEvent(window, &up);
-    return window->pos() - start;
-}
-
 } // namespace
 
 class tst_MainWindow : public QObject
@@ -97,6 +80,7 @@ private slots:
     void constructionLeavesTheStartState();
     void firstStartListsNothing();
     void firstConnectDoesNotHoldTheWindow();
+    void fullProfileListSaysSoOnce();
     void textsFollowTheLanguage();
     void leavingSavesTheCurrentProfile_data();
     void leavingSavesTheCurrentProfile();
@@ -236,7 +220,8 @@ void tst_MainWindow::updateKeyboardLayoutSwitchesModels()
     }
     QVERIFY(fileBytes(sysConfigPath()).startsWith(kUntouchedMarker));
 
-    // A switch while Fn2 is chosen shows layer 0 and leaves the Fn choice.
+    // A switch while Fn2 is chosen shows layer 2 of the other model: the
+    // layer shown is the one chosen, which takes the picks.
     QList<QToolButton *> fn = buttons("fnMenuBtn");
     fn[2]->setChecked(true);
     g_currentLayer = 2;
@@ -250,7 +235,7 @@ void tst_MainWindow::updateKeyboardLayoutSwitchesModels()
         QVERIFY(view->isConnected());
     for (KeyboardBaseWgt *view : model3)
         QVERIFY(!view->isConnected());
-    QCOMPARE(stack()->currentIndex(), 0);
+    QCOMPARE(stack()->currentIndex(), 2);
     QVERIFY(fn[2]->isChecked());
     QCOMPARE(g_currentLayer, 2);
     QVERIFY(fileBytes(sysConfigPath()).startsWith(kUntouchedMarker));
@@ -312,6 +297,23 @@ void tst_MainWindow::firstStartListsNothing()
     QCOMPARE(m_window->findChild<FileListWgt *>()->count(), 0);
     QVERIFY(QFileInfo(QDir::current().filePath("LocalProfile")).isDir());
     QCOMPARE(storedValue("Kestrov/language").toString(), QStringLiteral("English"));
+}
+
+// More profiles stored than the list shows: one message at start, not one
+// per profile left out.
+void tst_MainWindow::fullProfileListSaysSoOnce()
+{
+    for (int i = 0; i < FileListWgt::kMaxRows + 3; ++i)
+        writeProfile(QStringLiteral("p%1.kb").arg(i, 3, 10, QLatin1Char('0')), 1);
+    QSignalSpy toasts(m_hub.get(), &SignalObject::sigShowToastTip);
+    makeWindow();
+    QCOMPARE(m_window->findChild<FileListWgt *>()->count(), FileListWgt::kMaxRows);
+    QStringList full;
+    for (const QList<QVariant> &toast : qAsConst(toasts)) {
+        if (toast.at(2).toString().contains(QStringLiteral("99")))
+            full << toast.at(2).toString();
+    }
+    QCOMPARE(full.size(), 1);
 }
 
 void tst_MainWindow::firstConnectDoesNotHoldTheWindow()
@@ -436,7 +438,7 @@ void tst_MainWindow::dragBand()
     makeWindow()->move(100, 100);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    const QPoint moved = dragBy(m_window.get(), pressY, moveY);
+    const QPoint moved = dragBy(m_window.get(), 400, pressY, moveY);
     QCOMPARE(moved, moves ? QPoint(20, moveY - pressY) : QPoint());
 }
 

@@ -37,12 +37,21 @@ constexpr int kPerKeyColourMode = 3; // the lighting page's mode button
 constexpr int kSwatch = 5;
 constexpr int kFactoryResetItem = 0x11;
 
+const QString kRefusedFn1 = QStringLiteral("Fn2 层不能放置 Fn1 键，按键未更改。");
+
 int type(const char *label) { return getKeyType(QString::fromLatin1(label)); }
 // What the keyboard holds for a key (by its own key type) in a parameter;
 // parameters 0-3 are the key values of the Fn layers.
 int held(int keyType, int param)
 {
     return SimKbdControl::keyParam(SimKeyboardWriter::indexOf(keyType), param);
+}
+QStringList toastTexts(const QSignalSpy &toasts)
+{
+    QStringList texts;
+    for (const QList<QVariant> &toast : toasts)
+        texts << toast.at(2).toString();
+    return texts;
 }
 int valueOf(int keyType) { return kb2DefaultKeyValueMap().value(keyType); }
 int heldColour(int keyType) { return SimKbdControl::keyColour(SimKeyboardWriter::indexOf(keyType)); }
@@ -270,6 +279,7 @@ private slots:
     void travelRemapAndColourReadBack();
     void remapByClickAndDrag_data();
     void remapByClickAndDrag();
+    void chosenLayerStaysShownForAnotherModel();
     void factoryResetRestoresTheShownLayer_data();
     void factoryResetRestoresTheShownLayer();
     void bindingGoneFromTheKeyboardLeavesEveryLayer_data();
@@ -384,8 +394,8 @@ void tst_MainWindowKeys::remapByClickAndDrag_data()
 
 // On the custom-key page of a 104-key keyboard: A remapped by a click on it
 // and on the picker, Q by a drag from the picker. Layer 2 may not hold Fn1:
-// that pick and that drop are refused, nothing is sent, and the key still
-// takes the next one.
+// that pick and that drop are refused with a toast, nothing is sent, and
+// the key takes a later pick.
 void tst_MainWindowKeys::remapByClickAndDrag()
 {
     QFETCH(int, layer);
@@ -400,16 +410,18 @@ void tst_MainWindowKeys::remapByClickAndDrag()
     applyFaults(faults);
     const bool refusesFn1 = layer == 2;
     QSignalSpy picks(kit.hub(), &SignalObject::sigModifyKeyType);
+    QSignalSpy toasts(kit.hub(), &SignalObject::sigShowToastTip);
     SimKbdControl::clearLog();
 
     if (refusesFn1) {
+        // Refused: the key shows what it held, and the user is told why.
         STEP(pick(kit, layer, "A", "Fn1"));
         QCOMPARE(picks.count(), 1);
-        QVERIFY2(key(kit, layer, "A")->getKeyText().isEmpty(), "A still waits for a pick");
-        STEP(click(pickerKey(kit, QStringLiteral("B"))));
-    } else {
-        STEP(pick(kit, layer, "A", "B"));
+        QCOMPARE(key(kit, layer, "A")->getKeyText(), QStringLiteral("A"));
+        QVERIFY2(kit.toasts().contains(kRefusedFn1), qPrintable(kit.toasts().join('|')));
+        QCOMPARE(toastTexts(toasts).count(kRefusedFn1), 1);
     }
+    STEP(pick(kit, layer, "A", "B"));
     QTRY_COMPARE_WITH_TIMEOUT(held(type("A"), layer), valueOf(type("B")), kWaitMs);
     QCOMPARE(key(kit, layer, "A")->getKeyText(), QStringLiteral("B"));
     QCOMPARE(profileRemap(kit, layer, type("A")), type("B"));
@@ -418,6 +430,7 @@ void tst_MainWindowKeys::remapByClickAndDrag()
     if (refusesFn1) {
         STEP(drag(kit, layer, "Q", "Fn1"));
         QCOMPARE(key(kit, layer, "Q")->getKeyText(), QStringLiteral("Q"));
+        QCOMPARE(toastTexts(toasts).count(kRefusedFn1), 2);
     }
     STEP(drag(kit, layer, "Q", "D"));
     QCOMPARE(picks.count(), 0); // a drag goes to the key, not through the page
@@ -441,6 +454,31 @@ void tst_MainWindowKeys::remapByClickAndDrag()
     QCOMPARE(key(kit, layer, "Q")->getKeyText(), QStringLiteral("D"));
     QCOMPARE(key(kit, layer, "Q")->keyType(), type("D"));
     QCOMPARE(key(kit, (layer + 1) % 4, "A")->getKeyText(), QStringLiteral("A"));
+}
+
+// Fn2 chosen on the custom-key page, then a keyboard of another model read
+// out: its picture shows layer 2, and a pick changes that layer.
+void tst_MainWindowKeys::chosenLayerStaysShownForAnotherModel()
+{
+    MainWindowTestKit kit;
+    STEP(startShown(kit, 0));
+    STEP(choosePage(kit, "自定义键", 2));
+    STEP(selectLayer(kit, 2));
+
+    kit.unplug();
+    SimKbdControl::setModel(2);
+    kit.plug();
+    QVERIFY(kit.waitForReadOut());
+    QVERIFY(!kit.readOutFailed());
+    QCOMPARE(kit.window()->shownKeyboardModel(), 2);
+    QVERIFY(fnButton(kit, 2)->isChecked());
+    QVERIFY2(kit.view(2)->isVisible(), "the chosen layer is not the one shown");
+
+    SimKbdControl::clearLog();
+    STEP(pick(kit, 2, "K", "Mute"));
+    QTRY_COMPARE_WITH_TIMEOUT(held(type("K"), 2), valueOf(type("Mute")), kWaitMs);
+    QCOMPARE(key(kit, 2, "K")->getKeyText(), QStringLiteral("Mute"));
+    QCOMPARE(held(type("K"), 0), valueOf(type("K")));
 }
 
 void tst_MainWindowKeys::factoryResetRestoresTheShownLayer_data()

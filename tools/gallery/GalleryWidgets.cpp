@@ -54,6 +54,16 @@ void toasts()
     new ToastTip(ToastType::Error, ToastPosition::Center, translate("FileListWgt", "配置导出失败"), 60000,
                  area);
     save(area, QStringLiteral("toasts"));
+
+    // The refusals of a pick the layer may not hold and of a full profile list.
+    QWidget *refusals = panel();
+    refusals->setFixedSize(960, 200);
+    new ToastTip(ToastType::Warning, ToastPosition::TopCenter,
+                 translate("KeyboardBtn", "Fn%1 层不能放置 %2 键，按键未更改。").arg(2).arg(QStringLiteral("Fn1")),
+                 60000, refusals);
+    new ToastTip(ToastType::Warning, ToastPosition::BottomCenter,
+                 translate("FileListWgt", "配置列表已满（最多99个），其余配置未显示在列表中"), 60000, refusals);
+    save(refusals, QStringLiteral("toasts-refusals"));
 }
 
 void popWindow()
