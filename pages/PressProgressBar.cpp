@@ -38,15 +38,25 @@ PressProgressBar::PressProgressBar(QWidget *parent)
     m_scale = new QLabel(this);
     m_scale->setObjectName(QStringLiteral("pressScale"));
     m_scale->setFixedSize(kScaleWidth, kScaleHeight);
-    const qreal ratio = devicePixelRatioF();
-    QPixmap ruler = QPixmap(QStringLiteral(":/Resource/Icon/kedu.png"))
-                        .scaledToHeight(qRound(kScaleHeight * ratio), Qt::SmoothTransformation);
-    ruler.setDevicePixelRatio(ratio);
-    m_scale->setPixmap(ruler);
 
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(m_column, 0, Qt::AlignTop);
     layout->addWidget(m_scale, 0, Qt::AlignTop);
+}
+
+void PressProgressBar::showEvent(QShowEvent *event)
+{
+    // Decoding the ruler's picture costs as much as building a page: it
+    // waits until the bar is first shown.
+    if (!m_rulerShown) {
+        m_rulerShown = true;
+        const qreal ratio = devicePixelRatioF();
+        QPixmap ruler = QPixmap(QStringLiteral(":/Resource/Icon/kedu.png"))
+                            .scaledToHeight(qRound(kScaleHeight * ratio), Qt::SmoothTransformation);
+        ruler.setDevicePixelRatio(ratio);
+        m_scale->setPixmap(ruler);
+    }
+    QWidget::showEvent(event);
 }
 
 void PressProgressBar::setMaxTravel(quint16 maxTravelUm)

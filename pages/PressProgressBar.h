@@ -17,8 +17,12 @@ public:
     void setMaxTravel(quint16 maxTravelUm);
     void setValue(double depthMm, bool reached);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QWidget *m_column = nullptr;
     QLabel *m_fill = nullptr;
     QLabel *m_scale = nullptr;
+    bool m_rulerShown = false;
 };

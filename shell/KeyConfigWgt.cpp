@@ -83,11 +83,12 @@ KeyConfigWgt::KeyConfigWgt(QWidget *parent, KeyboardAction *worker, ProfileManag
     // every widget of it once more.
     m_colorPage = new ColorConfigWgt(m_stackedWgt, worker, profiles, m_hub);
     m_performancePage = new PerformancePageWgt(m_stackedWgt, worker, profiles, m_hub);
-    m_customKeyPage = new CustomKeySetPageWgt(m_stackedWgt, m_hub);
     m_advancedKeyPage = new AdvancedKeySetPageWgt(m_stackedWgt, worker, profiles, m_hub);
     addPage(m_colorPage, kBuiltTabTexts[LightingPageId]);
     addPage(m_performancePage, kBuiltTabTexts[PerformancePageId]);
-    addPage(m_customKeyPage, kBuiltTabTexts[CustomKeyPageId]);
+    // The custom-key page holds nothing but its key picker, a fifth of the
+    // whole start: it is built the first time it is shown.
+    addPage(new QWidget(m_stackedWgt), kBuiltTabTexts[CustomKeyPageId]);
     addPage(m_advancedKeyPage, kBuiltTabTexts[AdvancedKeyPageId]);
 
     for (QAbstractButton *button : m_buttonGroup->buttons())
@@ -116,6 +117,8 @@ void KeyConfigWgt::switchPage(int page)
         return;
     }
     emit m_hub->sigKeyBoardUpdate();
+    if (page == CustomKeyPageId)
+        customKeyPage();
     m_stackedWgt->setCurrentIndex(page);
     if (page != PerformancePageId && getAdjustingState()) {
         emit m_hub->sigStopKeyTest();
@@ -142,7 +145,20 @@ void KeyConfigWgt::switchPage(int page)
     setKeyConfigPage(page);
 }
 
-void KeyConfigWgt::resetCustomKeyPage() { m_customKeyPage->onBtnTypeClicked(0); }
+CustomKeySetPageWgt *KeyConfigWgt::customKeyPage()
+{
+    if (m_customKeyPage)
+        return m_customKeyPage;
+    // Built inside the stack and put in its placeholder's place.
+    QWidget *placeholder = m_stackedWgt->widget(CustomKeyPageId);
+    m_customKeyPage = new CustomKeySetPageWgt(m_stackedWgt, m_hub);
+    m_stackedWgt->insertWidget(CustomKeyPageId, m_customKeyPage);
+    m_stackedWgt->removeWidget(placeholder);
+    delete placeholder;
+    return m_customKeyPage;
+}
+
+void KeyConfigWgt::resetCustomKeyPage() { customKeyPage()->onBtnTypeClicked(0); }
 
 void KeyConfigWgt::clearAdvancedKeys() { m_advancedKeyPage->clearAllBindItems(); }
 

@@ -42,6 +42,8 @@ protected:
 private:
     void addPage(QWidget *page, const char *tabText);
     void switchPage(int page);
+    // The custom-key page, built on first use.
+    CustomKeySetPageWgt *customKeyPage();
     void retranslateUi();
 
     SignalObject *m_hub;

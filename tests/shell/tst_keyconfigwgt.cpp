@@ -58,6 +58,7 @@ private slots:
     void pageSwitchSequence();
     void unknownPageChangesNothing();
     void tabTextsFollowLanguage();
+    void customKeyPageBuiltOnFirstShow();
     void resetAndClearReachThePages();
 
 private:
@@ -206,7 +207,6 @@ void tst_KeyConfigWgt::tabTextsFollowLanguage()
 {
     QCOMPARE(stack()->count(), 4);
     QVERIFY(qobject_cast<PerformancePageWgt *>(stack()->widget(1)));
-    QVERIFY(qobject_cast<CustomKeySetPageWgt *>(stack()->widget(2)));
     QVERIFY(qobject_cast<AdvancedKeySetPageWgt *>(stack()->widget(3)));
     auto texts = [this] {
         QStringList out;
@@ -218,6 +218,20 @@ void tst_KeyConfigWgt::tabTextsFollowLanguage()
     QEvent change(QEvent::LanguageChange);
     QApplication::sendEvent(m_container.get(), &change);
     QCOMPARE(texts(), (QStringList{"灯光设置", "性能设置", "自定义键", "高级键"}));
+}
+
+void tst_KeyConfigWgt::customKeyPageBuiltOnFirstShow()
+{
+    QVERIFY(m_container->findChildren<CustomKeySetPageWgt *>().isEmpty());
+    emit m_hub->sigChangePage(2);
+    auto *page = qobject_cast<CustomKeySetPageWgt *>(stack()->currentWidget());
+    QVERIFY(page);
+    QCOMPARE(stack()->count(), 4);
+    QCOMPARE(stack()->indexOf(page), 2);
+    emit m_hub->sigChangePage(0);
+    emit m_hub->sigChangePage(2);
+    QCOMPARE(stack()->currentWidget(), page);
+    QCOMPARE(m_container->findChildren<CustomKeySetPageWgt *>().size(), 1);
 }
 
 void tst_KeyConfigWgt::resetAndClearReachThePages()
