@@ -14,7 +14,6 @@
 #include "KeyboardState.h"
 #include "PagesLog.h"
 #include "PressProgressBar.h"
-#include "RollingLineChart.h"
 #include "ShadowFrame.h"
 #include "SignalObject.h"
 #include "TravelUnits.h"
@@ -26,6 +25,12 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+
+using namespace QtCharts;
 
 namespace {
 
@@ -42,7 +47,6 @@ constexpr int kRestUm = 100;
 // One movie frame and one chart unit per 0.1 mm; an unpressed key sits at 45.
 constexpr int kUmPerFrame = 100;
 constexpr double kChartRestValue = 45.0;
-constexpr double kChartMaxValue = 50.0;
 
 // A sample's depth in micrometres as shown: below 0.1 mm it is 0.
 int shownDepthUm(ushort um) { return um < kRestUm ? 0 : um; }
@@ -117,17 +121,37 @@ void PerformancePageWgt::initCalibrationPage()
     layout->addLayout(column);
     // The chart repaints with every sample: its shadow is drawn from a
     // picture, not blurred again each time.
-    layout->addWidget(new ShadowFrame(m_chart, kChartShadowBlur, Qt::gray, kChartCornerRadius));
+    layout->addWidget(new ShadowFrame(m_chartView, kChartShadowBlur, Qt::gray, kChartCornerRadius));
     layout->addStretch();
 }
 
 void PerformancePageWgt::initCalibrationChart()
 {
+    m_chartSeries = new QLineSeries;
+    m_chartSeries->setName(QStringLiteral("spline"));
+    m_chart = new QChart;
+    m_chart->addSeries(m_chartSeries);
+    m_chart->legend()->hide();
+    m_chart->setTitleFont(QFont(programFontFamily(), 10));
+    m_chart->createDefaultAxes();
+    m_chartAxisX = qobject_cast<QValueAxis *>(m_chart->axes(Qt::Horizontal).value(0));
+    auto *axisY = qobject_cast<QValueAxis *>(m_chart->axes(Qt::Vertical).value(0));
+    axisY->setRange(0, m_chartYMax);
     // The newest point stands at the right edge and the older ones move
-    // left over a grid that stays put.
-    m_chart = new RollingLineChart(kChartPoints, kChartMaxValue);
-    m_chart->setObjectName(QStringLiteral("adjustingChart"));
-    m_chart->setFixedSize(kChartSize);
+    // left: the axis stays put, so its ticks and labels are not laid out
+    // again with every sample.
+    m_chartAxisX->setRange(0, kChartPoints);
+    for (QValueAxis *axis : {m_chartAxisX, axisY}) {
+        axis->setLabelsVisible(false);
+        axis->setLineVisible(false);
+    }
+
+    m_chartView = new QChartView(m_chart);
+    m_chartView->setObjectName(QStringLiteral("adjustingChart"));
+    m_chartView->setFixedSize(kChartSize);
+    // High-quality antialiasing is Qt's plain antialiasing now.
+    m_chartView->setRenderHint(QPainter::Antialiasing);
+    m_chartView->setStyleSheet(QStringLiteral("border-radius:8px;border:1px solid rgb(226, 228, 231);"));
 }
 
 void PerformancePageWgt::connectKeyDepth()
@@ -249,6 +273,14 @@ void PerformancePageWgt::showCalibrationDepth(ushort um)
     qCDebug(lcPages) << "当前最大按下行程：" << umToMm(um);
     const int depthUm = shownDepthUm(um);
     m_adjustingMovie->jumpToFrame(depthUm / kUmPerFrame);
-    m_chart->append(kChartRestValue - double(depthUm) / kUmPerFrame);
+    m_chartValues.push_back(kChartRestValue - double(depthUm) / kUmPerFrame);
+    if (int(m_chartValues.size()) > kChartPoints)
+        m_chartValues.pop_front();
+    QVector<QPointF> points;
+    points.reserve(int(m_chartValues.size()));
+    int x = kChartPoints - int(m_chartValues.size());
+    for (double value : m_chartValues)
+        points.append(QPointF(++x, value));
+    m_chartSeries->replace(points);
     emit m_hub->sigUpdateAdjustingPageMMData(um);
 }

@@ -8,12 +8,12 @@
 #include <QVariantHash>
 #include <QWidget>
 
+#include <deque>
 
 class KB2ActionData;
 class KeyStateTable;
 class KeyboardAction;
 class PressProgressBar;
-class RollingLineChart;
 class ProfileManager;
 class SignalObject;
 class SwitchControl;
@@ -29,6 +29,12 @@ class QTextEdit;
 class QToolButton;
 class QVBoxLayout;
 
+namespace QtCharts {
+class QChart;
+class QChartView;
+class QLineSeries;
+class QValueAxis;
+} // namespace QtCharts
 
 // Page 1 of the page container: actuation travel, rapid trigger, dead zones,
 // super-response mode, key-depth test and calibration, on three sub-pages.
@@ -180,6 +186,9 @@ private:
     int m_normalKeyCount = 0;
     bool m_isKeyTesting = false;
     bool m_isAdjusting = false;
+    // The chart's newest values, oldest first.
+    std::deque<double> m_chartValues;
+    int m_chartYMax = 50;
 
     // Frame and menu.
     QWidget *m_menuWgt = nullptr;
@@ -243,5 +252,8 @@ private:
     QMovie *m_adjustingMovie = nullptr;
     QLabel *m_adjustingHint = nullptr;
     QToolButton *m_adjustingBtn = nullptr;
-    RollingLineChart *m_chart = nullptr;
+    QtCharts::QChart *m_chart = nullptr;
+    QtCharts::QLineSeries *m_chartSeries = nullptr;
+    QtCharts::QValueAxis *m_chartAxisX = nullptr;
+    QtCharts::QChartView *m_chartView = nullptr;
 };

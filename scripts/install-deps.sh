@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config
     qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools
-    libqt5svg5-dev
+    libqt5charts5-dev libqt5svg5-dev
     libhidapi-dev libudev-dev
     xvfb xauth
     fonts-noto-cjk

@@ -21,7 +21,6 @@
 #include "PerformancePageWgt.h"
 #include "ProfileManager.h"
 #include "ResetEachCase.h"
-#include "RollingLineChart.h"
 #include "SignalObject.h"
 #include "SoftwareConfig.h"
 #include "SwitchControl.h"
@@ -32,11 +31,15 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
 #include <QtTest>
 
 #include <cmath>
 #include <memory>
 
+using namespace QtCharts;
 
 namespace {
 
@@ -158,7 +161,15 @@ struct DepthFixture {
     bool fillGreen() const { return fill()->styleSheet().contains(QLatin1String("108, 226, 108")); }
     int columnHeight() const { return child<QWidget>("pressColumn")->maximumHeight(); }
     int movieFrame() const { return child<QLabel>("adjustingMovieLabel")->movie()->currentFrameNumber(); }
-    RollingLineChart *chart() const { return child<RollingLineChart>("adjustingChart"); }
+    QLineSeries *series() const
+    {
+        return qobject_cast<QLineSeries *>(child<QChartView>("adjustingChart")->chart()->series().value(0));
+    }
+    QValueAxis *axisX() const
+    {
+        return qobject_cast<QValueAxis *>(
+            child<QChartView>("adjustingChart")->chart()->axes(Qt::Horizontal).value(0));
+    }
     void subPage(int index) const
     {
         page->findChildren<QToolButton *>(QStringLiteral("PerformancePageMenuBtn")).at(index)->click();
@@ -328,37 +339,39 @@ void tst_PerformanceKeyDepth::calibrationFrameAndPoint()
     f.calibrationDepth(3333);
     f.calibrationDepth(ushort(um));
     QCOMPARE(f.movieFrame(), frame);
-    QCOMPARE(f.chart()->count(), 2);
-    QCOMPARE(f.chart()->point(1).y(), value);
+    QCOMPARE(f.series()->count(), 2);
+    QCOMPARE(f.series()->at(1).y(), value);
 }
 
 void tst_PerformanceKeyDepth::chartKeepsTheNewestPoints()
 {
     DepthFixture f;
     f.startCalibration();
-    QCOMPARE(f.chart()->count(), 0);
+    QCOMPARE(f.series()->count(), 0);
     f.calibrationDepth(1000);
     // The newest point stands at the right edge of an axis that stays put.
-    QCOMPARE(f.chart()->count(), 1);
-    QCOMPARE(f.chart()->point(0), QPointF(200, 35));
-    QCOMPARE(f.chart()->capacity(), 200);
+    QCOMPARE(f.series()->count(), 1);
+    QCOMPARE(f.series()->at(0), QPointF(200, 35));
+    QCOMPARE(f.axisX()->min(), 0.0);
+    QCOMPARE(f.axisX()->max(), 200.0);
 
     for (int i = 1; i < 250; ++i)
         f.calibrationDepth(ushort(i * 10));
-    QCOMPARE(f.chart()->capacity(), 200);
-    QCOMPARE(f.chart()->count(), 200);
-    QCOMPARE(f.chart()->point(0).x(), 1.0);
-    QCOMPARE(f.chart()->point(0).y(), 45.0 - 500 / 100.0);
-    QCOMPARE(f.chart()->point(199), QPointF(200, 45.0 - 2490 / 100.0));
+    QCOMPARE(f.axisX()->min(), 0.0);
+    QCOMPARE(f.axisX()->max(), 200.0);
+    QCOMPARE(f.series()->count(), 200);
+    QCOMPARE(f.series()->at(0).x(), 1.0);
+    QCOMPARE(f.series()->at(0).y(), 45.0 - 500 / 100.0);
+    QCOMPARE(f.series()->at(199), QPointF(200, 45.0 - 2490 / 100.0));
 
     // A new calibration carries on where the last one stopped.
     f.adjustingButton()->click();
     f.adjustingButton()->click();
     f.calibrationDepth(0);
-    QCOMPARE(f.chart()->count(), 200);
-    QCOMPARE(f.chart()->point(198), QPointF(199, 45.0 - 2490 / 100.0));
-    QCOMPARE(f.chart()->point(199), QPointF(200, 45));
-    QCOMPARE(f.chart()->capacity(), 200);
+    QCOMPARE(f.series()->count(), 200);
+    QCOMPARE(f.series()->at(198), QPointF(199, 45.0 - 2490 / 100.0));
+    QCOMPARE(f.series()->at(199), QPointF(200, 45));
+    QCOMPARE(f.axisX()->max(), 200.0);
 }
 
 // A sample still queued when a run stops would otherwise draw after it.
@@ -369,14 +382,14 @@ void tst_PerformanceKeyDepth::samplesOutsideARunAreIgnored()
     QCOMPARE(f.fillHeight(), 0);
     f.subPage(CalibrationSubPageId);
     f.calibrationDepth(2000);
-    QCOMPARE(f.chart()->count(), 0);
+    QCOMPARE(f.series()->count(), 0);
     QCOMPARE(f.movieFrame(), 0);
 
     f.adjustingButton()->click();
     f.calibrationDepth(2000);
     f.adjustingButton()->click();
     f.calibrationDepth(3000);
-    QCOMPARE(f.chart()->count(), 1);
+    QCOMPARE(f.series()->count(), 1);
     QCOMPARE(f.movieFrame(), 20);
 }
 
@@ -734,21 +747,21 @@ void tst_PerformanceKeyDepth::liveCalibration()
     f.startCalibration();
     QCOMPARE(SimKbdControl::value("calibrating"), 1LL);
     QTRY_COMPARE(f.movieFrame(), 30);
-    QCOMPARE(f.chart()->point(f.chart()->count() - 1).y(), 15.0);
+    QCOMPARE(f.series()->at(f.series()->count() - 1).y(), 15.0);
 
     QList<QPointF> points;
     QList<int> framesShown;
     int unshown = 0;
     QObject context;
     // Each sample is the newest point, and the one before it moved a step left.
-    double previous = f.chart()->point(f.chart()->count() - 1).y();
+    double previous = f.series()->at(f.series()->count() - 1).y();
     connect(&f.hub, &SignalObject::sigUpdateAdjustingPageMMData, &context, [&](ushort um) {
         const int shown = um < 100 ? 0 : um;
-        const int count = f.chart()->count();
-        points << f.chart()->point(count - 1);
+        const int count = f.series()->count();
+        points << f.series()->at(count - 1);
         framesShown << f.movieFrame();
         unshown += f.movieFrame() == shown / 100 && points.last().y() == 45.0 - shown / 100.0
-                           && f.chart()->point(count - 2) == QPointF(points.last().x() - 1, previous)
+                           && f.series()->at(count - 2) == QPointF(points.last().x() - 1, previous)
                        ? 0
                        : 1;
         previous = points.last().y();
@@ -762,7 +775,7 @@ void tst_PerformanceKeyDepth::liveCalibration()
         30000));
     QCOMPARE(unshown, 0);
     for (const QPointF &point : qAsConst(points))
-        QCOMPARE(point.x(), qreal(f.chart()->capacity()));
+        QCOMPARE(point.x(), f.axisX()->max());
 
     f.adjustingButton()->click();
     QVERIFY(backOnQueue(f.worker));
