@@ -14,6 +14,7 @@
 #include "SendDataProgress.h"
 #include "ShellLog.h"
 #include "SignalObject.h"
+#include "WindowPlacement.h"
 #include "inputWindow.h"
 
 #include <QButtonGroup>
@@ -28,11 +29,6 @@ namespace {
 const QString kProfileExtension = QStringLiteral(".kb");
 constexpr int kToastMs = 3000;
 constexpr int kDone = 100;
-// The progress popup's place: centred on a box of this size, raised by
-// kSendPopupRaise.
-constexpr int kSendPopupWidth = 300;
-constexpr int kSendPopupHeight = 100;
-constexpr int kSendPopupRaise = 100;
 
 QIcon modeIcon(const char *name) { return QIcon(QStringLiteral(":/Resource/Icon/%1.png").arg(name)); }
 
@@ -105,7 +101,7 @@ void MainWindow::showSendProgress()
 {
     SendDataProgress *popup = SendDataProgress::instance();
     popup->setParent(this);
-    popup->move((width() - kSendPopupWidth) / 2, (height() - kSendPopupHeight) / 2 - kSendPopupRaise);
+    popup->move(WindowPlacement::centredOver(popup->size(), rect(), rect()));
     popup->show();
     popup->raise();
     popup->setText(tr("开始下发配置，请稍等..."));
@@ -120,8 +116,8 @@ void MainWindow::changeProfileSlot(int id)
     SendDataProgress *popup = SendDataProgress::instance();
     if (popup->isVisible() && popup->value() != kDone) {
         qCWarning(lcShell) << "profile" << id << "had nothing to apply";
-        popup->setText(tr("该配置没有可下发的内容。"));
         popup->setValue(kDone);
+        popup->finishWithMessage(tr("该配置没有可下发的内容。"));
     }
 }
 
