@@ -2,6 +2,7 @@
 #include "DeviceWatcher.h"
 #include "FileListWgt.h"
 #include "FitLabel.h"
+#include "GetKeyboardDataProgress.h"
 #include "GlobalState.h"
 #include "IAPFirmwareWindow.h"
 #include "KeyConfigWgt.h"
@@ -579,8 +580,12 @@ void MainWindow::closeEvent(QCloseEvent *event)
     saveCurrentProfile();
     event->accept();
     // The program ends with its window: the reading popup or the settings
-    // window, shown on their own, would otherwise keep it running.
-    QCoreApplication::quit();
+    // window, shown on their own, would otherwise keep it running, the
+    // popup until the read-out ends. A settings window that is flashing
+    // the keyboard stays until the transfer is over.
+    GetKeyboardDataProgress::instance()->stopProgress();
+    if (m_settingWindow && !isFirmwareUpdating())
+        m_settingWindow->close();
 }
 
 // --- dragging -----------------------------------------------------------------
