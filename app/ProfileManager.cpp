@@ -186,12 +186,15 @@ void ProfileManager::SelectCurrentProfile(int nTargetId)
 void ProfileManager::finishProgress(const QString &failure)
 {
     m_awaitingAnswers = false;
-    if (!failure.isEmpty())
-        reportProgress(failure, kProgressDone);
-    else if (!m_doneText.isEmpty())
+    if (failure.isEmpty() && !m_doneText.isEmpty()) {
         reportProgress(m_doneText, kProgressDone);
-    else // no section asked anything of the keyboard; the popup must not wait
-        reportProgress(tr("该配置没有可下发的内容。"), kProgressDone);
+        return;
+    }
+    if (!m_progress)
+        return;
+    // No section asked anything of the keyboard: the popup must not wait.
+    m_progress->setValue(kProgressDone);
+    m_progress->finishWithMessage(failure.isEmpty() ? tr("该配置没有可下发的内容。") : failure);
 }
 
 void ProfileManager::emitSections(const QJsonObject &profile)

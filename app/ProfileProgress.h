@@ -10,4 +10,7 @@ public:
     virtual ~ProfileProgress() = default;
     virtual void setText(const QString &text) = 0;
     virtual void setValue(int value) = 0;
+    // A last word that is no plain "done" (a failure, nothing sent): kept on
+    // screen long enough to read.
+    virtual void finishWithMessage(const QString &text) { setText(text); }
 };

@@ -147,7 +147,7 @@ int main(int argc, char **argv)
     ProgramStart::installFont();
     app.setStyleSheet(ProgramStart::styleSheet());
     auto *window = new MainWindow;
-    ProgramStart::placeWindow(window, QSize(MainWindow::kWidth, MainWindow::kHeight));
+    window->fitToScreen();
     window->show();
 
     if (!waitUntil([&] { return answered; }))

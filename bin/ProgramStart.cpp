@@ -7,10 +7,7 @@
 #include <QFile>
 #include <QFont>
 #include <QFontInfo>
-#include <QLayout>
-#include <QScreen>
 #include <QStandardPaths>
-#include <QWidget>
 
 namespace {
 
@@ -74,24 +71,6 @@ QString styleSheet()
         bytes.truncate(end);
     qCDebug(lcStart) << "style sheet:" << bytes.size() << "bytes";
     return QString::fromLatin1(bytes);
-}
-
-QPoint centredOrigin(const QSize &window, const QRect &available)
-{
-    return available.topLeft()
-           + QPoint((available.width() - window.width()) / 2, (available.height() - window.height()) / 2);
-}
-
-void placeWindow(QWidget *window, const QSize &size)
-{
-    // The layouts set the least size the window can have; centre what it
-    // really gets.
-    if (window->layout())
-        window->layout()->activate();
-    window->resize(size);
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (screen)
-        window->move(centredOrigin(window->size(), screen->availableGeometry()));
 }
 
 } // namespace ProgramStart

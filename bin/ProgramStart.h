@@ -1,12 +1,8 @@
 #pragma once
 
-#include <QPoint>
-#include <QRect>
-#include <QSize>
 #include <QString>
 
 class QApplication;
-class QWidget;
 
 // The steps of Tandry's start that come before and around the main window.
 namespace ProgramStart {
@@ -28,11 +24,5 @@ void installFont();
 
 // The application style sheet from the resources (empty when missing).
 QString styleSheet();
-
-// Top-left corner that centres a window on a screen's available area. The
-// window is never shrunk to fit: a small screen gives negative offsets.
-QPoint centredOrigin(const QSize &window, const QRect &available);
-// Sizes the window and centres it on the primary screen.
-void placeWindow(QWidget *window, const QSize &size);
 
 } // namespace ProgramStart

@@ -35,7 +35,7 @@ int main(int argc, char *argv[])
     app.setStyleSheet(ProgramStart::styleSheet());
 
     MainWindow window;
-    ProgramStart::placeWindow(&window, QSize(MainWindow::kWidth, MainWindow::kHeight));
+    window.fitToScreen();
     StartupProbe::installFromEnvironment(&window);
     if (StartupProbe *probe = StartupProbe::of(&window)) {
         // Connected after the window's own handlers, so these run first.

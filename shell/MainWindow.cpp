@@ -2,6 +2,7 @@
 #include "DeviceWatcher.h"
 #include "FileListWgt.h"
 #include "FitLabel.h"
+#include "GetKeyboardDataProgress.h"
 #include "GlobalState.h"
 #include "IAPFirmwareWindow.h"
 #include "KeyConfigWgt.h"
@@ -18,6 +19,7 @@
 #include "SignalObject.h"
 #include "SystemConfig.h"
 #include "ToastTypes.h"
+#include "WindowPlacement.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -31,7 +33,10 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
@@ -202,28 +207,61 @@ void MainWindow::initUI()
     m_leftWgt = new QWidget(this);
     auto *rightWgt = new QWidget(this);
     m_menuBar = new QWidget(rightWgt);
-    m_keyboardWgt = new QWidget(rightWgt);
+    m_bodyScroll = new QScrollArea(rightWgt);
+    auto *body = new QWidget(m_bodyScroll);
+    m_keyboardWgt = new QWidget(body);
     initLeftWidget();
     initKeyboardWidget();
     initMenuWidget();
-    m_keyConfigWgt = new KeyConfigWgt(rightWgt, m_worker, m_profiles, m_hub);
+    m_keyConfigWgt = new KeyConfigWgt(body, m_worker, m_profiles, m_hub);
     m_keyConfigWgt->setFixedSize(kRightWidth, kPageContainerHeight);
+
+    auto *bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setSpacing(0);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSizeConstraint(QLayout::SetFixedSize);
+    bodyLayout->addWidget(m_keyboardWgt);
+    bodyLayout->addWidget(m_keyConfigWgt);
+    // The window paints the panels' colour under the parts.
+    m_bodyScroll->setObjectName(QStringLiteral("bodyScroll"));
+    m_bodyScroll->setFrameShape(QFrame::NoFrame);
+    m_bodyScroll->setWidget(body);
+    m_bodyScroll->viewport()->setAutoFillBackground(false);
+    body->setAutoFillBackground(false);
 
     auto *rightLayout = new QVBoxLayout(rightWgt);
     rightLayout->setSpacing(0);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->addWidget(m_menuBar);
-    rightLayout->addWidget(m_keyboardWgt);
-    rightLayout->addWidget(m_keyConfigWgt);
+    rightLayout->addWidget(m_bodyScroll);
 
     auto *layout = new QHBoxLayout(this);
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
-    // The parts have fixed sizes; a window any larger would show a
-    // see-through strip beside them.
-    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(m_leftWgt);
     layout->addWidget(rightWgt);
+    // The parts have fixed sizes; a window any larger would show a
+    // see-through strip beside them.
+    setFixedSize(naturalSize());
+}
+
+QSize MainWindow::naturalSize() const
+{
+    const QSize body = m_bodyScroll->widget()->sizeHint();
+    return QSize(kLeftWidth + body.width(), kMenuBarHeight + body.height());
+}
+
+void MainWindow::fitToScreen(const QRect &available)
+{
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_bodyScroll);
+    setFixedSize(WindowPlacement::fittedSize(naturalSize(), available, bar));
+    move(WindowPlacement::centredOver(size(), available, available));
+}
+
+void MainWindow::fitToScreen()
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        fitToScreen(screen->availableGeometry());
 }
 
 void MainWindow::initLeftWidget()
@@ -334,6 +372,11 @@ void MainWindow::initKeyboardWidget()
     fnLayout->addSpacing(6);
     m_fnBtns = addChoiceRow(kFnTexts, QStringLiteral("fnMenuBtn"), QSize(30, 20), m_fnBtnGroup, fnLayout);
     addShadow(m_fnWidget, 8);
+    // Shown on the custom-key page only; its room is kept on the others, so
+    // the window is as tall on every page.
+    QSizePolicy fnPolicy = m_fnWidget->sizePolicy();
+    fnPolicy.setRetainSizeWhenHidden(true);
+    m_fnWidget->setSizePolicy(fnPolicy);
     m_fnWidget->hide();
 
     auto *stackRow = new QHBoxLayout;
@@ -383,7 +426,8 @@ void MainWindow::initMenuWidget()
     });
 
     m_menuBar->setObjectName(QStringLiteral("Menubar"));
-    m_menuBar->setFixedSize(kRightWidth, kMenuBarHeight);
+    // As wide as the keyboard area, or the window on a narrower screen.
+    m_menuBar->setFixedHeight(kMenuBarHeight);
     auto *layout = new QHBoxLayout(m_menuBar);
     layout->setSpacing(2);
     layout->setContentsMargins(3, 3, 3, 3);
@@ -539,6 +583,13 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     saveCurrentProfile();
     event->accept();
+    // The program ends with its window: the reading popup or the settings
+    // window, shown on their own, would otherwise keep it running, the
+    // popup until the read-out ends. A settings window that is flashing
+    // the keyboard stays until the transfer is over.
+    GetKeyboardDataProgress::instance()->stopProgress();
+    if (m_settingWindow && !isFirmwareUpdating())
+        m_settingWindow->close();
 }
 
 // --- dragging -----------------------------------------------------------------

@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <QStringList>
 #include <QWidget>
 
@@ -23,6 +25,7 @@ class ProfileManager;
 class QButtonGroup;
 class FitLabel;
 class QLabel;
+class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class ScrollLabel;
@@ -41,8 +44,6 @@ class MainWindow : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr int kWidth = 1390;
-    static constexpr int kHeight = 850;
     // Presses and moves this close to the top edge drag the window.
     static constexpr int kDragBandPx = 36;
 
@@ -70,6 +71,15 @@ public:
     void setMessageBox(MessageBox box);
     void setOpenFileDialog(OpenFileDialog dialog);
     void setNameDialog(NameDialog dialog);
+
+    // The size the window's parts want; on a screen with less room the
+    // keyboard area and the pages scroll below the page menu.
+    QSize naturalSize() const;
+    // Sized to fit the screen's available area and centred on it; the top
+    // band with the window's buttons stays on the screen.
+    void fitToScreen(const QRect &available);
+    // The same on the primary screen.
+    void fitToScreen();
 
     static QString softwareName();
     static QString softwareVersion();
@@ -147,6 +157,9 @@ private:
     // True (and the user told) while a read-out's sweep runs.
     bool refuseWhileInitializing();
     void showSendProgress();
+    // Top-level popups (the reading popup, the settings window) centred
+    // over the window, on its screen.
+    void placeOverWindow(QWidget *popup) const;
     QString askProfileName();
     QString askProfileFile();
     void showSystemMode(bool win);
@@ -189,6 +202,9 @@ private:
     QList<QToolButton *> m_pageBtns;
     QButtonGroup *m_pageBtnGroup = nullptr;
 
+    // The keyboard area and the page container, scrolled when the screen
+    // is too small for them.
+    QScrollArea *m_bodyScroll = nullptr;
     QWidget *m_keyboardWgt = nullptr;
     QStackedWidget *m_keyboardStack = nullptr;
     QWidget *m_fnWidget = nullptr;

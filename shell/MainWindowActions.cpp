@@ -14,6 +14,7 @@
 #include "SendDataProgress.h"
 #include "ShellLog.h"
 #include "SignalObject.h"
+#include "WindowPlacement.h"
 #include "inputWindow.h"
 
 #include <QButtonGroup>
@@ -27,11 +28,6 @@ namespace {
 
 const QString kProfileExtension = QStringLiteral(".kb");
 constexpr int kToastMs = 3000;
-// The progress popup's place: centred on a box of this size, raised by
-// kSendPopupRaise.
-constexpr int kSendPopupWidth = 300;
-constexpr int kSendPopupHeight = 100;
-constexpr int kSendPopupRaise = 100;
 
 QIcon modeIcon(const char *name) { return QIcon(QStringLiteral(":/Resource/Icon/%1.png").arg(name)); }
 
@@ -104,7 +100,7 @@ void MainWindow::showSendProgress()
 {
     SendDataProgress *popup = SendDataProgress::instance();
     popup->setParent(this);
-    popup->move((width() - kSendPopupWidth) / 2, (height() - kSendPopupHeight) / 2 - kSendPopupRaise);
+    popup->move(WindowPlacement::centredOver(popup->size(), rect(), rect()));
     popup->show();
     popup->raise();
     popup->setText(tr("开始下发配置，请稍等..."));

@@ -13,7 +13,9 @@
 #include "KeyboardAction.h"
 #include "ShellLog.h"
 #include "ToastTip.h"
+#include "WindowPlacement.h"
 
+#include <QScreen>
 #include <QToolButton>
 
 namespace {
@@ -67,6 +69,8 @@ void MainWindow::showReading(bool shown)
         return;
     }
     popup->startProgress();
+    if (!popup->isVisible())
+        placeOverWindow(popup);
     popup->show();
 }
 
@@ -123,7 +127,16 @@ void MainWindow::presentSettingWindow(int bootFlag)
         connect(m_session, &DeviceSession::boardIdentified, m_settingWindow.get(),
                 [this] { m_settingWindow->setFirmwareVersion(m_session->firmwareVersion()); });
     }
+    if (!m_settingWindow->isVisible())
+        placeOverWindow(m_settingWindow.get());
     m_settingWindow->present(m_session->firmwareVersion(), bootFlag);
+}
+
+void MainWindow::placeOverWindow(QWidget *popup) const
+{
+    const QScreen *shownOn = screen();
+    const QRect available = shownOn ? shownOn->availableGeometry() : frameGeometry();
+    popup->move(WindowPlacement::centredOver(popup->frameGeometry().size(), frameGeometry(), available));
 }
 
 // --- toasts and questions -------------------------------------------------------

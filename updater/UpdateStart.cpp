@@ -1,6 +1,7 @@
 #include "UpdateStart.h"
 
 #include "SystemConfig.h"
+#include "WindowPlacement.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -65,9 +66,7 @@ void placeWindow(QWidget *window)
     if (!screen)
         return;
     const QRect available = screen->availableGeometry();
-    QRect frame(QPoint(), window->frameGeometry().size());
-    frame.moveCenter(available.center());
-    window->move(frame.topLeft());
+    window->move(WindowPlacement::centredOver(window->frameGeometry().size(), available, available));
 }
 
 } // namespace UpdateStart

@@ -10,6 +10,8 @@
 namespace {
 constexpr int kDone = 100;
 constexpr int kCloseDelayMs = 300;
+// Long enough to read a message that ends the send.
+constexpr int kMessageMs = 2500;
 constexpr int kSendTimeoutMs = 30000;
 }
 
@@ -38,7 +40,6 @@ SendDataProgress::SendDataProgress()
     m_closeTimer = new QTimer(this);
     m_closeTimer->setObjectName(QStringLiteral("closeTimer"));
     m_closeTimer->setSingleShot(true);
-    m_closeTimer->setInterval(kCloseDelayMs);
     connect(m_closeTimer, &QTimer::timeout, this, &SendDataProgress::closeProgress);
 
     m_sendTimeout = new QTimer(this);
@@ -52,7 +53,7 @@ void SendDataProgress::setValue(int value)
 {
     if (value == kDone) {
         if (!m_closeTimer->isActive())
-            m_closeTimer->start();
+            m_closeTimer->start(kCloseDelayMs);
         m_sendTimeout->stop();
     } else {
         m_closeTimer->stop();
@@ -79,10 +80,13 @@ void SendDataProgress::closeProgress()
     close();
 }
 
-void SendDataProgress::sendTimeoutSlot()
+void SendDataProgress::sendTimeoutSlot() { finishWithMessage(tr("配置下发超时，请稍后重试！")); }
+
+void SendDataProgress::finishWithMessage(const QString &text)
 {
-    m_label->setText(tr("配置下发超时，请稍后重试！"));
-    m_closeTimer->start();
+    m_sendTimeout->stop();
+    m_label->setText(text);
+    m_closeTimer->start(kMessageMs);
 }
 
 void SendDataProgress::showEvent(QShowEvent *event)

@@ -23,6 +23,8 @@ public:
     void setText(const QString &text) override;
     int value() const;
     QString text() const;
+    // Shows `text` long enough to read it, then closes.
+    void finishWithMessage(const QString &text) override;
 
 public slots:
     void closeProgress();

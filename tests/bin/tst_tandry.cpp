@@ -28,8 +28,6 @@ private slots:
     void readOutReport();
     void openGlIntegrationSkippedUnlessChosen_data();
     void openGlIntegrationSkippedUnlessChosen();
-    void centredOrigin_data();
-    void centredOrigin();
     void userFolderWithTwoMissingLevels_data();
     void userFolderWithTwoMissingLevels();
     void fontIsTheProgramFamilyByName();
@@ -120,9 +118,10 @@ void tst_Tandry::screenshotOfTheWindow()
 
     const QImage image(shot);
     QVERIFY(!image.isNull());
-    // The window whole (the platform may scale it): rounded, transparent
-    // corners and an opaque inside.
-    QVERIFY(qAbs(double(image.width()) / image.height() - 1360.0 / 898.0) < 0.01);
+    // The window whole, fitted to the offscreen platform's 800 x 600 screen
+    // (the platform may scale it): rounded, transparent corners and an
+    // opaque inside.
+    QVERIFY(qAbs(double(image.width()) / image.height() - 800.0 / 600.0) < 0.01);
     QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
     QCOMPARE(qAlpha(image.pixel(image.width() / 2, image.height() / 2)), 255);
 }
@@ -181,28 +180,6 @@ void tst_Tandry::openGlIntegrationSkippedUnlessChosen()
     else
         qunsetenv("QT_XCB_GL_INTEGRATION");
     QCOMPARE(after, expected);
-}
-
-void tst_Tandry::centredOrigin_data()
-{
-    QTest::addColumn<QSize>("window");
-    QTest::addColumn<QRect>("available");
-    QTest::addColumn<QPoint>("origin");
-    QTest::newRow("full HD") << QSize(1390, 850) << QRect(0, 0, 1920, 1040) << QPoint(265, 95);
-    QTest::newRow("odd room rounds toward zero")
-        << QSize(1389, 851) << QRect(0, 0, 1920, 1040) << QPoint(265, 94);
-    QTest::newRow("panel on the left") << QSize(1390, 850) << QRect(64, 0, 1856, 1080) << QPoint(297, 115);
-    QTest::newRow("second screen") << QSize(1390, 850) << QRect(1920, 0, 2560, 1440)
-                                   << QPoint(1920 + 585, 295);
-    QTest::newRow("screen too small") << QSize(1390, 850) << QRect(0, 0, 1279, 720) << QPoint(-55, -65);
-}
-
-void tst_Tandry::centredOrigin()
-{
-    QFETCH(QSize, window);
-    QFETCH(QRect, available);
-    QFETCH(QPoint, origin);
-    QCOMPARE(ProgramStart::centredOrigin(window, available), origin);
 }
 
 void tst_Tandry::userFolderWithTwoMissingLevels_data()

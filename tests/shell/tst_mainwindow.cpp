@@ -1,6 +1,9 @@
 #include "FileItemWgt.h"
 #include "FileListWgt.h"
+#include "GetKeyboardDataProgress.h"
 #include "GlobalState.h"
+#include "IAPFirmwareWindow.h"
+#include "KeyConfigWgt.h"
 #include "KeyboardAction.h"
 #include "KeyboardBaseWgt.h"
 #include "MainWindow.h"
@@ -16,6 +19,9 @@
 #include <QButtonGroup>
 #include <QFileInfo>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -87,6 +93,9 @@ private slots:
     void dragBand_data();
     void dragBand();
     void windowHasNoSeeThroughStrip();
+    void windowFitsTheScreen_data();
+    void windowFitsTheScreen();
+    void popupsOpenOverTheWindow();
 
 private:
     MainWindow *makeWindow();
@@ -444,7 +453,7 @@ void tst_MainWindow::dragBand()
 
 void tst_MainWindow::windowHasNoSeeThroughStrip()
 {
-    makeWindow()->resize(MainWindow::kWidth, MainWindow::kHeight);
+    makeWindow()->resize(1390, 850);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     // The window is as large as its parts: opaque up to every edge but for
@@ -458,6 +467,82 @@ void tst_MainWindow::windowHasNoSeeThroughStrip()
     QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
     QCOMPARE(qAlpha(image.pixel(w, 0)), 0);
     QCOMPARE(m_window->width(), 210 + 1150);
+}
+
+void tst_MainWindow::windowFitsTheScreen_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::newRow("1920 x 1080") << QRect(0, 0, 1920, 1040);
+    QTest::newRow("1366 x 768, panel at the top") << QRect(0, 27, 1366, 741);
+    QTest::newRow("1920 x 1080 at 125 %") << QRect(0, 0, 1536, 834);
+    QTest::newRow("1280 x 720 right of another screen") << QRect(1920, 0, 1280, 720);
+}
+
+void tst_MainWindow::windowFitsTheScreen()
+{
+    QFETCH(QRect, available);
+    makeWindow()->fitToScreen(available);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    const QSize fitted = m_window->size();
+    const QSize natural = m_window->naturalSize();
+    QVERIFY(available.contains(m_window->frameGeometry()));
+    const bool roomy = available.width() >= natural.width() && available.height() >= natural.height();
+    if (roomy)
+        QCOMPARE(fitted, natural);
+
+    auto *scroll = m_window->findChild<QScrollArea *>(QStringLiteral("bodyScroll"));
+    QVERIFY(scroll);
+    const QSize body = scroll->widget()->size();
+    auto *pages = m_window->findChild<KeyConfigWgt *>();
+    const QList<QToolButton *> pageButtons = buttons(QStringLiteral("menuBtn"));
+    QCOMPARE(pageButtons.size(), 4);
+    for (int round = 0; round < 2; ++round) {
+        for (QToolButton *pageButton : pageButtons) {
+            QTest::mouseClick(pageButton, Qt::LeftButton);
+            for (int pass = 0; pass < 4; ++pass)
+                QCoreApplication::sendPostedEvents();
+            QCOMPARE(m_window->size(), fitted);
+            QCOMPARE(scroll->widget()->size(), body);
+            if (roomy) // nothing to scroll
+                QVERIFY(!scroll->verticalScrollBar()->isVisible() && !scroll->horizontalScrollBar()->isVisible());
+            // The window's buttons on the screen, the page's bottom reachable.
+            for (QToolButton *windowButton : buttons(QStringLiteral("minBtn")))
+                QVERIFY(available.contains(
+                    QRect(windowButton->mapToGlobal(QPoint()), windowButton->size())));
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+            const QRect shown = scroll->viewport()->rect();
+            const QRect page(pages->mapTo(scroll->viewport(), QPoint()), pages->size());
+            QVERIFY2(shown.contains(page.bottomRight()),
+                     qPrintable(QStringLiteral("page ends at %1, %2").arg(page.right()).arg(page.bottom())));
+        }
+    }
+}
+
+void tst_MainWindow::popupsOpenOverTheWindow()
+{
+    // Inside the offscreen platform's 800 x 600 screen, off its centre, so
+    // that a popup centred on the screen or left at its corner shows.
+    makeWindow()->fitToScreen(QRect(0, 0, 700, 500));
+    m_window->move(100, 80);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+
+    QVERIFY(QMetaObject::invokeMethod(m_window.get(), "showReading", Q_ARG(bool, true)));
+    GetKeyboardDataProgress *reading = GetKeyboardDataProgress::instance();
+    QVERIFY(reading->isVisible());
+    const QPoint offset = reading->frameGeometry().center() - m_window->frameGeometry().center();
+    reading->stopProgress();
+    QVERIFY2(offset.manhattanLength() <= 2, qPrintable(QStringLiteral("%1, %2").arg(offset.x()).arg(offset.y())));
+
+    // Larger than that screen: its top band stays on it.
+    m_window->presentSettingWindow(IAPFirmwareWindow::FromSettings);
+    IAPFirmwareWindow *settings = m_window->settingWindow();
+    const QRect available = m_window->screen()->availableGeometry();
+    const QPoint corner = settings->frameGeometry().topLeft();
+    settings->close();
+    QVERIFY(available.contains(corner));
 }
 
 TANDRY_TEST_MAIN(tst_MainWindow)

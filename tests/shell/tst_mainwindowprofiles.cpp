@@ -278,6 +278,9 @@ void tst_MainWindowProfiles::appliedProfileIsWhatTheKeyboardHolds()
     QCOMPARE(kit.questions().last(), QStringLiteral("应用配置|是否应用该配置到键盘？"));
     QVERIFY(popup->isVisible());
     QCOMPARE(popup->value(), 0);
+    // Centred over the window, its real size counted.
+    QCOMPARE(popup->parentWidget(), kit.window());
+    QVERIFY((popup->geometry().center() - kit.window()->rect().center()).manhattanLength() <= 2);
 
     QTRY_VERIFY_WITH_TIMEOUT(!popup->isVisible(), kWaitMs);
     QCOMPARE(shownAtDone, doneText);

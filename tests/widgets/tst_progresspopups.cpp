@@ -85,7 +85,11 @@ void TestProgressPopups::timeoutTellsTheUserAndCloses()
     send()->setText(QStringLiteral("开始下发配置，请稍等..."));
     send()->setValue(15);
     QTRY_COMPARE_WITH_TIMEOUT(sendText(), QStringLiteral("配置下发超时，请稍后重试！"), 2000);
-    QTRY_VERIFY_WITH_TIMEOUT(!send()->isVisible(), 2000);
+    // Closed once it could be read, not the moment it appeared.
+    auto *closing = send()->findChild<QTimer *>(QStringLiteral("closeTimer"));
+    QVERIFY(closing->isActive());
+    QVERIFY2(closing->interval() >= 2000, qPrintable(QString::number(closing->interval())));
+    QTRY_VERIFY_WITH_TIMEOUT(!send()->isVisible(), 10000);
 }
 
 void TestProgressPopups::readingDotsCycle()
