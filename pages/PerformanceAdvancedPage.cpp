@@ -171,6 +171,8 @@ void PerformancePageWgt::connectAdvancedPage()
 // first step at or above it before it is sent.
 void PerformancePageWgt::applyDeadZone(const DeadZone &zone)
 {
+    if (!precisionKnown(zone.edit))
+        return;
     if (zone.optimisation->isToggled() && deadZoneUm(zone.slider->value()) < kOptimisedDeadZoneUm) {
         const int step = std::max(1, stepUm());
         zone.slider->setValue((kOptimisedDeadZoneUm + step - 1) / step);
@@ -194,6 +196,8 @@ void PerformancePageWgt::submitDeadZoneEdit(const DeadZone &zone)
         zone.edit->setText(touchDisText(umToMm(deadZoneUm(zone.slider->value()))));
         return;
     }
+    if (!precisionKnown(zone.edit))
+        return;
     zone.slider->setValue(deadZoneIndexOf(typedUm(zone.edit)));
     emit zone.slider->sliderReleased();
 }

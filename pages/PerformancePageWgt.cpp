@@ -293,6 +293,8 @@ void PerformancePageWgt::applyProfileSensitivity(const QVariantHash &section)
 void PerformancePageWgt::applyGlobalTouch()
 {
     stopKeyTest();
+    if (!precisionKnown(m_globalEdit))
+        return;
     const int travel = travelUm(m_globalSlider->value());
     m_profiles->UpdateKeyPerformanceValue(QStringLiteral("global-key-touch"), travel);
     setGlobalTouchDis(umToMm(travel));
@@ -356,8 +358,56 @@ void PerformancePageWgt::submitTravelEdit(QSlider *slider, QLineEdit *edit)
         showTravel(edit, slider->value());
         return;
     }
+    // The distances go out together.
+    const bool press = slider == m_pressSlider;
+    const bool release = slider == m_releaseSlider;
+    if (!precisionKnown(edit, press ? m_releaseSlider : release ? m_pressSlider : nullptr,
+                        press ? m_releaseEdit : release ? m_pressEdit : nullptr))
+        return;
     slider->setValue(travelIndexOf(typedUm(edit)));
     emit slider->sliderReleased();
+}
+
+bool PerformancePageWgt::precisionKnown(QLineEdit *edit, QSlider *otherSlider, QLineEdit *otherEdit)
+{
+    if (m_device->isRecordRead(KB2ReqQueryPrecision))
+        return true;
+    // Rounding to a step the keyboard did not report would send a travel
+    // nobody chose.
+    const QString asked = edit->text();
+    const QString otherAsked = otherEdit ? otherEdit->text() : QString();
+    m_device->readFirst(KB2ReqQueryPrecision, this,
+                        [this, edit, asked, otherSlider, otherEdit, otherAsked](KB2ChangeResult result) {
+                            if (!result.ok()) {
+                                showKeyboardSensitivity();
+                                showPosition(edit);
+                                ChangeFeedback::toastFailure(m_hub, result);
+                                return;
+                            }
+                            if (otherEdit) {
+                                otherEdit->setText(otherAsked);
+                                otherSlider->setValue(travelIndexOf(typedUm(otherEdit)));
+                            }
+                            edit->setText(asked);
+                            emit edit->returnPressed();
+                        });
+    return false;
+}
+
+void PerformancePageWgt::showPosition(QLineEdit *edit)
+{
+    for (const DeadZone &zone : {pressDeadZone(), releaseDeadZone()}) {
+        if (zone.edit == edit)
+            edit->setText(touchDisText(umToMm(deadZoneUm(zone.slider->value()))));
+    }
+    const QList<QPair<QSlider *, QLineEdit *>> rows{{m_globalSlider, m_globalEdit},
+                                                    {m_singleSlider, m_singleEdit},
+                                                    {m_pressSlider, m_pressEdit},
+                                                    {m_releaseSlider, m_releaseEdit}};
+    for (const auto &row : rows) {
+        if (row.second == edit)
+            showTravel(edit, row.first->value());
+    }
 }
 
 // --- Sub-pages --------------------------------------------------------------------------

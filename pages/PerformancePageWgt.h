@@ -106,6 +106,12 @@ private:
     // it as if released there; a text starting or ending with "." restores
     // the edit from the slider instead.
     void submitTravelEdit(QSlider *slider, QLineEdit *edit);
+    // Whether the keyboard's travel steps are known. When not, they are
+    // read first and then the value `edit` shows (and the one `otherEdit`
+    // shows) is entered again on them; false until then.
+    bool precisionKnown(QLineEdit *edit, QSlider *otherSlider = nullptr, QLineEdit *otherEdit = nullptr);
+    // The edit shows its slider's position again.
+    void showPosition(QLineEdit *edit);
     void showTravel(QLineEdit *edit, int index);
 
     // Travel model in micrometres: the page's step and minimum, the shared

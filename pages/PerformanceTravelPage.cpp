@@ -216,6 +216,8 @@ void PerformancePageWgt::onQuickTouchToggled(bool on)
 void PerformancePageWgt::applySingleTouch()
 {
     stopKeyTest();
+    if (!precisionKnown(m_singleEdit))
+        return;
     const int travel = travelUm(m_singleSlider->value());
     setFocus();
     emit m_hub->sigModifyChoosedKeyTouch(umToMm(travel));
@@ -227,6 +229,8 @@ void PerformancePageWgt::applySingleTouch()
 void PerformancePageWgt::applyQuickTouchDistances()
 {
     stopKeyTest();
+    if (!precisionKnown(m_pressEdit, m_releaseSlider, m_releaseEdit))
+        return;
     setFocus();
     emit m_hub->sigUpdateChooseKeyQuickTouchDis(umToMm(travelUm(m_pressSlider->value())),
                                                 umToMm(travelUm(m_releaseSlider->value())));

@@ -16,6 +16,8 @@
 #include <QMetaObject>
 #include <mutex>
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint8_t kFnLayerByte = 1;
@@ -68,6 +70,8 @@ void KB2ActionData::resetModelForTests()
     m_macroNameCounter = 0;
     m_readRecords.reset();
     m_readsAsked.reset();
+    m_keyModeKnown.reset();
+    m_keyModeReads = 0;
     m_confirmedDB = m_boardDB;
     m_confirmedPRGB = m_boardPRGB;
     m_pendingEdits.clear();
@@ -210,6 +214,23 @@ void KB2ActionData::forgetReadRecords()
 {
     std::lock_guard<std::mutex> lock(m_dataMutex);
     m_readRecords.reset();
+    m_keyModeKnown.reset();
+}
+
+void KB2ActionData::readFirst(int requestType, QObject *context, ChangeDone done)
+{
+    runChange(context, [this, requestType] { editRecord(requestType, [](bool) { return QList<QVariant>(); }); },
+              std::move(done));
+}
+
+void KB2ActionData::storeKeyMode(uint16_t keyValue, uint16_t keyMode)
+{
+    const int cell = cellOfKey(keyValue);
+    if (cell < 0)
+        return;
+    std::lock_guard<std::mutex> lock(m_dataMutex);
+    m_boardLayout.setValue(KB2ParamKeyMode, cell, keyMode & kKB2KeyModeBindMask);
+    m_keyModeKnown.set(size_t(cell));
 }
 
 void KB2ActionData::restoreConfirmedLocked(int requestType)
@@ -224,9 +245,16 @@ void KB2ActionData::restoreConfirmedLocked(int requestType)
     }
 }
 
+void KB2ActionData::queuePendingLocked(int requestType, KB2ChangeId change, std::function<bool()> ready,
+                                       RecordEdit edit)
+{
+    m_pendingEdits.push_back({requestType, change, std::move(ready), std::move(edit)});
+    holdChangeLocked(change);
+}
+
 void KB2ActionData::editRecord(int requestType, RecordEdit edit)
 {
-    QVariant record;
+    QList<QVariant> records;
     KB2ChangeId change = 0;
     bool askRead = false;
     std::vector<std::function<void()>> fired;
@@ -234,7 +262,7 @@ void KB2ActionData::editRecord(int requestType, RecordEdit edit)
         std::lock_guard<std::mutex> lock(m_dataMutex);
         change = currentChangeLocked();
         if (m_readRecords.test(size_t(requestType))) {
-            record = edit();
+            records = edit(false);
         } else if (!m_sink) {
             holdChangeLocked(change);
             releaseChangeLocked(change, {KB2ChangeResult::Unread, requestType}, fired);
@@ -242,8 +270,9 @@ void KB2ActionData::editRecord(int requestType, RecordEdit edit)
             // Fields the user did not touch must be the keyboard's own: the
             // edit waits for the record.
             qCDebug(lcKB2) << "record" << requestType << "not read yet: read before the write";
-            m_pendingEdits.push_back({requestType, change, std::move(edit)});
-            holdChangeLocked(change);
+            queuePendingLocked(
+                requestType, change, [this, requestType] { return m_readRecords.test(size_t(requestType)); },
+                std::move(edit));
             askRead = !m_readsAsked.test(size_t(requestType));
             m_readsAsked.set(size_t(requestType));
         }
@@ -251,7 +280,66 @@ void KB2ActionData::editRecord(int requestType, RecordEdit edit)
     fireAll(fired);
     if (askRead)
         m_sink->readBoardRecord(requestType, 0);
-    else if (record.isValid())
+    for (const QVariant &record : records)
+        commitBoardData(record, change);
+}
+
+bool KB2ActionData::keyModeKnownLocked(int keyId) const
+{
+    if (m_readRecords.test(KB2ReqKeyParams))
+        return true;
+    const int cell = cellOfKey(lenientKeyValue(keyId));
+    return cell >= 0 && m_keyModeKnown.test(size_t(cell));
+}
+
+void KB2ActionData::editKeyModes(const QList<int> &keyIds, RecordEdit edit)
+{
+    QList<QVariant> records;
+    QList<QVariant> reads;
+    KB2ChangeId change = 0;
+    std::vector<std::function<void()>> fired;
+    {
+        std::lock_guard<std::mutex> lock(m_dataMutex);
+        change = currentChangeLocked();
+        QList<int> unknown;
+        for (int keyId : keyIds) {
+            if (!keyModeKnownLocked(keyId) && !unknown.contains(keyId))
+                unknown.append(keyId);
+        }
+        if (unknown.isEmpty()) {
+            records = edit(false);
+        } else if (!m_sink) {
+            holdChangeLocked(change);
+            releaseChangeLocked(change, {KB2ChangeResult::Unread, KB2ReqKeyParams}, fired);
+        } else {
+            // A key mode carries the key's binding: the keyboard's own is
+            // read before a write that keeps it.
+            qCDebug(lcKB2) << unknown.size() << "key modes not read yet: read before the write";
+            queuePendingLocked(
+                KB2ReqKeyParams, change,
+                [this, unknown] {
+                    return std::all_of(unknown.begin(), unknown.end(),
+                                       [this](int keyId) { return keyModeKnownLocked(keyId); });
+                },
+                std::move(edit));
+            for (int first = 0; first < unknown.size(); first += STU_BoardFromKey::kEntries) {
+                STU_BoardFromKey read;
+                read.fillUnused();
+                const int count = std::min(int(STU_BoardFromKey::kEntries), int(unknown.size()) - first);
+                for (int i = 0; i < count; ++i) {
+                    read.key[size_t(i)] = lenientIndex(unknown.at(first + i));
+                    read.param[size_t(i)] = KB2ParamKeyMode;
+                    read.value[size_t(i)] = 0xFFFF;
+                }
+                reads.append(QVariant::fromValue(read));
+            }
+            m_keyModeReads += int(reads.size());
+        }
+    }
+    fireAll(fired);
+    for (const QVariant &read : reads)
+        m_sink->readBoardRecord(KB2ReqKeyParams, 0, read);
+    for (const QVariant &record : records)
         commitBoardData(record, change);
 }
 
@@ -264,9 +352,12 @@ void KB2ActionData::settleRequest(int requestType, bool write, KB2ChangeId chang
     bool reread = false;
     {
         std::lock_guard<std::mutex> lock(m_dataMutex);
-        if (wholeRecord && !write) {
-            m_readsAsked.reset(size_t(requestType));
-            const bool read = outcome == KB2ChangeResult::Acknowledged && m_readRecords.test(size_t(requestType));
+        // Per-key reads answer together: the edits wait for the last one.
+        const bool keyModeRead = !write && requestType == KB2ReqKeyParams;
+        const bool lastKeyModeRead = keyModeRead && m_keyModeReads > 0 && --m_keyModeReads == 0;
+        if (!write && (keyModeRead ? lastKeyModeRead : requestType > 0 && requestType < int(m_readsAsked.size()))) {
+            if (!keyModeRead)
+                m_readsAsked.reset(size_t(requestType));
             std::vector<PendingEdit> waiting;
             for (auto it = m_pendingEdits.begin(); it != m_pendingEdits.end();) {
                 if (it->requestType == requestType) {
@@ -278,9 +369,9 @@ void KB2ActionData::settleRequest(int requestType, bool write, KB2ChangeId chang
             }
             for (PendingEdit &pending : waiting) {
                 KB2ChangeResult result;
+                const bool read = (keyModeRead || outcome == KB2ChangeResult::Acknowledged) && pending.ready();
                 if (read) {
-                    const QVariant record = pending.edit();
-                    if (record.isValid()) {
+                    for (const QVariant &record : pending.edit(true)) {
                         holdChangeLocked(pending.change);
                         commits.emplace_back(record, pending.change);
                     }

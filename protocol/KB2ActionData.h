@@ -65,6 +65,14 @@ public:
     void markRecordRead(int requestType);
     // A new keyboard: nothing of it has been read yet.
     void forgetReadRecords();
+    // Calls `done` on `context`'s thread once the record that this
+    // KB2RequestType reads is known: at once when it was read, else after
+    // one read of it (Unread when that fails). For an edit that needs the
+    // record on the screen side, such as travel steps from the precision.
+    void readFirst(int requestType, QObject *context, ChangeDone done);
+    // A key's mode as the keyboard reported it, by a per-key read or the
+    // echo of a write (worker thread).
+    void storeKeyMode(uint16_t keyValue, uint16_t keyMode);
     // One request of the sink went out and ended so (worker thread): edits
     // that waited for a read are sent or given up, a failed write of a
     // record puts back the keyboard's own value (and after silence reads it
@@ -116,6 +124,9 @@ public:
     static int cellOfKey(uint16_t keyValue);
 
     // --- Per-key parameters and layers (command 0x23) --------------------
+    // A key mode carries the key's binding: while the per-key read-out is
+    // missing, the modes of the keys written are read first (their bindings
+    // kept), and nothing is sent when that read fails.
     void setBoardKeyParams(const QList<KeyParamCmd> &params);
     void setBoardQuickTouch(const MapKB2DockerDB &selection);
     void setLayerKey(int layer, int keyId, int assignedKeyId);
@@ -132,6 +143,8 @@ public:
     void setBoardEND(const ENDInfo &info);
     void setBoardSOCD(const SOCDInfo &info);
     void setBoardRS(const RSInfo &info);
+    // Not sent (Unread) while the per-key read-out is missing: a new macro's
+    // number must be one no key uses.
     void setBoardMacro(const MACROInfo &info);
 
     // --- Sensitivity (command 0x29), micrometres -------------------------
@@ -175,12 +188,17 @@ private:
     void commitAll(const QList<QVariant> &records);
     void commitBoardData(const QVariant &record, KB2ChangeId change);
 
-    // An edit of a whole record (sensitivity, lighting), run under the
-    // model's lock on the record as the keyboard holds it: the record to
-    // send, or an invalid variant when there is nothing to send.
-    using RecordEdit = std::function<QVariant()>;
+    // An edit run under the model's lock on the records as the keyboard
+    // holds them: the records to send (none when there is nothing to send).
+    // `afterRead` tells an edit that had to wait for a read.
+    using RecordEdit = std::function<QList<QVariant>(bool afterRead)>;
     // Sends the edit now when the record was read, else reads it first.
     void editRecord(int requestType, RecordEdit edit);
+    // The same for per-key writes that carry the key modes of `keyIds`:
+    // the modes not known are read first, one exchange per 14 keys.
+    void editKeyModes(const QList<int> &keyIds, RecordEdit edit);
+    bool keyModeKnownLocked(int keyId) const;
+    void queuePendingLocked(int requestType, KB2ChangeId change, std::function<bool()> ready, RecordEdit edit);
     // The caller holds m_dataMutex.
     KB2ChangeId currentChangeLocked() const;
     void holdChangeLocked(KB2ChangeId change);
@@ -210,6 +228,7 @@ private:
     int macroNumberFor(int cell) const;
     uint8_t bindingNibble(int keyId) const;
     void mirrorKeyParam(int keyId, int param, uint16_t value);
+    QList<QVariant> macroRecordsLocked(const MACROInfo &info);
 
     template<typename Record, typename Fill>
     void commitBinding(int keyId, Fill fill);
@@ -247,14 +266,20 @@ private:
     std::bitset<32> m_readRecords;
     STU_BoardFromDB m_confirmedDB;
     STU_BoardFromPRGB m_confirmedPRGB;
-    // Edits waiting for their record to be read, in the order made.
+    // Edits waiting for their record to be read, in the order made; each
+    // goes out once `ready` holds after the read.
     struct PendingEdit {
         int requestType = 0;
         KB2ChangeId change = 0;
+        std::function<bool()> ready;
         RecordEdit edit;
     };
     std::vector<PendingEdit> m_pendingEdits;
     std::bitset<32> m_readsAsked;
+    // Key modes known one by one (by cell), before or without a whole
+    // sweep, and the per-key reads of them still out.
+    std::bitset<kKB2Cells> m_keyModeKnown;
+    int m_keyModeReads = 0;
     struct OpenChange {
         int outstanding = 0;
         KB2ChangeId parent = 0; // a change made while building another one

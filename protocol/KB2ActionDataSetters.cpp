@@ -174,44 +174,47 @@ int KB2ActionData::macroNumberFor(int cell) const
 void KB2ActionData::setBoardKeyParams(const QList<KeyParamCmd> &params)
 {
     qCDebug(lcKB2) << "下发单键行程数据";
-    QList<QVariant> records;
-    {
-        std::lock_guard<std::mutex> lock(m_dataMutex);
+    QList<int> modeKeys;
+    for (const KeyParamCmd &p : params) {
+        if ((p.param & 0xFF) == KB2ParamKeyMode)
+            modeKeys.append(p.keyId & 0xFFFF);
+    }
+    editKeyModes(modeKeys, [this, params](bool afterRead) {
+        QList<QVariant> records;
         KeyRecordBatch batch(records);
         for (const KeyParamCmd &p : params) {
             const int keyId = p.keyId & 0xFFFF;
             const int param = p.param & 0xFF;
-            const uint16_t value = keyParamValue(m_travelLimits, param, p.value);
+            uint16_t value = keyParamValue(m_travelLimits, param, p.value);
+            // The screen's binding of a key whose mode had to be read is
+            // not the keyboard's: only the travel flags are the user's.
+            if (afterRead && param == KB2ParamKeyMode)
+                value = uint16_t((value & ~kKB2KeyModeBindMask) | bindingNibble(keyId));
             batch.add(lenientIndex(keyId), uint8_t(param), value);
             mirrorKeyParam(keyId, param, value);
         }
         batch.finish();
-    }
-    commitAll(records);
+        return records;
+    });
 }
 
 void KB2ActionData::setBoardQuickTouch(const MapKB2DockerDB &selection)
 {
     qCDebug(lcKB2) << "下发快速行程数据";
-    QList<QVariant> records;
-    std::vector<std::function<void()>> fired;
+    QList<int> keys;
     {
         std::lock_guard<std::mutex> lock(m_dataMutex);
-        // The key modes carry each key's binding: unread, a write would
-        // invent it.
-        if (!m_readRecords.test(KB2ReqKeyParams)) {
-            qCWarning(lcKB2) << "rapid trigger not sent: the key modes were not read";
-            const KB2ChangeId change = currentChangeLocked();
-            holdChangeLocked(change);
-            releaseChangeLocked(change, {KB2ChangeResult::Unread, KB2ReqKeyParams}, fired);
+        for (auto it = m_keyTouchMap.cbegin(); it != m_keyTouchMap.cend(); ++it) {
+            if (it.value().workMode == KeyTouchEntry::RapidTrigger)
+                keys.append(it.key());
         }
     }
-    if (!fired.empty() || !isRecordRead(KB2ReqKeyParams)) {
-        fireAll(fired);
-        return;
+    for (auto it = selection.cbegin(); it != selection.cend(); ++it) {
+        if (it.value().workMode == KeyTouchEntry::RapidTrigger)
+            keys.append(it.key());
     }
-    {
-        std::lock_guard<std::mutex> lock(m_dataMutex);
+    editKeyModes(keys, [this, selection](bool) {
+        QList<QVariant> records;
         // Rapid trigger is the 0x20 flag over the key's binding nibble, as
         // the keyboard reports it; leaving it keeps the binding.
         const auto mode = [this](int keyId, bool rapid) {
@@ -236,8 +239,8 @@ void KB2ActionData::setBoardQuickTouch(const MapKB2DockerDB &selection)
             mirrorKeyParam(keyId, KB2ParamKeyMode, keyMode);
         }
         batch.finish();
-    }
-    commitAll(records);
+        return records;
+    });
 }
 
 void KB2ActionData::setLayerKey(int layer, int keyId, int assignedKeyId)
@@ -416,64 +419,83 @@ void KB2ActionData::setBoardRS(const RSInfo &info)
 void KB2ActionData::setBoardMacro(const MACROInfo &info)
 {
     QList<QVariant> records;
+    KB2ChangeId change = 0;
+    std::vector<std::function<void()>> fired;
     {
         std::lock_guard<std::mutex> lock(m_dataMutex);
-        uint16_t keyValue = 0;
-        if (!strictKeyValue(info.key, keyValue) || info.macroKeys.isEmpty())
-            return;
-
-        QList<uint32_t> actions;
-        for (const MACRO_Key &step : info.macroKeys) {
-            const int keyType = getKeyType(step.keyName);
-            if (getKeyName(keyType) != step.keyName) {
-                qCWarning(lcKB2) << "Macro" << info.macroName << "step skipped, unknown key" << step.keyName;
-                continue;
-            }
-            const uint16_t stepValue = m_keyCodeMap.value(keyType, KB2Macro::kNoKeyValue);
-            actions.append(KB2Macro::actionWord(stepValue, step.delay, step.keyDown));
+        change = currentChangeLocked();
+        if (m_readRecords.test(KB2ReqKeyParams)) {
+            records = macroRecordsLocked(info);
+        } else {
+            // A new macro takes a number no key uses, which only the whole
+            // per-key read tells (every key's mode and macro number).
+            qCWarning(lcKB2) << "macro not sent: the key modes were not read";
+            holdChangeLocked(change);
+            releaseChangeLocked(change, {KB2ChangeResult::Unread, KB2ReqKeyParams}, fired);
         }
-        if (actions.isEmpty()) {
-            qCWarning(lcKB2) << "Macro" << info.macroName << "has no step to send";
-            return;
-        }
-        if (actions.size() > kMaxMacroActions) {
-            qCWarning(lcKB2) << "Macro" << info.macroName << "has" << actions.size()
-                             << "steps, more than the keyboard holds; not sent";
-            return;
-        }
-        // The key keeps its own macro number; a new macro takes the lowest
-        // free one, so it never overwrites another key's macro.
-        const int number = macroNumberFor(cellOfKey(keyValue));
-        if (number < 0) {
-            qCWarning(lcKB2) << "Macro" << info.macroName << "not sent: all" << kMacroSlots
-                             << "macro numbers are in use";
-            return;
-        }
-        const int base = number * 256;
-
-        for (int first = 0; first < actions.size(); first += STU_BoardFromMACRO::kMaxActions) {
-            STU_BoardFromMACRO record;
-            record.fillUnused();
-            const int count = std::min(int(STU_BoardFromMACRO::kMaxActions), int(actions.size()) - first);
-            for (int i = 0; i < count; ++i)
-                record.action[size_t(i)] = actions.at(first + i);
-            record.count = uint8_t(count);
-            record.offset = uint16_t(base + first);
-            records.append(QVariant::fromValue(record));
-        }
-
-        const uint8_t index = kb2_code_to_index(keyValue);
-        const auto steps = uint16_t(actions.size());
-        KeyRecordBatch batch(records);
-        batch.add(index, KB2ParamKeyMode, kMacroKeyMode);
-        batch.add(index, KB2ParamMacroBase, uint16_t(base));
-        batch.add(index, KB2ParamMacroSteps, steps);
-        batch.finish();
-        mirrorKeyParam(info.key, KB2ParamKeyMode, kMacroKeyMode);
-        mirrorKeyParam(info.key, KB2ParamMacroBase, uint16_t(base));
-        mirrorKeyParam(info.key, KB2ParamMacroSteps, steps);
     }
-    commitAll(records);
+    fireAll(fired);
+    for (const QVariant &record : records)
+        commitBoardData(record, change);
+}
+
+QList<QVariant> KB2ActionData::macroRecordsLocked(const MACROInfo &info)
+{
+    QList<QVariant> records;
+    uint16_t keyValue = 0;
+    if (!strictKeyValue(info.key, keyValue) || info.macroKeys.isEmpty())
+        return records;
+    QList<uint32_t> actions;
+    for (const MACRO_Key &step : info.macroKeys) {
+        const int keyType = getKeyType(step.keyName);
+        if (getKeyName(keyType) != step.keyName) {
+            qCWarning(lcKB2) << "Macro" << info.macroName << "step skipped, unknown key" << step.keyName;
+            continue;
+        }
+        const uint16_t stepValue = m_keyCodeMap.value(keyType, KB2Macro::kNoKeyValue);
+        actions.append(KB2Macro::actionWord(stepValue, step.delay, step.keyDown));
+    }
+    if (actions.isEmpty()) {
+        qCWarning(lcKB2) << "Macro" << info.macroName << "has no step to send";
+        return records;
+    }
+    if (actions.size() > kMaxMacroActions) {
+        qCWarning(lcKB2) << "Macro" << info.macroName << "has" << actions.size()
+                         << "steps, more than the keyboard holds; not sent";
+        return records;
+    }
+    // The key keeps its own macro number; a new macro takes the lowest
+    // free one, so it never overwrites another key's macro.
+    const int number = macroNumberFor(cellOfKey(keyValue));
+    if (number < 0) {
+        qCWarning(lcKB2) << "Macro" << info.macroName << "not sent: all" << kMacroSlots
+                         << "macro numbers are in use";
+        return records;
+    }
+    const int base = number * 256;
+
+    for (int first = 0; first < actions.size(); first += STU_BoardFromMACRO::kMaxActions) {
+        STU_BoardFromMACRO record;
+        record.fillUnused();
+        const int count = std::min(int(STU_BoardFromMACRO::kMaxActions), int(actions.size()) - first);
+        for (int i = 0; i < count; ++i)
+            record.action[size_t(i)] = actions.at(first + i);
+        record.count = uint8_t(count);
+        record.offset = uint16_t(base + first);
+        records.append(QVariant::fromValue(record));
+    }
+
+    const uint8_t index = kb2_code_to_index(keyValue);
+    const auto steps = uint16_t(actions.size());
+    KeyRecordBatch batch(records);
+    batch.add(index, KB2ParamKeyMode, kMacroKeyMode);
+    batch.add(index, KB2ParamMacroBase, uint16_t(base));
+    batch.add(index, KB2ParamMacroSteps, steps);
+    batch.finish();
+    mirrorKeyParam(info.key, KB2ParamKeyMode, kMacroKeyMode);
+    mirrorKeyParam(info.key, KB2ParamMacroBase, uint16_t(base));
+    mirrorKeyParam(info.key, KB2ParamMacroSteps, steps);
+    return records;
 }
 
 // --- Sensitivity ---------------------------------------------------------------------
@@ -481,10 +503,10 @@ void KB2ActionData::setBoardMacro(const MACROInfo &info)
 template<typename Change>
 void KB2ActionData::commitSensitivityEdit(Change change)
 {
-    editRecord(KB2ReqSensitivity, [this, change]() -> QVariant {
+    editRecord(KB2ReqSensitivity, [this, change](bool) -> QList<QVariant> {
         if (!change(m_boardDB))
             return {};
-        return QVariant::fromValue(m_boardDB);
+        return {QVariant::fromValue(m_boardDB)};
     });
 }
 
@@ -532,10 +554,10 @@ void KB2ActionData::setBoardSensitivity(quint16 travel, quint16 pressDeadZone, q
 template<typename Change>
 void KB2ActionData::commitLighting(Change change)
 {
-    editRecord(KB2ReqLighting, [this, change]() -> QVariant {
+    editRecord(KB2ReqLighting, [this, change](bool) -> QList<QVariant> {
         if (!change(m_boardPRGB))
             return {};
-        return QVariant::fromValue(m_boardPRGB);
+        return {QVariant::fromValue(m_boardPRGB)};
     });
 }
 

@@ -16,8 +16,9 @@ public:
     // change (0: none). The sink answers with KB2ActionData::settleRequest.
     virtual void commitBoardData(const QVariant &record, KB2ChangeId change) = 0;
     // Asks the keyboard for one record (a KB2RequestType that reads it back)
-    // before an edit of it can be sent.
-    virtual void readBoardRecord(int requestType, KB2ChangeId change) = 0;
+    // before an edit of it can be sent. A per-key read (KB2ReqKeyParams)
+    // names its keys and parameter in `keys` (STU_BoardFromKey).
+    virtual void readBoardRecord(int requestType, KB2ChangeId change, const QVariant &keys = {}) = 0;
     // MapKB2DockerDB.
     virtual void publishLayoutDB(const QVariant &touchMap) = 0;
     // MapKB2DockerKey.

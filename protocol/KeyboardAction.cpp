@@ -515,7 +515,7 @@ void KeyboardAction::commitBoardData(const QVariant &record, KB2ChangeId change)
         m_model.settleRequest(KB2ReqNone, true, change, KB2ChangeResult::NotSent);
 }
 
-void KeyboardAction::readBoardRecord(int requestType, KB2ChangeId change)
+void KeyboardAction::readBoardRecord(int requestType, KB2ChangeId change, const QVariant &keys)
 {
     STU_BoardRequest request = requestOf(requestType);
     request.writeFlag = 0;
@@ -523,6 +523,8 @@ void KeyboardAction::readBoardRecord(int requestType, KB2ChangeId change)
     // Reads carry zero records (initBoardRequest marks entry 0 unused).
     request.lighting = STU_BoardFromPRGB();
     request.sensitivity = STU_BoardFromDB();
+    if (keys.userType() == qMetaTypeId<STU_BoardFromKey>())
+        request.keyParams = keys.value<STU_BoardFromKey>();
     pushRequest(request);
 }
 

@@ -244,7 +244,7 @@ private:
 
     // --- KB2ModelSink: the model's records are queued, its maps signalled.
     void commitBoardData(const QVariant &record, KB2ChangeId change) override;
-    void readBoardRecord(int requestType, KB2ChangeId change) override;
+    void readBoardRecord(int requestType, KB2ChangeId change, const QVariant &keys = {}) override;
     void publishLayoutDB(const QVariant &touchMap) override;
     void publishLayoutKey(const QVariant &layerMap) override;
     void publishLayoutDis(const KB2Plane16 &travel, const KB2Plane16 &press,

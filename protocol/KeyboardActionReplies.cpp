@@ -197,6 +197,7 @@ void KeyboardAction::takeKeyParams(const KB2Frame &r)
         if (param <= 3) {
             m_model.addBoardKeyBase(keyValue, param, value);
         } else if (param == KB2ParamKeyMode) {
+            m_model.storeKeyMode(keyValue, value);
             // The work mode comes from the value, as in the full sweep: the
             // echo of a rapid-trigger write must keep the key in rapid
             // trigger, or leaving it later would send nothing.

@@ -1,10 +1,12 @@
 // The keyboard loses or garbles the reply to one record of the read-out;
-// then the user edits on the lighting and performance pages. The keyboard
-// must end up with only what the user set (every other field its own), and
-// no page may show a record it did not read as read. One read-out and one
-// pair of pages serve every case.
+// then the user edits on the lighting and performance pages and keys of the
+// keyboard view. The keyboard must end up with only what the user set (every
+// other field its own, the keys' bindings among them), and no page may show
+// a record it did not read as read. One read-out and one pair of pages serve
+// every case.
 
 #include "KB2Commands.h"
+#include "KB2KeyTables.h"
 #include "KeyboardActionTestKit.h"
 #include "LightingTestKit.h"
 #include "PerformancePageWgt.h"
@@ -59,6 +61,30 @@ int stepIndex(const char *name)
 }
 
 constexpr int kSmallModel = 8;
+
+int indexOf(int keyId) { return kb2_code_to_index(kb2DefaultKeyValueMap().value(keyId)); }
+
+// The keyboard's own bindings: MT on A (hold Z, tap X, 200 ms), TGL on S.
+bool giveKeyboardOwnBindings(SignalRecorder &recorder)
+{
+    KeyboardAction *worker = KeyboardAction::instance();
+    STU_BoardRequest mt = initBoardRequest();
+    mt.type = KB2ReqMT;
+    mt.mt.key[0] = uint8_t(indexOf(kA));
+    mt.mt.holdKey[0] = uint8_t(indexOf(kZ));
+    mt.mt.tapKey[0] = uint8_t(indexOf(kX));
+    mt.mt.time[0] = 20;
+    worker->pushRequest(mt);
+    STU_BoardRequest tgl = initBoardRequest();
+    tgl.type = KB2ReqTGL;
+    tgl.tgl.key[0] = uint8_t(indexOf(kS));
+    tgl.tgl.toggleKey[0] = uint8_t(indexOf(kD));
+    tgl.tgl.time[0] = 5;
+    worker->pushRequest(tgl);
+    return kit::settled(recorder);
+}
+
+int keyParam(int keyId, int param) { return SimKbdControl::keyParam(indexOf(keyId), param); }
 
 int sim(const char *name) { return SimKbdControl::value(name); }
 
@@ -137,6 +163,7 @@ private slots:
         // A small keyboard (29 keys, the A key among them) keeps the sweeps short.
         QVERIFY(kit::connectFresh(recorder, kSmallModel));
         QVERIFY(kit::giveKeyboardOwnSettings(recorder));
+        QVERIFY(giveKeyboardOwnBindings(recorder));
         QVERIFY(kit::reconnectUnread(recorder));
         SimKbdControl::setLatency(latencyMs);
 
@@ -185,22 +212,35 @@ private slots:
         // not the lighting page could show it.
         model->runChange(this, [&] { model->setSuperVelocity(true); }, {});
         if (sensitivityRead) {
-            releaseSliderAt(globalSlider, globalSlider->value() + 30);
-            travel = int(std::lround(getGlobalTouchDis() * 1000));
+            // Typed: it goes out on the keyboard's own steps, whether or
+            // not its precision was read.
+            globalEdit->selectAll();
+            QTest::keyClicks(globalEdit, QStringLiteral("1.23"));
+            QTest::keyClick(globalEdit, Qt::Key_Return);
+            travel = 1230;
         } else {
             // What a profile does for a record the page could not read.
             pressDeadZone = 300;
             model->runChange(this, [&] { model->setDeadSpacePress(quint16(pressDeadZone)); }, {});
         }
-        // Rapid trigger needs each key's binding from the key modes.
+        // The keyboard view: rapid trigger on A, a travel of its own on S,
+        // each key's mode as the screen knows it.
+        const bool keyModesShown = model->isRecordRead(KB2ReqKeyParams);
         MapKB2DockerDB rapid;
         KeyTouchEntry entry;
         entry.workMode = KeyTouchEntry::RapidTrigger;
         rapid.insert(kA, entry);
-        model->setBoardQuickTouch(rapid);
-        // A read first and its write after: two passes.
-        QVERIFY(kit::settled(recorder));
-        QVERIFY(kit::settled(recorder));
+        model->runChange(this, [&] { model->setBoardQuickTouch(rapid); }, {});
+        model->runChange(
+            this,
+            [&] {
+                model->setBoardKeyParams({{kS, KB2ParamKeyMode, 0x10 | (keyModesShown ? 0x04 : 0)},
+                                          {kS, KB2ParamTravel, 1500}});
+            },
+            {});
+        // Reads first, the writes after them: a pass each.
+        for (int pass = 0; pass < 3; ++pass)
+            QVERIFY(kit::settled(recorder));
 
         // Every field the user did not set is the keyboard's own.
         QCOMPARE(sim("rgb_mode"), 5);
@@ -212,9 +252,14 @@ private slots:
         QCOMPARE(sim("gdBi"), travel);
         QCOMPARE(sim("dt_dB"), pressDeadZone);
         QCOMPARE(sim("dt_RdB"), 100);
-        // Nothing was written without the key modes it needs.
-        const bool keyModesRead = model->isRecordRead(KB2ReqKeyParams);
-        QCOMPARE(kit::requests(KB2CmdKeyParams).isEmpty(), !keyModesRead);
+        // The bindings stay; the key modes the user set are on them.
+        QCOMPARE(keyParam(kA, KB2ParamKeyMode), 0x23);
+        QCOMPARE(keyParam(kA, 9), indexOf(kZ));
+        QCOMPARE(keyParam(kA, 10), indexOf(kX));
+        QCOMPARE(keyParam(kA, 19), 20);
+        QCOMPARE(keyParam(kS, KB2ParamKeyMode), 0x14);
+        QCOMPARE(keyParam(kS, KB2ParamTravel), 1500);
+        QCOMPARE(keyParam(kS, 9), indexOf(kD));
         SimKbdControl::setLatency(0);
     }
 

@@ -118,6 +118,8 @@ private slots:
     void globalReleaseSendsOnChangeOnly();
     void globalTravelEndsOnTheKeyboardsAnswer_data();
     void globalTravelEndsOnTheKeyboardsAnswer();
+    void typedTravelWaitsForThePrecision_data();
+    void typedTravelWaitsForThePrecision();
     void grooveClickAppliesPageStep();
     void sensitivityRecord();
     void profileApplySendsItsOwnValues_data();
@@ -388,6 +390,53 @@ void tst_PerformancePage::globalTravelEndsOnTheKeyboardsAnswer()
     QCOMPARE(f.performance().value(QStringLiteral("global-key-touch")).toInt(), shownUm);
     QVERIFY(f.slider("globalSlider")->isEnabled());
     QCOMPARE(f.device.reads.contains(KB2ReqSensitivity), outcome == KB2ChangeResult::NoReply);
+}
+
+void tst_PerformancePage::typedTravelWaitsForThePrecision_data()
+{
+    QTest::addColumn<bool>("precisionRead");
+    QTest::newRow("precision read") << true;
+    QTest::newRow("precision not read") << false;
+}
+
+// A keyboard whose precision was not read: a typed travel is not put on
+// the page's default steps (1.23 mm would go out as 1.20 mm); the precision
+// is read first, then the typed value goes out on the keyboard's steps. If
+// that read fails, nothing goes out and the user is told.
+void tst_PerformancePage::typedTravelWaitsForThePrecision()
+{
+    QFETCH(bool, precisionRead);
+    PageFixture f;
+    f.device.forgetReadRecords();
+    STU_BoardFromDB held = STU_BoardFromDB::defaults();
+    held.gdBi = 1500;
+    f.device.storeBoardRecord(QVariant::fromValue(held));
+    for (int type : {KB2ReqSensitivity, KB2ReqLighting, KB2ReqKeyParams})
+        f.device.markRecordRead(type);
+    emit f.worker->sigKB2Sensitivity(QVariant::fromValue(held));
+    QSignalSpy toast(&f.hub, &SignalObject::sigShowToastTip);
+
+    type(f.edit("globalEdit"), QStringLiteral("1.23"));
+    QVERIFY(f.sensitivityFrames().isEmpty());
+    QCOMPARE(f.device.reads, QList<int>{KB2ReqQueryPrecision});
+
+    if (precisionRead) {
+        QVERIFY(f.device.setTravelLimits({10, 100, 4000}));
+        f.device.markRecordRead(KB2ReqQueryPrecision);
+        f.report(0.01);
+    }
+    f.device.settleRequest(KB2ReqQueryPrecision, false, 0,
+                           precisionRead ? KB2ChangeResult::Acknowledged : KB2ChangeResult::NoReply);
+    if (precisionRead) {
+        QTRY_COMPARE(f.sensitivityFrames().size(), 1);
+        QCOMPARE(int(f.sensitivityFrames().last().gdBi), 1230);
+        QCOMPARE(f.edit("globalEdit")->text(), QStringLiteral("1.23"));
+    } else {
+        QTRY_COMPARE(toast.size(), 1);
+        QCOMPARE(toast.last().at(2).toString(), QStringLiteral("无法读取键盘的行程精度，设置未发送。"));
+        QVERIFY(f.sensitivityFrames().isEmpty());
+        QCOMPARE(f.edit("globalEdit")->text(), QStringLiteral("1.50"));
+    }
 }
 
 void tst_PerformancePage::grooveClickAppliesPageStep()

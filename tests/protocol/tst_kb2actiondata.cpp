@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 #include <thread>
 #include <tuple>
 
@@ -125,6 +126,64 @@ private slots:
         QCOMPARE(m->commits.size(), 1);
         QCOMPARE(keyEntries(m->commits[0]),
                  filled({{0x00, 8, 0x10}, {indexOf(kA), 4, 0xFFFF}, {indexOf(kS), 4, 0}}));
+    }
+
+    void keyModesReadBeforeAWriteThatKeepsThem_data()
+    {
+        QTest::addColumn<bool>("rapid");
+        QTest::addColumn<bool>("readAnswered");
+        QTest::addColumn<int>("sentMode"); // -1: nothing sent
+        QTest::newRow("rapid trigger on an MT key") << true << true << 0x23;
+        QTest::newRow("own travel on a TGL key") << false << true << 0x14;
+        QTest::newRow("rapid trigger, read lost") << true << false << -1;
+        QTest::newRow("own travel, read lost") << false << false << -1;
+    }
+
+    // After a failed per-key read, a write of a key's mode reads that key's
+    // mode first and keeps its binding; when that read fails nothing is sent
+    // and the change says which record could not be read.
+    void keyModesReadBeforeAWriteThatKeepsThem()
+    {
+        QFETCH(bool, rapid);
+        QFETCH(bool, readAnswered);
+        QFETCH(int, sentMode);
+        m->forgetReadRecords();
+        QObject context;
+        std::optional<KB2ChangeResult> result;
+        m->runChange(
+            &context,
+            [&] {
+                if (rapid) {
+                    KeyTouchEntry entry;
+                    entry.workMode = KeyTouchEntry::RapidTrigger;
+                    m->setBoardQuickTouch({{kA, entry}});
+                } else {
+                    // The screen knows no binding: the mode it sends has none.
+                    m->setBoardKeyParams({{kA, KB2ParamKeyMode, 0x10}, {kA, KB2ParamTravel, 1230}});
+                }
+            },
+            [&](KB2ChangeResult r) { result = r; });
+        QVERIFY(m->commits.isEmpty());
+        QCOMPARE(m->reads, QList<int>{KB2ReqKeyParams});
+        QCOMPARE(keyEntries(m->readKeys.first()), filled({{indexOf(kA), KB2ParamKeyMode, 0xFFFF}}));
+
+        if (readAnswered)
+            m->storeKeyMode(valueOf(kA), rapid ? 0x03 : 0x04);
+        m->settleRequest(KB2ReqKeyParams, false, 0,
+                         readAnswered ? KB2ChangeResult::Acknowledged : KB2ChangeResult::NoReply);
+        if (sentMode < 0) {
+            QVERIFY(m->commits.isEmpty());
+            QTRY_VERIFY(result.has_value());
+            QCOMPARE(result->outcome, KB2ChangeResult::Unread);
+            QCOMPARE(result->unreadRecord, int(KB2ReqKeyParams));
+            return;
+        }
+        QCOMPARE(m->commits.size(), 1);
+        QCOMPARE(keyEntries(m->commits[0]).first(), (Entry{indexOf(kA), KB2ParamKeyMode, sentMode}));
+        QVERIFY(!result.has_value());
+        m->answerCommits();
+        QTRY_VERIFY(result.has_value());
+        QVERIFY(result->ok());
     }
 
     void holdTimesRoundUpAndClamp_data()

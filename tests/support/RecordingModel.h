@@ -42,12 +42,12 @@ class RecordingModel
     , public KB2ActionData
 {
 public:
-    // A keyboard read out: sensitivity, lighting and the key modes are its
-    // own (the defaults).
+    // A keyboard read out: sensitivity, lighting, the key modes and the
+    // travel precision are its own (the defaults).
     RecordingModel()
         : KB2ActionData(this)
     {
-        for (int type : {KB2ReqSensitivity, KB2ReqLighting, KB2ReqKeyParams})
+        for (int type : {KB2ReqSensitivity, KB2ReqLighting, KB2ReqKeyParams, KB2ReqQueryPrecision})
             markRecordRead(type);
     }
 
@@ -66,6 +66,8 @@ public:
     // The change of each commit, and the reads asked for (request type).
     QList<KB2ChangeId> commitChanges;
     QList<int> reads;
+    // The keys each per-key read names (invalid for a whole record).
+    QList<QVariant> readKeys;
     int settled = 0;
     QList<Publication> publications;
     std::array<KB2Plane16, 3> dis{};
@@ -77,7 +79,11 @@ public:
         commits.append(record);
         commitChanges.append(change);
     }
-    void readBoardRecord(int requestType, KB2ChangeId) override { reads.append(requestType); }
+    void readBoardRecord(int requestType, KB2ChangeId, const QVariant &keys = {}) override
+    {
+        reads.append(requestType);
+        readKeys.append(keys);
+    }
 
     // The keyboard answers every commit not answered yet so.
     void answerCommits(KB2ChangeResult::Outcome outcome = KB2ChangeResult::Acknowledged)
