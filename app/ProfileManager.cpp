@@ -193,8 +193,8 @@ void ProfileManager::finishProgress(const QString &failure)
     if (!m_progress)
         return;
     // No section asked anything of the keyboard: the popup must not wait.
-    m_progress->setValue(kProgressDone);
     m_progress->finishWithMessage(failure.isEmpty() ? tr("该配置没有可下发的内容。") : failure);
+    m_progress->setValue(kProgressDone);
 }
 
 void ProfileManager::emitSections(const QJsonObject &profile)
