@@ -330,6 +330,7 @@ bool KB2Sweeps::streamPass(int mode, std::initializer_list<StreamStep> steps,
     const KB2Timings t = m_exchange.timings();
     paceStream(t.streamPeriodMs);
     if (!m_exchange.transport().isOpen()) {
+        qCDebug(lcKB2Frames, "stream pass %d: no keyboard open", mode);
         reportStreamFailure(mode, Outcome::Dropped);
         m_host.pause(t.goneBackoffMs);
         return false;

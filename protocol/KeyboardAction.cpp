@@ -109,6 +109,8 @@ KeyboardAction::KeyboardAction()
     , m_exchange(m_transport)
     , m_sweeps(m_exchange, m_model, *this)
 {
+    // Before any receiver connects: see KB2HandOver.
+    m_handOver.watch(this);
     kb2RegisterMetaTypes();
     qRegisterMetaType<QMap<int, QList<int>>>("QMap<int,QList<int>>");
     qRegisterMetaType<QMap<int, QColor>>("QMap<int,QColor>");

@@ -3,6 +3,7 @@
 #include "HidUSB.h"
 #include "KB2ActionData.h"
 #include "KB2Exchange.h"
+#include "KB2HandOver.h"
 #include "KB2ModelSink.h"
 #include "KB2Request.h"
 #include "KB2Sweeps.h"
@@ -320,6 +321,7 @@ private:
     KB2ActionData m_model;
     KB2Exchange m_exchange;
     KB2Sweeps m_sweeps;
+    KB2HandOver m_handOver;
 
     std::atomic<bool> m_running{true};
     std::atomic<bool> m_firstWriteDelay{false};

@@ -199,7 +199,6 @@ void tst_OnlineUpdate::oneCheckAtATime()
     m_online->RequestLastBinVersion();
     m_online->RequestLastBinVersion();
     QTRY_VERIFY_WITH_TIMEOUT(!m_online->isChecking(), 10000);
-    QTest::qWait(100);
     QCOMPARE(offered.count(), 1);
     QCOMPARE(m_server->requests(), QStringList{kDocumentPath});
 
@@ -242,9 +241,11 @@ void tst_OnlineUpdate::newBoardIdDropsTheRunningCheck()
     m_online->RequestLastBinVersion();
     m_online->setBoardId(QStringLiteral("7"));
     QVERIFY(!m_online->isChecking());
-    QTest::qWait(600); // longer than the slow answer takes
     QCOMPARE(offered.count(), 0);
     QCOMPARE(m_online->getVersion(), QString());
+    // An answer still wanted would be sent whole before its connection
+    // closes; the next check's round trip then lets it in before the counts.
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->openConnections(), 0, 10000);
 
     m_server->serve(QStringLiteral("/firmware/7/7.json"), QByteArray(R"({"version":"2.0"})"));
     check();

@@ -77,16 +77,19 @@ bool streams(int item)
 }
 
 // Back on the request queue: a request queued now goes out, and no matrix
-// read follows it.
+// read follows it before a second one queued after it.
 bool backOnQueue(KeyboardAction *worker)
 {
     const long long saves = SimKbdControl::value("saves");
-    worker->saveToBoard();
-    if (!kit::waitUntil([&] { return SimKbdControl::value("saves") > saves; }, 5000))
-        return false;
-    QTest::qWait(100);
+    for (int n = 1; n <= 2; ++n) {
+        worker->saveToBoard();
+        if (!kit::waitUntil([&] { return SimKbdControl::value("saves") >= saves + n; }))
+            return false;
+    }
     const QList<QByteArray> sent = kit::frames('>');
-    return indexOf(sent, 0x12, -1, true) < indexOf(sent, 0x00, KB2ItemStore, true);
+    const int second = indexOf(sent, 0x00, KB2ItemStore, true);
+    const int first = indexOf(sent.mid(0, second), 0x00, KB2ItemStore, true);
+    return first >= 0 && indexOf(sent, 0x12, -1, true) < first;
 }
 
 using Matrix = QList<QList<quint16>>;
@@ -591,8 +594,11 @@ void tst_PerformanceKeyDepth::stopSignalsWhileIdleDoNothing()
     for (int page : {1, 2, 0})
         f.subPage(page);
     f.stack.setCurrentIndex(1);
-    QTest::qWait(100);
-    QVERIFY(kit::frames('>').isEmpty());
+    // A request queued now is the first frame the keyboard gets.
+    KeyboardAction::instance()->queryKeyboardName();
+    QVERIFY(kit::waitUntil([] { return !kit::frames('>').isEmpty(); }));
+    QCOMPARE(kit::frames('>').size(), 1);
+    QCOMPARE(kit::systemRequests(KB2ItemQueryName), 1);
     QCOMPARE(f.keyTestButton()->text(), kStartTest);
     QCOMPARE(f.adjustingButton()->text(), kStartCalibration);
     QVERIFY(!getAdjustingState());

@@ -297,7 +297,7 @@ void tst_Kb2FirmwareDevelopFailures::destroyedWhileWriting()
     QVERIFY(sent.count(kWrite) < blocks);
     QVERIFY(!sent.contains(kFinish));
     QVERIFY(SimKbdControl::inBootloader());
-    QTest::qWait(200);
+    // The transfer's thread has ended with the window: nothing more goes out.
     QCOMPARE(FirmwareTransferRun::requests(), sent);
 }
 

@@ -101,7 +101,9 @@ void TestKeyboardActionConnection::connectRunsOnTheWorker()
     QCOMPARE(m_recorder->last("DeviceConnected").value(0).toInt(), result);
     if (result != 0) {
         QVERIFY(!m_worker->isDeviceOpen());
-        QTest::qWait(50);
+        // A request queued now is dropped after whatever the connect left.
+        m_worker->queryWinMode();
+        QVERIFY(m_recorder->waitFor("RequestFailed"));
         QCOMPARE(m_recorder->count("DeviceInfo"), 0);
         return;
     }
@@ -237,13 +239,20 @@ void TestKeyboardActionConnection::failuresAreAnnounced()
     QVERIFY(m_recorder->waitFor("RequestFailed", gone ? 2 : 1));
     if (!gone)
         QVERIFY(kit::waitUntil([] { return SimKbdControl::value("saves") == 1; }));
-    QTest::qWait(20);
-    QCOMPARE(m_recorder->count("RequestFailed"), gone ? 2 : 1);
-    QCOMPARE(m_recorder->records()[0].args, (QVariantList{int(KB2ReqSensitivity), 0x29, failure}));
+    // A query queued now is answered, or dropped, after anything more these
+    // two could bring.
+    m_worker->queryWinMode();
+    QVERIFY(m_recorder->waitFor(gone ? "RequestFailed" : "SYSModeInfo", gone ? 3 : 1));
+    QList<QVariantList> failures;
+    for (const SignalRecord &r : m_recorder->records()) {
+        if (r.name == "RequestFailed")
+            failures << r.args;
+    }
+    QCOMPARE(failures.size(), gone ? 3 : 1);
+    QCOMPARE(failures[0], (QVariantList{int(KB2ReqSensitivity), 0x29, failure}));
     QCOMPARE(m_log->lines("request 11 (command 0x29)").size(), 1);
     if (gone) {
-        QCOMPARE(m_recorder->last("RequestFailed"),
-                 (QVariantList{int(KB2ReqStore), 0x00, int(KeyboardAction::RequestDropped)}));
+        QCOMPARE(failures[1], (QVariantList{int(KB2ReqStore), 0x00, int(KeyboardAction::RequestDropped)}));
         QCOMPARE(m_recorder->count("DeviceLost"), 1);
         QVERIFY(!m_worker->isDeviceOpen());
     }
@@ -267,7 +276,7 @@ void TestKeyboardActionConnection::requestsOnAClosedHandleAreAnnounced()
     m_recorder->clear();
     m_worker->startKeyTest();
     QVERIFY(m_recorder->waitFor("RequestFailed"));
-    QTest::qWait(100);
+    QVERIFY(kit::waitUntil([this] { return m_log->lines("stream pass").size() >= 3; }));
     m_worker->stopKeyTest();
     QCOMPARE(m_recorder->count("RequestFailed"), 1);
     QCOMPARE(m_recorder->last("RequestFailed"),

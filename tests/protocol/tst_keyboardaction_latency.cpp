@@ -147,6 +147,8 @@ void TestKeyboardActionLatency::readOutOfASilentKeyboardFails()
     // Every request gives up at its deadline, the read-out at the layout.
     QVERIFY(m_recorder->waitFor("InitDevice", 1, 5000));
     QCOMPARE(m_recorder->last("InitDevice").value(0).toBool(), true);
+    // The read-out's own failure is reported after its end.
+    QVERIFY(m_recorder->waitFor("RequestFailed", 9));
     QCOMPARE(m_recorder->count("LayoutDB"), 0);
     QCOMPARE(m_recorder->last("RequestFailed"),
              (QVariantList{-int(KB2ModeBoardSweep), 0x2B, int(KeyboardAction::NoReply)}));
@@ -172,14 +174,12 @@ void TestKeyboardActionLatency::readOutWithoutEveryLayoutRowFails()
     QFETCH(int, failure);
 
     // A layout that was complete before must not stand in for this one.
-    kit::queueReadOut();
-    QVERIFY(m_recorder->waitFor("InitDevice"));
+    QVERIFY(kit::readOut(*m_recorder));
     m_recorder->clear();
     SimKbdControl::clearLog();
 
     QCOMPARE(SimKbdControl::addFault(0x2B, SimKbdControl::Fault(fault), value, 1), 0);
-    kit::queueReadOut();
-    QVERIFY(m_recorder->waitFor("InitDevice"));
+    QVERIFY(kit::readOut(*m_recorder));
     QCOMPARE(m_recorder->last("InitDevice").value(0).toBool(), true);
     QCOMPARE(m_recorder->count("LayoutDB"), 0);
     const QList<SignalRecord> records = m_recorder->records();
@@ -215,8 +215,7 @@ void TestKeyboardActionLatency::unansweredBasicInformationIsReported()
 
 void TestKeyboardActionLatency::failedKeyLayerSweepIsReported()
 {
-    kit::queueReadOut();
-    QVERIFY(m_recorder->waitFor("InitDevice"));
+    QVERIFY(kit::readOut(*m_recorder));
     m_recorder->clear();
     QCOMPARE(SimKbdControl::addFault(0x23, SimKbdControl::Status, 3, 1), 0);
     m_worker->startLayerSweep();
@@ -233,8 +232,7 @@ void TestKeyboardActionLatency::rapidTriggerLeftAfterATravelEdit()
 {
     // A keyboard whose echoes come a few milliseconds late, as busy ones do.
     SimKbdControl::setLatency(3);
-    kit::queueReadOut();
-    QVERIFY(m_recorder->waitFor("InitDevice"));
+    QVERIFY(kit::readOut(*m_recorder));
     QCOMPARE(m_recorder->last("InitDevice").value(0).toBool(), false);
     const int keyA = 0x04;
     KeyTouchEntry rapid;
@@ -274,8 +272,7 @@ void TestKeyboardActionLatency::rapidTriggerLeftByTheNextSelection()
     QFETCH(bool, echoLost);
 
     SimKbdControl::setLatency(latencyMs);
-    kit::queueReadOut();
-    QVERIFY(m_recorder->waitFor("InitDevice"));
+    QVERIFY(kit::readOut(*m_recorder));
     QCOMPARE(m_recorder->last("InitDevice").value(0).toBool(), false);
     m_recorder->clear();
     const int keyA = 0x04;

@@ -115,7 +115,12 @@ void TestKeyboardActionQueue::connectKeepsFirstAnsweringInterface()
     QCOMPARE(m_worker->connectDevice(), result);
     if (result != 0) {
         QVERIFY(!m_worker->isDeviceOpen());
-        QTest::qWait(200);
+        // A running worker drops a request queued now after whatever the
+        // connect left it; a worker not started yet has nothing to say.
+        if (m_worker->isRunning()) {
+            m_worker->queryWinMode();
+            QVERIFY(m_recorder->waitFor("RequestFailed"));
+        }
         QCOMPARE(m_recorder->count("DeviceInfo"), 0);
         return;
     }
@@ -242,7 +247,7 @@ void TestKeyboardActionQueue::replyTimeoutPerCommand()
     QVERIFY2(line.endsWith(QStringLiteral("Reads:%1").arg(reads)), qPrintable(line));
 
     // Let a late reply arrive and be taken by an exchange of its own.
-    QTest::qWait(delayMs + 20);
+    QVERIFY(kit::waitUntil([] { return SimKbdControl::value("reports_due") == 0; }));
     m_recorder->clear();
     m_worker->queryMacMode();
     QVERIFY(m_recorder->waitFor("SYSModeInfo"));
@@ -281,7 +286,7 @@ void TestKeyboardActionQueue::exchangeEndsAtItsReply()
     m_worker->queryKeyboardName();
     m_worker->queryLayoutRows(0, 1);
     m_worker->queryWinMode();
-    QVERIFY(m_recorder->waitFor("SYSModeInfo", 1, 3000));
+    QVERIFY(m_recorder->waitFor("SYSModeInfo", 1, 10000));
     QCOMPARE(m_recorder->names(), (QStringList{"KeyboardName", "SYSModeInfo"}));
 
     // Reports already waiting behind a reply (here three copies of it) are
@@ -291,12 +296,14 @@ void TestKeyboardActionQueue::exchangeEndsAtItsReply()
     QCOMPARE(SimKbdControl::addFault(0x00, SimKbdControl::ExtraReports, 3, 1), 0);
     m_worker->queryMacMode();
     m_worker->queryWinMode();
-    QVERIFY(m_recorder->waitFor("SYSModeInfo", 5, 3000));
-    QTest::qWait(20);
+    QVERIFY(m_recorder->waitFor("SYSModeInfo", 5, 10000));
+    // Copies left behind would be decoded by the next exchange, before its
+    // own reply.
+    QVERIFY(kit::settled(*m_recorder));
     QCOMPARE(m_recorder->count("SYSModeInfo"), 5);
     QCOMPARE(m_recorder->last("SYSModeInfo").value(0).toInt(), 0); // Win mode, the second query
     const QStringList lines = m_log->lines("Hidusb Data Writes");
-    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.size(), 3);
     QVERIFY2(lines[1].endsWith("Reads:0"), qPrintable(lines[1]));
 }
 
@@ -575,7 +582,7 @@ void TestKeyboardActionQueue::firmwareTransferHoldsRequestsBack()
         QVERIFY(transfer.isOwner());
         m_worker->queryKeyboardName();
         m_worker->queryWinMode();
-        QTest::qWait(150);
+        QVERIFY(kit::workerWentRound());
         QCOMPARE(kit::frames('>').size(), 0);
         // The arrival probe stays silent too.
         KB2Frame probe;

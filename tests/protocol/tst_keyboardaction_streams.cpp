@@ -94,8 +94,8 @@ void TestKeyboardActionStreams::init()
 
 void TestKeyboardActionStreams::cleanup()
 {
+    // The next case's connectFresh resets the worker on its own thread.
     m_worker->stopKeyTest();
-    QTest::qWait(50);
 }
 
 void TestKeyboardActionStreams::keyTestStreamDeliversAndStops()
@@ -103,8 +103,10 @@ void TestKeyboardActionStreams::keyTestStreamDeliversAndStops()
     m_worker->startKeyTest();
     QVERIFY(m_recorder->waitFor("MMData", 3));
     // Requests queued meanwhile wait for the stream to end.
+    // Two more passes of the stream go by with the save still queued.
     m_worker->saveToBoard();
-    QTest::qWait(100);
+    const int passes = m_recorder->count("MMData");
+    QVERIFY(m_recorder->waitFor("MMData", passes + 2));
     QCOMPARE(SimKbdControl::value("saves"), 0LL);
 
     const QVariantList last = m_recorder->last("MMData");
@@ -124,8 +126,9 @@ void TestKeyboardActionStreams::keyTestStreamDeliversAndStops()
 
     m_worker->stopKeyTest();
     QVERIFY(kit::waitUntil([] { return SimKbdControl::value("saves") == 1; }));
+    // A query answered afterwards shows the stream is not read any more.
     const int matrixReads = kit::requests(0x12).size();
-    QTest::qWait(100);
+    QVERIFY(kit::settled(*m_recorder));
     QCOMPARE(kit::requests(0x12).size(), matrixReads);
     const QList<QByteArray> sent = kit::frames('>');
     QVERIFY(firstIndexOf(sent, 0x00, KB2ItemStore) > lastIndexOf(sent, 0x12));
@@ -159,7 +162,7 @@ void TestKeyboardActionStreams::calibrationStartGoesOutBeforeTheStream()
     const QList<QByteArray> after = kit::frames('>');
     QVERIFY(firstIndexOf(after, 0x00, KB2ItemCalibrationEnd) > lastIndexOf(after, 0x12));
     const int matrixReads = kit::requests(0x12).size();
-    QTest::qWait(100);
+    QVERIFY(kit::settled(*m_recorder));
     QCOMPARE(kit::requests(0x12).size(), matrixReads);
 }
 
@@ -246,17 +249,23 @@ void TestKeyboardActionStreams::streamBacksOffWhenTheKeyboardIsGone()
         SimKbdControl::unplug();
     else
         m_worker->closeDevice();
-    QTest::qWait(100);
+    // Passes that find no keyboard: a failed write, or a closed handle.
+    const auto passes = [this] {
+        return m_log->lines("_kb2_Decode").size() + m_log->lines("stream pass").size();
+    };
+    QVERIFY(kit::waitUntil([&] { return passes() >= 2; }));
     m_log->clear();
     m_recorder->clear();
-    const long cpuBefore = kit::workerCpuMs();
-    QVERIFY(cpuBefore >= 0);
-    QTest::qWait(500);
-    // About one pass per back-off; a hot loop would burn the whole half second.
-    const long cpu = kit::workerCpuMs() - cpuBefore;
-    QVERIFY2(cpu < 200, qPrintable(QString::number(cpu)));
-    QVERIFY2(m_log->lines("_kb2_Decode").size() < 60,
-             qPrintable(QString::number(m_log->lines("_kb2_Decode").size())));
+    const long waitsBefore = threadWaits("KeyboardAction");
+    QVERIFY(waitsBefore >= 0);
+    QVERIFY(kit::waitUntil([&] { return passes() >= 10; }));
+    // Every pass waits out its back-off, so the worker waits at least once a
+    // pass (one pass may have begun before the count above and one may not
+    // have reached its wait yet); a hot loop runs thousands of passes
+    // between two waits.
+    const int counted = passes();
+    const long waits = threadWaits("KeyboardAction") - waitsBefore;
+    QVERIFY2(waits >= counted - 2, qPrintable(QStringLiteral("%1 waits, %2 passes").arg(waits).arg(counted)));
     QCOMPARE(m_recorder->count("MMData"), 0);
 
     m_worker->stopKeyTest();

@@ -98,11 +98,7 @@ void TestKeyboardActionSweeps::cleanupTestCase()
 
 void TestKeyboardActionSweeps::init() { QVERIFY(kit::connectFresh(*m_recorder)); }
 
-bool TestKeyboardActionSweeps::readOut()
-{
-    kit::queueReadOut();
-    return m_recorder->waitFor("InitDevice");
-}
+bool TestKeyboardActionSweeps::readOut() { return kit::readOut(*m_recorder); }
 
 void TestKeyboardActionSweeps::readOutQueuesReadsBeforeTheSweep()
 {
@@ -193,7 +189,6 @@ void TestKeyboardActionSweeps::fullSweepReadsEveryKeyAndParameter()
     QCOMPARE(mtMap[kKeyA].delay, 200);
 
     // Nothing is left to the colour sweep under lighting mode 3.
-    QTest::qWait(100);
     QCOMPARE(m_recorder->count("UpdateKRGBInfo"), 0);
 }
 
@@ -295,7 +290,6 @@ void TestKeyboardActionSweeps::colourSweepFollowsForKeyColourModes()
     QVERIFY(readOut());
 
     if (!colourSweep) {
-        QTest::qWait(150);
         QCOMPARE(m_recorder->count("UpdateKRGBInfo"), 0);
         QCOMPARE(kit::requests(0x2A).size(), 1); // the write only
         return;
@@ -363,7 +357,6 @@ void TestKeyboardActionSweeps::sweepFaultsEndTheSweep()
     QCOMPARE(SimKbdControl::addFault(0x23, SimKbdControl::Fault(fault), value, 1), 0);
     QVERIFY(readOut());
     QCOMPARE(m_recorder->last("InitDevice").value(0).toBool(), failed);
-    QTest::qWait(50);
     QCOMPARE(keyReads().size(), reads);
     QCOMPARE(m_recorder->count("LayoutDB"), failed ? 0 : 1);
     QVERIFY(!m_worker->isInitializing());
@@ -413,7 +406,7 @@ void TestKeyboardActionSweeps::firmwareTransferPausesTheSweep()
         FirmwareTransferGuard transfer;
         QVERIFY(transfer.isOwner());
         const int readsSoFar = keyReads().size();
-        QTest::qWait(200);
+        QVERIFY(kit::workerWentRound());
         QCOMPARE(keyReads().size(), readsSoFar);
         QCOMPARE(m_recorder->count("InitDevice"), 0);
     }

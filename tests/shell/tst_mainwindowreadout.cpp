@@ -496,9 +496,12 @@ void tst_MainWindowReadOut::bootloaderAsksFirst()
     QVERIFY(!kit.readingPopupShown());
     if (!yes) {
         // Nothing more is asked of the keyboard; the title stays.
+        // A query queued now goes out after anything the answer asked for.
         const QStringList sent = framesSent();
-        QTest::qWait(300);
-        QCOMPARE(framesSent(), sent);
+        KeyboardAction::instance()->queryPrecision();
+        QTRY_VERIFY_WITH_TIMEOUT(framesSent().size() > sent.size(), kWaitMs);
+        QCOMPARE(framesSent().size(), sent.size() + 1);
+        QCOMPARE(framesSent().mid(0, sent.size()), sent);
         QCOMPARE(window->windowTitle(), QStringLiteral("Tandry"));
         QVERIFY(!window->settingWindow());
         return;

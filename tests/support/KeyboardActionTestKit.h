@@ -195,6 +195,14 @@ inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000)
 
 inline long workerCpuMs() { return threadCpuMs("KeyboardAction"); }
 
+// Waits until the worker has gone round its loop a few more times: while a
+// firmware transfer holds the keyboard, each round ends in a wait of its own.
+inline bool workerWentRound(int rounds = 3)
+{
+    const long before = threadWaits("KeyboardAction");
+    return before >= 0 && waitUntil([&] { return threadWaits("KeyboardAction") >= before + rounds; });
+}
+
 // For tests that are not about timing: no first-write delay, and a probe
 // of the silent interface given up on sooner. Other deadlines cost nothing
 // while the keyboard answers.
@@ -234,6 +242,16 @@ inline bool settled(SignalRecorder &recorder)
     const int before = recorder.count(QStringLiteral("KeyboardName"));
     KeyboardAction::instance()->queryKeyboardName();
     return recorder.waitFor(QStringLiteral("KeyboardName"), before + 1);
+}
+
+// Queues a read-out and waits for its end and for what it publishes after
+// announcing that end: the layout goes out after sigKB2InitDevice, so a
+// query queued then comes back after all of it.
+inline bool readOut(SignalRecorder &recorder)
+{
+    const int before = recorder.count(QStringLiteral("InitDevice"));
+    queueReadOut();
+    return recorder.waitFor(QStringLiteral("InitDevice"), before + 1) && settled(recorder);
 }
 
 // The keyboard's own lighting and sensitivity, none of them the model's

@@ -59,6 +59,12 @@ QStringList LoopbackHttpServer::requests() const
     return m_requests;
 }
 
+int LoopbackHttpServer::openConnections() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_openConnections;
+}
+
 void LoopbackHttpServer::run()
 {
     QTcpServer server;
@@ -66,7 +72,17 @@ void LoopbackHttpServer::run()
         qFatal("LoopbackHttpServer: cannot listen: %s", qPrintable(server.errorString()));
     QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
         while (QTcpSocket *socket = server.nextPendingConnection()) {
-            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                ++m_openConnections;
+            }
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    --m_openConnections;
+                }
+                socket->deleteLater();
+            });
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                 // The whole request is read before the answer: closing with
                 // unread bytes would reset the connection and cut the answer.

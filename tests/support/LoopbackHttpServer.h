@@ -41,6 +41,8 @@ public:
     void setCutAfterBytes(qint64 bytes);
     // Paths asked for, in order.
     QStringList requests() const;
+    // Connections accepted and not yet closed by either side.
+    int openConnections() const;
 
 protected:
     void run() override;
@@ -55,6 +57,7 @@ private:
     mutable std::mutex m_mutex;
     QHash<QString, Resource> m_resources;
     QStringList m_requests;
+    int m_openConnections = 0;
     int m_chunkDelayMs = 40;
     qint64 m_cutAfterBytes = -1;
     std::promise<quint16> m_listening;

@@ -5,6 +5,7 @@
 #include "InstallFolder.h"
 #include "LoopbackHttpServer.h"
 #include "ResetEachCase.h"
+#include "Downloader.h"
 #include "Update.h"
 
 #include <QCryptographicHash>
@@ -311,7 +312,6 @@ void tst_Update::updatesTandry()
     QVERIFY(!QFile::exists(m_folder->programPath() + QStringLiteral(".bak")));
     const qint64 newPid = m_folder->waitForStart(kNew);
     QVERIFY(newPid > 0);
-    QTest::qWait(100);
     QVERIFY(InstallFolder::isRunning(newPid));
     QCOMPARE(m_folder->running(kOld), QList<qint64>());
 
@@ -411,7 +411,13 @@ void tst_Update::failedUpdateKeepsTandry()
         // Update ended none, so it starts none.
         QCOMPARE(InstallFolder::readFile(m_folder->programPath()), m_oldProgram);
         QVERIFY(!QFile::exists(m_folder->programPath() + QStringLiteral(".bak")));
-        QTest::qWait(200);
+        // A program Update started would be running by now (a start returns
+        // once the program is executing), or would have left its marker.
+        const QString program = QFileInfo(m_folder->programPath()).canonicalFilePath();
+        const QDir proc(QStringLiteral("/proc"));
+        for (const QString &pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            QVERIFY2(QFileInfo(proc.filePath(pid + QStringLiteral("/exe"))).symLinkTarget() != program,
+                     qPrintable(pid));
         QVERIFY(m_folder->markers().isEmpty());
     }
 }
@@ -651,7 +657,8 @@ void tst_Update::invalidProgramNameTouchesNothing()
     Update update(options());
     WAIT_FOR_STATUS(update, QStringLiteral("程序名称无效，无法更新。"));
     QVERIFY(!button(update)->isVisibleTo(&update));
-    QTest::qWait(100);
+    // No download was begun, so none can reach the server later.
+    QVERIFY(update.findChildren<Downloader *>().isEmpty());
     QVERIFY(m_server->requests().isEmpty());
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     QVERIFY(InstallFolder::isRunning(pid));
@@ -663,7 +670,7 @@ void tst_Update::noServerSetMakesNoRequest()
     Update update(options());
     WAIT_FOR_STATUS(update, QStringLiteral("未设置更新服务器，无法检查更新。"));
     QVERIFY(!button(update)->isVisibleTo(&update));
-    QTest::qWait(100);
+    QVERIFY(update.findChildren<Downloader *>().isEmpty());
     QVERIFY(m_server->requests().isEmpty());
 }
 

@@ -44,8 +44,10 @@ void TestProgressPopups::lowerValueKeepsItOpen()
 {
     send()->show();
     send()->setValue(100);
+    QTimer *close = send()->findChild<QTimer *>(QStringLiteral("closeTimer"));
+    QVERIFY(close && close->isActive());
     send()->setValue(60);
-    QTest::qWait(500);
+    QVERIFY(!close->isActive());
     QVERIFY(send()->isVisible());
     QCOMPARE(send()->findChild<QProgressBar *>()->value(), 60);
 }

@@ -88,14 +88,13 @@ void TestScrollLabel::scrollsOnlyWhenNeeded()
         static_cast<QLabel *>(m_label)->setText(text);
     else
         m_label->setText(text);
-    QTest::qWait(300);
-    QCOMPARE(watch.ticks > 0, scrolls);
+    QCOMPARE(m_label->isScrolling(), scrolls);
+    if (scrolls)
+        QTRY_VERIFY_WITH_TIMEOUT(watch.ticks > 0, 10000);
 
     // A text that fits again stops the scrolling.
     m_label->setText(QStringLiteral("OK"));
-    watch.ticks = 0;
-    QTest::qWait(200);
-    QCOMPARE(watch.ticks, 0);
+    QVERIFY(!m_label->isScrolling());
 }
 
 void TestScrollLabel::oneTimerAfterTwoLongTexts()

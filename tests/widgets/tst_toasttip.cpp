@@ -92,21 +92,21 @@ void TestToastTip::showsFadesAndDeletes()
     QWidget area;
     area.resize(600, 400);
     area.show();
+    QElapsedTimer sinceCreated;
+    sinceCreated.start();
     QPointer<ToastTip> toast =
         new ToastTip(ToastType::Info, ToastPosition::Center, QStringLiteral("hello"), shownMs, &area);
     toast->show();
     auto *opacity = toast->findChild<QGraphicsOpacityEffect *>();
     QVERIFY(opacity);
     QSignalSpy steps(opacity, &QGraphicsOpacityEffect::opacityChanged);
-
-    // Timers never fire early, so this far in it is still fully shown.
-    QTest::qWait(shownMs - 150);
-    QVERIFY(toast);
     QVERIFY(toast->isVisible());
-    QCOMPARE(steps.count(), 0);
     QVERIFY(toast->findChild<QGraphicsDropShadowEffect *>());
 
-    QVERIFY(steps.wait(2000));
+    // Fully shown for its time: the fade begins no sooner (a coarse timer
+    // may fire up to 5 % early, never more).
+    QVERIFY(steps.wait(10000));
+    QVERIFY2(sinceCreated.elapsed() >= shownMs * 95 / 100, qPrintable(QString::number(sinceCreated.elapsed())));
     QElapsedTimer fade;
     fade.start();
     QTRY_VERIFY_WITH_TIMEOUT(toast.isNull(), 5000);

@@ -813,5 +813,13 @@ long long SimDevice::value(const std::string &name)
             readers += dev->readers;
         return readers;
     }
+    if (name == "reports_due") {
+        const Clock::time_point now = Clock::now();
+        long long due = 0;
+        for (const hid_device *dev : m_handles)
+            due += std::count_if(dev->input.begin(), dev->input.end(),
+                                 [now](const hid_device::Report &r) { return r.readyAt > now; });
+        return due;
+    }
     return m_keyboard.value(name);
 }
