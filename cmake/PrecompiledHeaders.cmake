@@ -98,6 +98,19 @@ function(_tandry_targets_below dir out)
     set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
+# A test program includes its own moc output, so the moc file its target
+# compiles is empty; loading the precompiled header for it cost seconds per
+# test program.
+function(_tandry_skip_pch_for_empty_mocs target host)
+    get_target_property(automoc ${target} AUTOMOC)
+    if(NOT automoc OR NOT host MATCHES "_test")
+        return()
+    endif()
+    get_target_property(dir ${target} BINARY_DIR)
+    set_source_files_properties(${dir}/${target}_autogen/mocs_compilation.cpp
+        TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
 # Gives every target of the project the precompiled headers that fit it.
 # Called once, after all folders have been added.
 function(tandry_use_precompiled_headers)
@@ -114,6 +127,7 @@ function(tandry_use_precompiled_headers)
         _tandry_pch_for(${target} host)
         if(host)
             target_precompile_headers(${target} REUSE_FROM ${host})
+            _tandry_skip_pch_for_empty_mocs(${target} ${host})
         endif()
     endforeach()
 endfunction()
