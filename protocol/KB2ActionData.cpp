@@ -2,6 +2,7 @@
 
 #include "AdvancedKeyTypes.h"
 
+#include "KB2HandOver.h"
 #include "KB2KeyTables.h"
 #include "KB2Log.h"
 #include "KB2Request.h"
@@ -174,6 +175,7 @@ void KB2ActionData::releaseChangeLocked(KB2ChangeId change, KB2ChangeResult resu
         QCoreApplication *app = QCoreApplication::instance();
         if (!app)
             return;
+        KB2HandOver::handingOver();
         QMetaObject::invokeMethod(
             app,
             [context, done, outcome] {
