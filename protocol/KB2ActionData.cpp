@@ -2,7 +2,6 @@
 
 #include "AdvancedKeyTypes.h"
 
-#include "KB2HandOver.h"
 #include "KB2KeyTables.h"
 #include "KB2Log.h"
 #include "KB2Request.h"
@@ -175,7 +174,6 @@ void KB2ActionData::releaseChangeLocked(KB2ChangeId change, KB2ChangeResult resu
         QCoreApplication *app = QCoreApplication::instance();
         if (!app)
             return;
-        KB2HandOver::handingOver();
         QMetaObject::invokeMethod(
             app,
             [context, done, outcome] {

@@ -61,5 +61,3 @@ bool KB2HandOver::eventFilter(QObject *watched, QEvent *event)
 }
 
 void KB2HandOver::emitted() { release(); }
-
-void KB2HandOver::handingOver() { release(); }

@@ -22,9 +22,6 @@ public:
 
     // The signals `sender` declares itself, emitted from any thread.
     void watch(const QObject *sender);
-    // For a hand-over that is no signal (a queued call): marks what was built
-    // so far on this thread as handed to the next queued call delivered.
-    static void handingOver();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
