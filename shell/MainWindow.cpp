@@ -208,7 +208,10 @@ void MainWindow::initUI()
     auto *rightWgt = new QWidget(this);
     m_menuBar = new QWidget(rightWgt);
     m_bodyScroll = new QScrollArea(rightWgt);
-    auto *body = new QWidget(m_bodyScroll);
+    // In its scroll area before it has children: moving it there later
+    // would restyle the keyboard and every page once more.
+    auto *body = new QWidget;
+    m_bodyScroll->setWidget(body);
     m_keyboardWgt = new QWidget(body);
     initLeftWidget();
     initKeyboardWidget();
@@ -225,7 +228,6 @@ void MainWindow::initUI()
     // The window paints the panels' colour under the parts.
     m_bodyScroll->setObjectName(QStringLiteral("bodyScroll"));
     m_bodyScroll->setFrameShape(QFrame::NoFrame);
-    m_bodyScroll->setWidget(body);
     m_bodyScroll->viewport()->setAutoFillBackground(false);
     body->setAutoFillBackground(false);
 
