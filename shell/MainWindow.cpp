@@ -157,13 +157,14 @@ MainWindow::MainWindow(QWidget *parent, KeyboardAction *worker, ProfileManager *
     initKeyNameMap();
     ensureWorkingFolder(QStringLiteral("cache"));
     LanguageManager::instance()->applyStoredLanguage();
+    startDevice();
 
     initUI();
     initConnect();
     initActions();
     m_profiles->SelectCurrentProfile(0);
     loadProfileList();
-    registerHidDevice();
+    connectDevice();
 
     setWindowTitle(m_session->title());
     setWindowIcon(QIcon(QStringLiteral(":/logo/Resource/kb-logo.ico")));
