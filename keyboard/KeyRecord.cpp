@@ -30,13 +30,13 @@ void KeyRecord::followGlobalTouchDis(KeyInfo &key, double globalMm)
 
 void KeyRecord::takeKeyboardTouch(KeyInfo &key, const KeyTouchEntry &held)
 {
+    // As a read-out shows it: a travel of its own only where it differs.
     resetTouchDis(key);
     if (held.workMode == KeyTouchEntry::GlobalTravel)
         return;
-    markOwnTouchDis(key, umToMm(clampToTravelRange(held.travel)));
+    setTouchDis(key, umToMm(clampToTravelRange(held.travel)));
     if (held.workMode != KeyTouchEntry::RapidTrigger)
         return;
-    setTouchDis(key, key.keyTouchDis);
     key.isQuickTouch = true;
     key.quickTouchPressDis = umToMm(clampToDistanceRange(held.pressDistance));
     key.quickTouchUpDis = umToMm(clampToDistanceRange(held.releaseDistance));
