@@ -259,6 +259,20 @@ private slots:
         QCOMPARE(m->commits.isEmpty() ? -1 : std::get<2>(keyEntries(m->commits.first()).first()), next);
     }
 
+    // A binding the keyboard took gives the key its mode in the model: a
+    // rapid-trigger write later in the session keeps it.
+    void acknowledgedBindingKeepsItsKeyMode()
+    {
+        m->setBoardMT(MTInfo{kA, kS, kD, 200});
+        m->answerCommits();
+        m->commits.clear();
+        m->settled = 0;
+        KeyTouchEntry rapid;
+        rapid.workMode = KeyTouchEntry::RapidTrigger;
+        m->setBoardQuickTouch({{kA, rapid}});
+        QCOMPARE(keyEntries(m->commits.value(0)).first(), (Entry{indexOf(kA), KB2ParamKeyMode, 0x23}));
+    }
+
     void holdTimesRoundUpAndClamp_data()
     {
         QTest::addColumn<bool>("toggle");
