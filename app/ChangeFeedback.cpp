@@ -1,8 +1,11 @@
 #include "ChangeFeedback.h"
 
+#include "KB2ActionData.h"
 #include "KB2Request.h"
 #include "SignalObject.h"
 #include "ToastTypes.h"
+
+#include <QPointer>
 
 namespace {
 constexpr int kFailureToastMs = 3000;
@@ -37,4 +40,17 @@ void ChangeFeedback::toastFailure(SignalObject *hub, const KB2ChangeResult &resu
     if (result.ok() || !hub)
         return;
     emit hub->sigShowToastTip(ToastType::Warning, ToastPosition::Center, failureText(result), kFailureToastMs);
+}
+
+void ChangeFeedback::run(KB2ActionData &device, QObject *context, SignalObject *hub,
+                         const std::function<void()> &edits, Restore restore)
+{
+    device.runChange(context, edits, [hub = QPointer<SignalObject>(hub), restore = std::move(restore)](
+                                         KB2ChangeResult result) {
+        if (result.ok())
+            return;
+        if (restore)
+            restore(result);
+        toastFailure(hub, result);
+    });
 }

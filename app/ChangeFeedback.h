@@ -5,6 +5,10 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <functional>
+
+class KB2ActionData;
+class QObject;
 class SignalObject;
 
 // What the user is told when the keyboard did not take a change made
@@ -20,4 +24,11 @@ public:
     static QString recordName(int requestType);
     // Shows the failure as a warning toast; nothing for a change acknowledged.
     static void toastFailure(SignalObject *hub, const KB2ChangeResult &result);
+    // Runs the setter calls of `edits` as one change of `device`. When the
+    // keyboard did not take it, `restore` shows again what the keyboard
+    // holds, then the user is told once; nothing happens once `context` is
+    // gone.
+    using Restore = std::function<void(const KB2ChangeResult &)>;
+    static void run(KB2ActionData &device, QObject *context, SignalObject *hub, const std::function<void()> &edits,
+                    Restore restore);
 };

@@ -4,7 +4,10 @@
 #include "AdvancedKeyTypes.h"
 #include "BindItemWgt.h"
 #include "BindingRecords.h"
+#include "ChangeFeedback.h"
 #include "GlobalState.h"
+#include "KB2ActionData.h"
+#include "KB2Request.h"
 #include "KeyAssignLog.h"
 #include "KeyTestWgt.h"
 #include "KeyType.h"
@@ -310,13 +313,21 @@ void AdvancedKeySetPageWgt::deleteBindItem(QListWidgetItem *item)
         return;
     const KeyInfo deleted = removeRow(index);
     emit m_hub->sigDeleteKeyBind(deleted);
-    if (isPair(deleted.bindType)) {
-        clearBinding(pairKey(deleted), deleted.bindType);
-        // Both keys of a pair go, whichever row was deleted.
-        releasePartner(deleted.bindType, pairKey(deleted), pairPartner(deleted));
-    } else {
-        clearBinding(deleted.firstType, deleted.bindType);
-    }
+    ChangeFeedback::run(
+        *m_device, this, m_hub,
+        [&] {
+            if (isPair(deleted.bindType)) {
+                clearBinding(pairKey(deleted), deleted.bindType);
+                // Both keys of a pair go, whichever row was deleted.
+                releasePartner(deleted.bindType, pairKey(deleted), pairPartner(deleted));
+            } else {
+                clearBinding(deleted.firstType, deleted.bindType);
+            }
+        },
+        [this, deleted](const KB2ChangeResult &result) {
+            if (!keyboardHolds(result, deleted.firstType, 0))
+                showBindingAgain(deleted);
+        });
     clearFullFlagIfRoom();
 }
 
@@ -409,21 +420,42 @@ void AdvancedKeySetPageWgt::onAddAdvanceBind(const KeyInfo &key, BindKeyType typ
         showInfo(heldKeyRefusal(key.firstType));
         return;
     }
-    AdvanceKeySetWindow *window = createSetWindow(key, type);
-    if (!window)
-        return;
-    connect(window, &PopWindow::sigCommit, this, [this, type, key] { commitNewBind(type, key); });
-    placeSetWindow();
+    whenTravelStepsKnown(type, [this, key, type] {
+        AdvanceKeySetWindow *window = createSetWindow(key, type);
+        if (!window)
+            return;
+        connect(window, &PopWindow::sigCommit, this, [this, type, key] { commitNewBind(type, key); });
+        placeSetWindow();
+    });
 }
 
 void AdvancedKeySetPageWgt::onModifyBindInfo(const KeyInfo &key)
 {
-    AdvanceKeySetWindow *window = createSetWindow(key, key.bindType);
-    if (!window)
+    whenTravelStepsKnown(key.bindType, [this, key] {
+        AdvanceKeySetWindow *window = createSetWindow(key, key.bindType);
+        if (!window)
+            return;
+        window->loadBindInfo(key);
+        connect(window, &PopWindow::sigCommit, this, [this, key] { commitModifyBind(key); });
+        placeSetWindow();
+    });
+}
+
+void AdvancedKeySetPageWgt::whenTravelStepsKnown(int type, const std::function<void()> &open)
+{
+    const AdvancedKeyTypeUi *ui = AdvancedKeyTypeUis::of(type);
+    if (!ui || !ui->setsTravel || m_device->isRecordRead(KB2ReqQueryPrecision)) {
+        open();
         return;
-    window->loadBindInfo(key);
-    connect(window, &PopWindow::sigCommit, this, [this, key] { commitModifyBind(key); });
-    placeSetWindow();
+    }
+    // Travels shown on steps the keyboard did not report would go out as
+    // travels nobody chose.
+    m_device->readFirst(KB2ReqQueryPrecision, this, [this, open](KB2ChangeResult result) {
+        if (result.ok())
+            open();
+        else
+            ChangeFeedback::toastFailure(m_hub, result);
+    });
 }
 
 AdvanceKeySetWindow *AdvancedKeySetPageWgt::createSetWindow(const KeyInfo &key, int type)
@@ -515,7 +547,11 @@ void AdvancedKeySetPageWgt::commitNewBind(int type, const KeyInfo &key)
         addBindItem(partner);
     }
     emit m_hub->sigBindFinished(own);
-    sendRecord(record);
+    ChangeFeedback::run(*m_device, this, m_hub, [this, &record] { sendRecord(record); },
+                        [this, own, type](const KB2ChangeResult &result) {
+                            if (!keyboardHolds(result, own.firstType, keyModeOf(BindKeyType(type))))
+                                dropNewBinding(own, type);
+                        });
     // For a pair only the key it was bound on has an entry.
     m_profiles->UpdateBoardAdvancedKey(record);
 }
@@ -547,6 +583,70 @@ void AdvancedKeySetPageWgt::commitModifyBind(const KeyInfo &key)
         updateBindItem(changed);
     }
     emit m_hub->sigBindFinished(changed);
-    sendRecord(record);
+    ChangeFeedback::run(*m_device, this, m_hub, [this, &record] { sendRecord(record); },
+                        [this, key, changed](const KB2ChangeResult &result) {
+                            if (!keyboardHolds(result, key.firstType, keyModeOf(BindKeyType(key.bindType))))
+                                showBindingBefore(key, changed);
+                        });
     m_profiles->UpdateBoardAdvancedKey(record);
+}
+
+void AdvancedKeySetPageWgt::showBindingAgain(const KeyInfo &deleted)
+{
+    // The keyboard keeps the binding: so do the list, the key and the
+    // profile.
+    restoreRow(deleted);
+    if (isPair(deleted.bindType) && rowOfKey(pairPartner(deleted)) < 0)
+        restoreRow(pairInfo(deleted, deleted.bindType, pairPartner(deleted), pairKey(deleted)), false);
+}
+
+void AdvancedKeySetPageWgt::dropNewBinding(const KeyInfo &own, int type)
+{
+    // Not taken: the key shows no binding again.
+    dropRowOf(own.firstType);
+    if (isPair(type)) {
+        const int partnerRow = pairRowPointingAt(type, own.firstType, pairPartner(own));
+        if (partnerRow >= 0)
+            emit m_hub->sigDeleteKeyBind(removeRow(partnerRow));
+    }
+    m_profiles->RemoveBoardAdvancedKey(own.firstType);
+    clearFullFlagIfRoom();
+}
+
+void AdvancedKeySetPageWgt::showBindingBefore(const KeyInfo &key, const KeyInfo &changed)
+{
+    if (isPair(key.bindType) && pairPartner(changed) != pairPartner(key)) {
+        const int newPartner = pairRowPointingAt(key.bindType, key.firstType, pairPartner(changed));
+        if (newPartner >= 0)
+            emit m_hub->sigDeleteKeyBind(removeRow(newPartner));
+        if (rowOfKey(pairPartner(key)) < 0)
+            restoreRow(pairInfo(key, key.bindType, pairPartner(key), key.firstType), false);
+    }
+    restoreRow(key);
+}
+
+bool AdvancedKeySetPageWgt::keyboardHolds(const KB2ChangeResult &result, int key, int mode) const
+{
+    return result.outcome == KB2ChangeResult::NoReply && m_device->isKeyKnown(key)
+           && m_device->keyBinding(key) == mode;
+}
+
+void AdvancedKeySetPageWgt::dropRowOf(int firstType)
+{
+    const int index = rowOfKey(firstType);
+    if (index >= 0)
+        emit m_hub->sigDeleteKeyBind(removeRow(index));
+}
+
+void AdvancedKeySetPageWgt::restoreRow(const KeyInfo &info, bool profileEntry)
+{
+    if (rowOfKey(info.firstType) >= 0)
+        updateBindItem(info);
+    else
+        addBindItem(info);
+    emit m_hub->sigBindFinished(info);
+    // For a pair only the key it was bound on has an entry.
+    const QVariant record = BindingRecords::recordOf(info);
+    if (profileEntry && record.isValid())
+        m_profiles->UpdateBoardAdvancedKey(record);
 }

@@ -2,11 +2,14 @@
 
 #include "BindInfo.h"
 #include "Hook.h"
+#include "KB2Change.h"
 #include "KeyInfo.h"
 
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
+
+#include <functional>
 
 class AdvanceKeySetWindow;
 class BindItemWgt;
@@ -101,6 +104,10 @@ private:
     QString heldKeyRefusal(int key) const;
     QString partnerRefusal(int type, const KeyInfo &key, int partner) const;
 
+    // Calls `open` once the keyboard's travel steps are known when the
+    // type's window sets travels (at once otherwise); when they cannot be
+    // read, nothing opens and the user is told.
+    void whenTravelStepsKnown(int type, const std::function<void()> &open);
     // Replaces the set window; null (and the old window kept) for a type
     // that has none.
     AdvanceKeySetWindow *createSetWindow(const KeyInfo &key, int type);
@@ -111,6 +118,18 @@ private:
     // the window is not of the type's class.
     bool takeRecord(int type, KeyInfo &info, QVariant &record) const;
     void sendRecord(const QVariant &record);
+    // What the keyboard holds after a change it did not take: the deleted
+    // binding, no binding for a new one, the binding before an edit.
+    void showBindingAgain(const KeyInfo &deleted);
+    void dropNewBinding(const KeyInfo &own, int type);
+    void showBindingBefore(const KeyInfo &key, const KeyInfo &changed);
+    // After silence the keyboard was asked again what the key holds:
+    // whether that is `mode` (keyModeOf its binding type, 0: none).
+    bool keyboardHolds(const KB2ChangeResult &result, int key, int mode) const;
+    void dropRowOf(int firstType);
+    // The row, the key's face and (for the key a pair was bound on) the
+    // profile entry of a binding the keyboard still holds.
+    void restoreRow(const KeyInfo &info, bool profileEntry = true);
     // Drops the partner of the `type` pair on `key`: its mirrored row, its
     // binding on the keyboard and its profile entry, unless another row
     // holds that key.

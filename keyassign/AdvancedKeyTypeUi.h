@@ -32,6 +32,8 @@ struct AdvancedKeyTypeUi {
     int keyFrames;
     // The row shows the macro's name in one wide frame instead of keys.
     bool showsMacroName;
+    // The window sets travels, on the keyboard's own steps.
+    bool setsTravel = false;
 };
 
 namespace AdvancedKeyTypeUis {

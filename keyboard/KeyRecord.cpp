@@ -1,5 +1,6 @@
 #include "KeyRecord.h"
 
+#include "KB2Records.h"
 #include "KeyType.h"
 #include "SessionState.h"
 #include "TravelUnits.h"
@@ -25,6 +26,29 @@ void KeyRecord::followGlobalTouchDis(KeyInfo &key, double globalMm)
     key.keyTouchDis = globalMm;
     key.isTouchDisSet = false;
     key.isQuickTouch = false;
+}
+
+void KeyRecord::takeKeyboardTouch(KeyInfo &key, const KeyTouchEntry &held)
+{
+    // As a read-out shows it: a travel of its own only where it differs.
+    resetTouchDis(key);
+    if (held.workMode == KeyTouchEntry::GlobalTravel)
+        return;
+    setTouchDis(key, umToMm(clampToTravelRange(held.travel)));
+    if (held.workMode != KeyTouchEntry::RapidTrigger)
+        return;
+    key.isQuickTouch = true;
+    key.quickTouchPressDis = umToMm(clampToDistanceRange(held.pressDistance));
+    key.quickTouchUpDis = umToMm(clampToDistanceRange(held.releaseDistance));
+}
+
+void KeyRecord::copyTouch(KeyInfo &key, const KeyInfo &from)
+{
+    key.keyTouchDis = from.keyTouchDis;
+    key.isTouchDisSet = from.isTouchDisSet;
+    key.isQuickTouch = from.isQuickTouch;
+    key.quickTouchPressDis = from.quickTouchPressDis;
+    key.quickTouchUpDis = from.quickTouchUpDis;
 }
 
 void KeyRecord::assign(KeyInfo &key, int keyType)

@@ -2,6 +2,8 @@
 
 #include "KeyInfo.h"
 
+struct KeyTouchEntry;
+
 // The changes a key's record goes through, the same whether the record sits
 // in a key-state table or in a key button of its own: travel against the
 // global travel, the key assigned on its layer, and its advanced binding.
@@ -20,6 +22,11 @@ public:
     static void resetTouchDis(KeyInfo &key);
     // The same for a global travel about to hold.
     static void followGlobalTouchDis(KeyInfo &key, double globalMm);
+    // The travel, rapid trigger and distances the keyboard holds for the
+    // key, by its report.
+    static void takeKeyboardTouch(KeyInfo &key, const KeyTouchEntry &held);
+    // The travel, rapid trigger and distances of `from`.
+    static void copyTouch(KeyInfo &key, const KeyInfo &from);
     // Assigned KeyType and its label (empty for a number without one).
     static void assign(KeyInfo &key, int keyType);
     // The key's own KeyType again.

@@ -1,9 +1,11 @@
 #include "KeyboardBaseWgt.h"
 
 #include "AdvanceTypeChooseWindow.h"
+#include "ChangeFeedback.h"
 #include "GlobalState.h"
 #include "KeyCells.h"
 #include "KeyConfigPages.h"
+#include "KeyRecord.h"
 #include "KeyStateTable.h"
 #include "KeyTouchWrites.h"
 #include "KeyboardBtn.h"
@@ -253,6 +255,7 @@ void KeyboardBaseWgt::onResetAllKeyTouchDis() { resetAllKeyTouchDis(); }
 
 void KeyboardBaseWgt::resetAllKeyTouchDis()
 {
+    const QList<KeyInfo> before = keyInfos(true);
     KeyTouchWrites writes;
     for (KeyboardBtn *key : qAsConst(m_keys)) {
         if (!key->isKeyChecked())
@@ -264,13 +267,74 @@ void KeyboardBaseWgt::resetAllKeyTouchDis()
         writes.writeTravel(info);
         writes.store(info);
     }
-    handOver(writes);
+    handOver(writes, before);
 }
 
-void KeyboardBaseWgt::handOver(const KeyTouchWrites &writes)
+void KeyboardBaseWgt::handOver(const KeyTouchWrites &writes, const QList<KeyInfo> &before)
 {
-    m_links.device->setBoardKeyParams(writes.params());
+    sendKeyChange([this, &writes] { m_links.device->setBoardKeyParams(writes.params()); }, before, Shown::Travel);
     m_links.profiles->UpdateKeyTouchDB(writes.entries());
+}
+
+QList<KeyInfo> KeyboardBaseWgt::keyInfos(bool checkedOnly) const
+{
+    QList<KeyInfo> infos;
+    for (const KeyboardBtn *key : qAsConst(m_keys)) {
+        if (!checkedOnly || key->isKeyChecked())
+            infos.append(key->getKeyInfo());
+    }
+    return infos;
+}
+
+void KeyboardBaseWgt::sendKeyChange(const std::function<void()> &edits, const QList<KeyInfo> &before, Shown shown)
+{
+    ChangeFeedback::run(*m_links.device, this, m_links.hub, edits,
+                        [this, before, shown](const KB2ChangeResult &result) {
+                            showKeyboards(before, shown, result.outcome == KB2ChangeResult::NoReply);
+                        });
+}
+
+void KeyboardBaseWgt::showKeyboards(const QList<KeyInfo> &before, Shown shown, bool readAgain)
+{
+    QMap<int, KeyInfo> byKey;
+    for (const KeyInfo &info : before)
+        byKey.insert(info.firstType, info);
+    KeyTouchWrites stored;
+    for (KeyboardBtn *key : qAsConst(m_keys)) {
+        const auto old = byKey.constFind(key->firstType());
+        if (old == byKey.cend())
+            continue;
+        // After silence the keyboard was asked again; until it answers, or
+        // when it did not take the change, it holds what was shown before.
+        const bool asked = readAgain && m_links.device->isKeyKnown(key->firstType());
+        KeyInfo info = key->getKeyInfo();
+        if (shown == Shown::Travel) {
+            if (asked)
+                KeyRecord::takeKeyboardTouch(info, m_links.device->keyTouch(key->firstType()));
+            else
+                KeyRecord::copyTouch(info, *old);
+            stored.store(info);
+        } else {
+            const int held = asked ? m_links.device->assignedKey(m_layerType, key->firstType()) : -1;
+            KeyRecord::assign(info, held >= 0 ? held : old->keyType);
+        }
+        key->setKeyInfo(info);
+    }
+    if (shown == Shown::Label) {
+        m_links.profiles->UpdateKeyCustomLayer(m_layerType, shownLayer());
+        return;
+    }
+    m_links.profiles->UpdateKeyTouchDB(stored.entries());
+    if (isLayer0View())
+        reportTouchDisSetKeys();
+}
+
+QVariantMap KeyboardBaseWgt::shownLayer() const
+{
+    QVariantMap layer;
+    for (const KeyboardBtn *key : qAsConst(m_keys))
+        layer.insert(QString::number(key->firstType()), key->keyType());
+    return layer;
 }
 
 void KeyboardBaseWgt::onChooseAllKey(bool checked)

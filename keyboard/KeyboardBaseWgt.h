@@ -12,6 +12,8 @@
 #include <QVariantHash>
 #include <QVector>
 
+#include <functional>
+
 class AdvanceTypeChooseWindow;
 class KeyTouchWrites;
 class KeyStateTable;
@@ -94,7 +96,7 @@ public slots:
     // Remapping and tints of the layer shown (KeyboardBaseWgtRemap.cpp).
     void onModifyKeyType(KeyType type);
     void onResetCustomKeyType(int resetId, const QMap<KeyType, KeyType> &table);
-    void onLayoutNewKey(int firstType, int newType);
+    void onLayoutNewKey(int firstType, int newType, int oldType);
     void onShowFnKeyColor();
 
 protected:
@@ -136,7 +138,20 @@ private:
     // Labels of the keys with a travel of their own, to the hub while the
     // view is shown.
     void reportTouchDisSetKeys();
-    void handOver(const KeyTouchWrites &writes);
+    void handOver(const KeyTouchWrites &writes, const QList<KeyInfo> &before);
+    // What an edit of keys changed: their travel or their label.
+    enum class Shown { Travel, Label };
+    // Runs the device edits as one change. When the keyboard does not take
+    // it, the keys of `before` (as they were shown before the edit) and the
+    // profile show again what the keyboard holds, and the user is told once.
+    void sendKeyChange(const std::function<void()> &edits, const QList<KeyInfo> &before, Shown shown);
+    // `readAgain`: the keyboard was silent and its keys were asked again.
+    void showKeyboards(const QList<KeyInfo> &before, Shown shown, bool readAgain);
+    // Key id as decimal text to the KeyType each key of the layer shows.
+    QVariantMap shownLayer() const;
+    // One key of the layer shown remapped: to the keyboard and the profile.
+    void sendRemap(int firstType, int newType, int oldType);
+    QList<KeyInfo> keyInfos(bool checkedOnly) const;
     template<typename Change>
     void changeCheckedKeys(Change change);
     void paintFaces(const QColor &color);

@@ -5,6 +5,7 @@
 
 #include "GlobalState.h"
 #include "KeyConfigPages.h"
+#include "KeyType.h"
 #include "KeyboardBtn.h"
 #include "KeyboardLog.h"
 
@@ -41,11 +42,11 @@ void KeyboardBaseWgt::onModifyKeyType(KeyType type)
     if (!waiting)
         return;
     const int firstType = waiting->firstType();
+    const int oldType = waiting->keyType();
     if (!waiting->takePick(type, m_layerType))
         return;
     qCDebug(lcKeyboard) << "修改按键值" << m_layerType << firstType << int(type);
-    m_links.device->setLayerKey(m_layerType, firstType, type);
-    m_links.profiles->UpdateKeyCustomKey(m_layerType, firstType, type);
+    sendRemap(firstType, type, oldType);
 }
 
 void KeyboardBaseWgt::onResetCustomKeyType(int resetId, const QMap<KeyType, KeyType> &table)
@@ -53,6 +54,7 @@ void KeyboardBaseWgt::onResetCustomKeyType(int resetId, const QMap<KeyType, KeyT
     qCDebug(lcKeyboard) << "修改键位";
     if (!isCurrentLayerView())
         return;
+    const QList<KeyInfo> before = keyInfos(false);
     // Table 0 is the default assignment, kept by layer 1 only; the other
     // tables are for layers 0 and 1; any other layer goes back to its keys.
     const bool applyTable = resetId != 0 ? m_layerType <= 1 : m_layerType == 1;
@@ -71,17 +73,23 @@ void KeyboardBaseWgt::onResetCustomKeyType(int resetId, const QMap<KeyType, KeyT
             key->resetKeyType();
         }
     }
-    QVariantMap layer;
-    for (const KeyboardBtn *key : qAsConst(m_keys))
-        layer.insert(QString::number(key->firstType()), key->keyType());
+    const QVariantMap layer = shownLayer();
     qCDebug(lcKeyboard) << layer;
-    m_links.device->setBoardLayerKeys(m_layerType, layer);
+    sendKeyChange([this, &layer] { m_links.device->setBoardLayerKeys(m_layerType, layer); }, before, Shown::Label);
     m_links.profiles->UpdateKeyCustomLayer(m_layerType, layer);
 }
 
-void KeyboardBaseWgt::onLayoutNewKey(int firstType, int newType)
+void KeyboardBaseWgt::onLayoutNewKey(int firstType, int newType, int oldType)
 {
-    m_links.device->setLayerKey(m_layerType, firstType, newType);
+    sendRemap(firstType, newType, oldType);
+}
+
+void KeyboardBaseWgt::sendRemap(int firstType, int newType, int oldType)
+{
+    KeyInfo before(firstType);
+    before.keyType = oldType;
+    sendKeyChange([this, firstType, newType] { m_links.device->setLayerKey(m_layerType, firstType, newType); },
+                  {before}, Shown::Label);
     m_links.profiles->UpdateKeyCustomKey(m_layerType, firstType, newType);
 }
 

@@ -56,12 +56,13 @@ void KeyboardBaseWgt::changeCheckedKeys(Change change)
 {
     if (!isLayer0View())
         return;
+    const QList<KeyInfo> before = keyInfos(true);
     KeyTouchWrites writes;
     for (KeyboardBtn *key : qAsConst(m_keys)) {
         if (key->isKeyChecked())
             change(key, writes);
     }
-    handOver(writes);
+    handOver(writes, before);
 }
 
 void KeyboardBaseWgt::onModifyChoosedKeyTouch(double mm)
@@ -127,6 +128,7 @@ void KeyboardBaseWgt::onSetChoosedKeyQuickTouck()
 {
     if (!isCurrentLayerView())
         return;
+    const QList<KeyInfo> before = keyInfos(false);
     QVector<bool> wasRapid;
     wasRapid.reserve(m_keys.size());
     for (KeyboardBtn *key : qAsConst(m_keys)) {
@@ -147,7 +149,7 @@ void KeyboardBaseWgt::onSetChoosedKeyQuickTouck()
         if (info.isQuickTouch || wasRapid.at(i))
             stored.store(info);
     }
-    m_links.device->setBoardQuickTouch(selection);
+    sendKeyChange([this, &selection] { m_links.device->setBoardQuickTouch(selection); }, before, Shown::Travel);
     m_links.profiles->UpdateKeyTouchDB(stored.entries());
 }
 

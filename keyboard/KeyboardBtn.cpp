@@ -463,8 +463,9 @@ void KeyboardBtn::dropEvent(QDropEvent *event)
         qCWarning(lcKeyboard) << "dropped text is no key label:" << text;
         return;
     }
+    const int oldType = m_keyInfo.keyType;
     if (!takePick(keyType, g_currentLayer))
         return;
-    emit sigUpateLayoutNewKey(m_keyInfo.firstType, keyType);
+    emit sigUpateLayoutNewKey(m_keyInfo.firstType, keyType, oldType);
     emit m_hub->sigShowFnKeyColor();
 }

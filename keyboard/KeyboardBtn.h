@@ -106,7 +106,8 @@ public:
     bool takePick(int keyType, int layer);
 
 signals:
-    void sigUpateLayoutNewKey(int firstType, int newType);
+    // A key dropped onto the key: its assignment before and after.
+    void sigUpateLayoutNewKey(int firstType, int newType, int oldType);
 
 public slots:
     void onKeyClicked();

@@ -72,6 +72,9 @@ void KB2ActionData::resetModelForTests()
     m_readsAsked.reset();
     m_keyModeKnown.reset();
     m_keyModeReads = 0;
+    m_confirmedLayout = m_boardLayout;
+    m_confirmedWorkMode.fill(0);
+    m_keyStale.reset();
     m_confirmedDB = m_boardDB;
     m_confirmedPRGB = m_boardPRGB;
     m_pendingEdits.clear();
@@ -204,6 +207,8 @@ void KB2ActionData::markRecordRead(int requestType)
         return;
     std::lock_guard<std::mutex> lock(m_dataMutex);
     m_readRecords.set(size_t(requestType));
+    if (requestType == KB2ReqKeyParams)
+        m_keyStale.reset();
     if (requestType == KB2ReqSensitivity)
         m_confirmedDB = m_boardDB;
     else if (requestType == KB2ReqLighting)
@@ -215,6 +220,7 @@ void KB2ActionData::forgetReadRecords()
     std::lock_guard<std::mutex> lock(m_dataMutex);
     m_readRecords.reset();
     m_keyModeKnown.reset();
+    m_keyStale.reset();
 }
 
 void KB2ActionData::readFirst(int requestType, QObject *context, ChangeDone done)
@@ -229,8 +235,62 @@ void KB2ActionData::storeKeyMode(uint16_t keyValue, uint16_t keyMode)
     if (cell < 0)
         return;
     std::lock_guard<std::mutex> lock(m_dataMutex);
-    m_boardLayout.setValue(KB2ParamKeyMode, cell, keyMode & kKB2KeyModeBindMask);
+    const uint16_t binding = keyMode & kKB2KeyModeBindMask;
+    m_boardLayout.setValue(KB2ParamKeyMode, cell, binding);
+    confirmKeyParamLocked(cell, KB2ParamKeyMode, keyMode);
     m_keyModeKnown.set(size_t(cell));
+    m_keyStale.reset(size_t(cell));
+}
+
+void KB2ActionData::storeKeyParam(uint16_t keyValue, int param, uint16_t value)
+{
+    const int cell = cellOfKey(keyValue);
+    std::lock_guard<std::mutex> lock(m_dataMutex);
+    if (!m_boardLayout.setValue(param, cell, value))
+        return;
+    confirmKeyParamLocked(cell, param, value);
+    m_keyStale.reset(size_t(cell));
+}
+
+void KB2ActionData::confirmKeyParamLocked(int cell, int param, uint16_t value)
+{
+    if (param == KB2ParamKeyMode) {
+        m_confirmedWorkMode[size_t(cell)] = uint8_t(kb2_work_mode_of_key_mode(value));
+        value &= kKB2KeyModeBindMask;
+    }
+    m_confirmedLayout.setValue(param, cell, value);
+}
+
+int KB2ActionData::assignedKey(int layer, int keyId) const
+{
+    std::lock_guard<std::mutex> lock(m_dataMutex);
+    return m_layerKeyMap.value(layer).value(keyId, -1);
+}
+
+int KB2ActionData::keyBinding(int keyId) const
+{
+    std::lock_guard<std::mutex> lock(m_dataMutex);
+    return bindingNibble(keyId);
+}
+
+bool KB2ActionData::isKeyKnown(int keyId) const
+{
+    std::lock_guard<std::mutex> lock(m_dataMutex);
+    const int cell = cellOfKey(lenientKeyValue(keyId));
+    return cell >= 0 && !m_keyStale.test(size_t(cell));
+}
+
+KeyTouchEntry KB2ActionData::keyTouch(int keyId) const
+{
+    std::lock_guard<std::mutex> lock(m_dataMutex);
+    KeyTouchEntry entry = m_keyTouchMap.value(keyId);
+    const int cell = cellOfKey(lenientKeyValue(keyId));
+    if (cell >= 0) {
+        entry.travel = m_boardLayout.travel[size_t(cell)];
+        entry.pressDistance = m_boardLayout.rtPress[size_t(cell)];
+        entry.releaseDistance = m_boardLayout.rtRelease[size_t(cell)];
+    }
+    return entry;
 }
 
 void KB2ActionData::restoreConfirmedLocked(int requestType)
@@ -286,10 +346,10 @@ void KB2ActionData::editRecord(int requestType, RecordEdit edit)
 
 bool KB2ActionData::keyModeKnownLocked(int keyId) const
 {
-    if (m_readRecords.test(KB2ReqKeyParams))
-        return true;
     const int cell = cellOfKey(lenientKeyValue(keyId));
-    return cell >= 0 && m_keyModeKnown.test(size_t(cell));
+    if (cell >= 0 && m_keyStale.test(size_t(cell)))
+        return false;
+    return m_readRecords.test(KB2ReqKeyParams) || (cell >= 0 && m_keyModeKnown.test(size_t(cell)));
 }
 
 void KB2ActionData::editKeyModes(const QList<int> &keyIds, RecordEdit edit)
@@ -344,14 +404,25 @@ void KB2ActionData::editKeyModes(const QList<int> &keyIds, RecordEdit edit)
 }
 
 void KB2ActionData::settleRequest(int requestType, bool write, KB2ChangeId change,
-                                  KB2ChangeResult::Outcome outcome)
+                                  KB2ChangeResult::Outcome outcome, const QVariant &record)
 {
     const bool wholeRecord = requestType == KB2ReqSensitivity || requestType == KB2ReqLighting;
     std::vector<std::pair<QVariant, KB2ChangeId>> commits;
     std::vector<std::function<void()>> fired;
     bool reread = false;
+    QVariant keyReread;
     {
         std::lock_guard<std::mutex> lock(m_dataMutex);
+        if (write && record.isValid()) {
+            keyReread = record.userType() == qMetaTypeId<STU_BoardFromKey>()
+                            ? settleKeyWriteLocked(record.value<STU_BoardFromKey>(), outcome)
+                            : settleBindingWriteLocked(record, outcome);
+            if (keyReread.isValid()) {
+                // The change ends once the keyboard said what it holds.
+                holdChangeLocked(change);
+                ++m_keyModeReads;
+            }
+        }
         // Per-key reads answer together: the edits wait for the last one.
         const bool keyModeRead = !write && requestType == KB2ReqKeyParams;
         const bool lastKeyModeRead = keyModeRead && m_keyModeReads > 0 && --m_keyModeReads == 0;
@@ -401,6 +472,94 @@ void KB2ActionData::settleRequest(int requestType, bool write, KB2ChangeId chang
         m_sink->commitBoardData(commit.first, commit.second);
     if (reread)
         m_sink->readBoardRecord(requestType, 0);
+    if (keyReread.isValid())
+        m_sink->readBoardRecord(KB2ReqKeyParams, change, keyReread);
+}
+
+namespace {
+
+// The device indices a binding record binds, and the key mode it gives them.
+template<typename Record>
+bool boundIndices(const QVariant &record, BindKeyType type, std::vector<uint8_t> &indices, uint8_t &mode)
+{
+    if (record.userType() != qMetaTypeId<Record>())
+        return false;
+    const auto r = record.value<Record>();
+    for (size_t i = 0; i < size_t(Record::kEntries); ++i) {
+        if (r.key[i] != kKB2NoKey)
+            indices.push_back(r.key[i]);
+    }
+    mode = uint8_t(keyModeOf(type));
+    return true;
+}
+
+} // namespace
+
+QVariant KB2ActionData::settleBindingWriteLocked(const QVariant &record, KB2ChangeResult::Outcome outcome)
+{
+    std::vector<uint8_t> indices;
+    uint8_t mode = 0;
+    const bool binding = boundIndices<STU_BoardFromTDKS>(record, BindDKS, indices, mode)
+                         || boundIndices<STU_BoardFromDDKS>(record, BindMPT, indices, mode)
+                         || boundIndices<STU_BoardFromMT>(record, BindMT, indices, mode)
+                         || boundIndices<STU_BoardFromTGL>(record, BindTGL, indices, mode)
+                         || boundIndices<STU_BoardFromEND>(record, BindEND, indices, mode)
+                         || boundIndices<STU_BoardFromSOCD>(record, BindSOCD, indices, mode)
+                         || boundIndices<STU_BoardFromRS>(record, BindRS, indices, mode);
+    if (!binding || outcome == KB2ChangeResult::Refused || outcome == KB2ChangeResult::NotSent)
+        return {};
+    // The keyboard gives a bound key the binding's mode: so does the model,
+    // or, after silence, it reads the mode again.
+    STU_BoardFromKey written;
+    written.fillUnused();
+    for (size_t i = 0; i < indices.size() && i < size_t(STU_BoardFromKey::kEntries); ++i) {
+        written.key[i] = indices[i];
+        written.param[i] = KB2ParamKeyMode;
+        written.value[i] = mode;
+    }
+    if (outcome == KB2ChangeResult::Acknowledged) {
+        for (size_t i = 0; i < indices.size(); ++i) {
+            const int cell = cellOfKey(kb2KeyCodeTable[indices[i]]);
+            if (cell >= 0) {
+                m_boardLayout.setValue(KB2ParamKeyMode, cell, mode);
+                m_confirmedLayout.setValue(KB2ParamKeyMode, cell, mode);
+            }
+        }
+        return {};
+    }
+    return settleKeyWriteLocked(written, outcome);
+}
+
+QVariant KB2ActionData::settleKeyWriteLocked(const STU_BoardFromKey &written, KB2ChangeResult::Outcome outcome)
+{
+    STU_BoardFromKey reread;
+    reread.fillUnused();
+    size_t asked = 0;
+    for (size_t i = 0; i < size_t(STU_BoardFromKey::kEntries); ++i) {
+        const uint16_t keyValue = kb2KeyCodeTable[written.key[i]];
+        const int cell = cellOfKey(keyValue);
+        const int param = written.param[i];
+        if (written.key[i] == kKB2NoKey || cell < 0 || !STU_BoardFromLayout::hasPlane(param))
+            continue;
+        if (outcome == KB2ChangeResult::Acknowledged) {
+            confirmKeyParamLocked(cell, param, written.value[i]);
+            continue;
+        }
+        // Not taken, or not known to be: the mirror holds the keyboard's
+        // last word, so the next write and a new macro's number go by it.
+        m_boardLayout.setValue(param, cell, m_confirmedLayout.value(param, cell));
+        if (param == KB2ParamKeyMode)
+            addBoardKeyTouchLocked(keyValue, m_confirmedWorkMode[size_t(cell)]);
+        if (outcome != KB2ChangeResult::NoReply)
+            continue;
+        // It may have taken it: read again what it holds.
+        m_keyStale.set(size_t(cell));
+        reread.key[asked] = written.key[i];
+        reread.param[asked] = uint8_t(param);
+        reread.value[asked] = 0xFFFF;
+        ++asked;
+    }
+    return asked > 0 ? QVariant::fromValue(reread) : QVariant();
 }
 
 void KB2ActionData::commitAll(const QList<QVariant> &records)
@@ -525,12 +684,18 @@ void KB2ActionData::addBoardKeyBase(uint16_t keyValue, int layer, uint16_t assig
     if (keyId < 0 || layer < 0 || layer >= kLayers)
         return;
     m_layerKeyMap[layer].insert(keyId, assignedId);
+    const int cell = cellOfKey(keyValue);
+    if (cell >= 0)
+        m_keyStale.reset(size_t(cell));
 }
 
 void KB2ActionData::addBoardKeyTouch(uint16_t keyValue, int workMode, int)
 {
     std::lock_guard<std::mutex> lock(m_dataMutex);
     addBoardKeyTouchLocked(keyValue, workMode);
+    const int cell = cellOfKey(keyValue);
+    if (cell >= 0)
+        m_confirmedWorkMode[size_t(cell)] = uint8_t(workMode);
 }
 
 void KB2ActionData::addBoardKeyTouchLocked(uint16_t keyValue, int workMode)
@@ -555,6 +720,7 @@ void KB2ActionData::storeLayout(const QVariant &layout)
     const auto record = layout.value<STU_BoardFromLayout>();
     std::lock_guard<std::mutex> lock(m_dataMutex);
     m_boardLayout = record;
+    m_confirmedLayout = record;
 }
 
 void KB2ActionData::storeBoardRecord(const QVariant &record)

@@ -73,11 +73,27 @@ public:
     // A key's mode as the keyboard reported it, by a per-key read or the
     // echo of a write (worker thread).
     void storeKeyMode(uint16_t keyValue, uint16_t keyMode);
+    // Another per-key parameter (travel, distances, macro number, ...) as
+    // the keyboard reported it (worker thread).
+    void storeKeyParam(uint16_t keyValue, int param, uint16_t value);
     // One request of the sink went out and ended so (worker thread): edits
     // that waited for a read are sent or given up, a failed write of a
     // record puts back the keyboard's own value (and after silence reads it
-    // again), and a change ends once nothing of it is outstanding.
-    void settleRequest(int requestType, bool write, KB2ChangeId change, KB2ChangeResult::Outcome outcome);
+    // again), and a change ends once nothing of it is outstanding. A per-key
+    // write names its record (STU_BoardFromKey), so that exactly its entries
+    // are put back or read again.
+    void settleRequest(int requestType, bool write, KB2ChangeId change, KB2ChangeResult::Outcome outcome,
+                       const QVariant &record = {});
+    // A key's travel mode and values, and its assignment on a layer (-1:
+    // none), as the keyboard last reported or took them (any thread): what a
+    // view shows again after a failed write.
+    KeyTouchEntry keyTouch(int keyId) const;
+    int assignedKey(int layer, int keyId) const;
+    // The binding part of the key's mode (keyModeOf(BindKeyType), 0: none).
+    int keyBinding(int keyId) const;
+    // False while a write of the key went unanswered and the keyboard has
+    // not said since what the key holds, and for a key not in its matrix.
+    bool isKeyKnown(int keyId) const;
 
     // --- Stores and reply-entry decoders (worker thread) -----------------
     void addBoardKeyBase(uint16_t keyValue, int layer, uint16_t assignedValue);
@@ -198,6 +214,13 @@ private:
     // the modes not known are read first, one exchange per 14 keys.
     void editKeyModes(const QList<int> &keyIds, RecordEdit edit);
     bool keyModeKnownLocked(int keyId) const;
+    // A per-key write ended: its entries become the keyboard's, or go back
+    // to the keyboard's last word; after silence the read of them to send
+    // (invalid when none).
+    QVariant settleKeyWriteLocked(const STU_BoardFromKey &written, KB2ChangeResult::Outcome outcome);
+    // The same for a binding record: its keys take the binding's mode.
+    QVariant settleBindingWriteLocked(const QVariant &record, KB2ChangeResult::Outcome outcome);
+    void confirmKeyParamLocked(int cell, int param, uint16_t value);
     void queuePendingLocked(int requestType, KB2ChangeId change, std::function<bool()> ready, RecordEdit edit);
     // The caller holds m_dataMutex.
     KB2ChangeId currentChangeLocked() const;
@@ -280,6 +303,12 @@ private:
     // sweep, and the per-key reads of them still out.
     std::bitset<kKB2Cells> m_keyModeKnown;
     int m_keyModeReads = 0;
+    // The per-key planes and work modes as the keyboard last reported or
+    // acknowledged them (the mirror runs ahead by the writes not answered),
+    // and the keys (by cell) a write left unknown by its silence.
+    STU_BoardFromLayout m_confirmedLayout;
+    std::array<uint8_t, kKB2Cells> m_confirmedWorkMode{};
+    std::bitset<kKB2Cells> m_keyStale;
     struct OpenChange {
         int outstanding = 0;
         KB2ChangeId parent = 0; // a change made while building another one

@@ -204,8 +204,11 @@ void KB2ActionData::setBoardQuickTouch(const MapKB2DockerDB &selection)
     QList<int> keys;
     {
         std::lock_guard<std::mutex> lock(m_dataMutex);
+        // A key whose last write went unanswered may be in rapid trigger:
+        // its mode is read before the selection replaces it.
         for (auto it = m_keyTouchMap.cbegin(); it != m_keyTouchMap.cend(); ++it) {
-            if (it.value().workMode == KeyTouchEntry::RapidTrigger)
+            const int cell = cellOfKey(it.value().keyValue);
+            if (it.value().workMode == KeyTouchEntry::RapidTrigger || (cell >= 0 && m_keyStale.test(size_t(cell))))
                 keys.append(it.key());
         }
     }
@@ -424,11 +427,12 @@ void KB2ActionData::setBoardMacro(const MACROInfo &info)
     {
         std::lock_guard<std::mutex> lock(m_dataMutex);
         change = currentChangeLocked();
-        if (m_readRecords.test(KB2ReqKeyParams)) {
+        if (m_readRecords.test(KB2ReqKeyParams) && m_keyStale.none()) {
             records = macroRecordsLocked(info);
         } else {
             // A new macro takes a number no key uses, which only the whole
-            // per-key read tells (every key's mode and macro number).
+            // per-key read tells (every key's mode and macro number); a key
+            // whose write went unanswered may hold one.
             qCWarning(lcKB2) << "macro not sent: the key modes were not read";
             holdChangeLocked(change);
             releaseChangeLocked(change, {KB2ChangeResult::Unread, KB2ReqKeyParams}, fired);

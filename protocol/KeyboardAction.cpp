@@ -74,6 +74,22 @@ bool takeRecord(const QVariant &variant, int type, Record STU_BoardRequest::*slo
     return true;
 }
 
+// The record of a request that writes keys: per-key parameters or a binding.
+QVariant keyRecordOf(const STU_BoardRequest &r)
+{
+    switch (r.type) {
+    case KB2ReqKeyParams: return QVariant::fromValue(r.keyParams);
+    case KB2ReqDKS: return QVariant::fromValue(r.dks);
+    case KB2ReqMPT: return QVariant::fromValue(r.mpt);
+    case KB2ReqMT: return QVariant::fromValue(r.mt);
+    case KB2ReqTGL: return QVariant::fromValue(r.tgl);
+    case KB2ReqEND: return QVariant::fromValue(r.end);
+    case KB2ReqSOCD: return QVariant::fromValue(r.socd);
+    case KB2ReqRS: return QVariant::fromValue(r.rs);
+    default: return {};
+    }
+}
+
 STU_BoardRequest requestOf(int type)
 {
     STU_BoardRequest request = initBoardRequest();
@@ -638,10 +654,17 @@ void KeyboardAction::dropRequests(Batch &batch)
     // Nothing can reach a closed keyboard; the window hears of each request.
     for (const std::unique_ptr<STU_BoardQueueItem> &item : batch) {
         reportFailure(item->request.type, item->frame.command(), RequestDropped, item->request.change);
-        m_model.settleRequest(item->request.type, item->request.writeFlag == 1, item->request.change,
-                              KB2ChangeResult::NotSent);
+        settle(item->request, KB2ChangeResult::NotSent);
     }
     batch.clear();
+}
+
+void KeyboardAction::settle(const STU_BoardRequest &request, KB2ChangeResult::Outcome outcome)
+{
+    // A per-key or binding write names its keys: the model confirms, puts
+    // back or reads again just those.
+    const bool write = request.writeFlag == 1;
+    m_model.settleRequest(request.type, write, request.change, outcome, write ? keyRecordOf(request) : QVariant());
 }
 
 void KeyboardAction::requeueFront(Batch &batch)
@@ -686,7 +709,7 @@ void KeyboardAction::exchangeRequests(Batch &batch)
             reportFailure(item->request.type, frame.command(), WriteFailed, item->request.change);
         else
             noteWritten(item->request.type);
-        m_model.settleRequest(item->request.type, item->request.writeFlag == 1, item->request.change, outcome);
+        settle(item->request, outcome);
         // The rest of the batch is dropped above, the window told.
         checkDeviceLost();
     }

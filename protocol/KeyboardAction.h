@@ -289,6 +289,8 @@ private:
     void exchangeRequests(Batch &batch);
     void requeueFront(Batch &batch);
     void dropRequests(Batch &batch);
+    // Tells the model how a queued request ended.
+    void settle(const STU_BoardRequest &request, KB2ChangeResult::Outcome outcome);
     // Follows the calibration start and end written (worker thread).
     void noteWritten(int requestType);
     // The worker's last exchange: the calibration end, when one is owed.

@@ -205,6 +205,8 @@ void KeyboardAction::takeKeyParams(const KB2Frame &r)
                 m_model.addBoardMacro(keyValue);
             else
                 m_model.addBoardKeyTouch(keyValue, kb2_work_mode_of_key_mode(value));
+        } else {
+            m_model.storeKeyParam(keyValue, param, value);
         }
     }
 }

@@ -19,12 +19,14 @@
 #include "SignalObject.h"
 #include "SwitchKeySetWindow.h"
 #include "TestKeyIds.h"
+#include "ToastTypes.h"
 
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QToolButton>
 #include <QTranslator>
 #include <QtTest>
@@ -169,6 +171,10 @@ private slots:
     void pairMakesTwoRowsAndGoesWhole();
     void partnerChange_data();
     void partnerChange();
+    void editEndsOnTheKeyboardsAnswer_data();
+    void editEndsOnTheKeyboardsAnswer();
+    void travelWindowsWaitForTheTravelSteps_data();
+    void travelWindowsWaitForTheTravelSteps();
     void deletedRowTakesItsSetWindow_data();
     void deletedRowTakesItsSetWindow();
     void oneRowPairDelete_data();
@@ -555,6 +561,124 @@ void tst_AdvancedKeySetPage::partnerChange()
     QCOMPARE(m_finished, QList<int>{kA});
     QCOMPARE(advancedSection().keys(), QStringList{"51"});
     QCOMPARE(advancedSection().value("51").toObject().value("switchType").toInt(), newPartner);
+}
+
+void tst_AdvancedKeySetPage::editEndsOnTheKeyboardsAnswer_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QStringList>("rowsBefore");
+    QTest::addColumn<QStringList>("rowsAfter");
+    const struct {
+        const char *edit;
+        QStringList before;
+        QStringList after;
+    } edits[] = {
+        {"new END", {}, {"A"}},
+        {"new SOCD", {}, {"A>D", "D>A"}},
+        {"SOCD partner D to F", {"A>D", "D>A"}, {"A>F", "F>A"}},
+        {"delete END", {"A"}, {}},
+        {"delete SOCD", {"A>D", "D>A"}, {}},
+    };
+    for (const auto &e : edits) {
+        for (int outcome : {int(KB2ChangeResult::Acknowledged), int(KB2ChangeResult::Refused),
+                            int(KB2ChangeResult::NoReply)}) {
+            QTest::addRow("%s, %s", e.edit,
+                          outcome == KB2ChangeResult::Acknowledged ? "taken"
+                          : outcome == KB2ChangeResult::Refused    ? "refused"
+                                                                   : "unanswered")
+                << QString::fromLatin1(e.edit) << outcome << e.before << e.after;
+        }
+    }
+}
+
+// A binding made, changed or deleted stays so only when the keyboard takes
+// it; else the list, the key and the profile show the keyboard's binding
+// again and the user is told once.
+void tst_AdvancedKeySetPage::editEndsOnTheKeyboardsAnswer()
+{
+    QFETCH(QString, edit);
+    QFETCH(int, outcome);
+    QFETCH(QStringList, rowsBefore);
+    QFETCH(QStringList, rowsAfter);
+    const bool socd = edit.contains(QLatin1String("SOCD"));
+    if (!edit.startsWith(QLatin1String("new"))) {
+        QCOMPARE(bindNew(kA, socd ? BindSOCD : BindEND, socd ? kD : kS).commits, 1);
+        m_device->answerCommits();
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(rowTexts(), rowsBefore);
+    const QJsonObject profileBefore = advancedSection();
+    m_finished.clear();
+    m_deleted.clear();
+    QSignalSpy toast(m_hub.get(), &SignalObject::sigShowToastTip);
+
+    if (edit.startsWith(QLatin1String("new")))
+        QCOMPARE(bindNew(kA, socd ? BindSOCD : BindEND, socd ? kD : kS).commits, 1);
+    else if (edit.startsWith(QLatin1String("delete")))
+        clickDelete(0);
+    else
+        QCOMPARE(modifyRow(0, kF).commits, 1);
+    QCOMPARE(rowTexts(), rowsAfter);
+    const QJsonObject profileAfter = advancedSection();
+
+    m_device->answerCommits(KB2ChangeResult::Outcome(outcome));
+    if (outcome == KB2ChangeResult::Acknowledged) {
+        QCoreApplication::processEvents();
+        QCOMPARE(toast.size(), 0);
+        QCOMPARE(rowTexts(), rowsAfter);
+        QCOMPARE(advancedSection(), profileAfter);
+        return;
+    }
+    QTRY_COMPARE(toast.size(), 1);
+    QCOMPARE(toast.last().at(0).value<ToastType>(), ToastType::Warning);
+    QCOMPARE(rowTexts(), rowsBefore);
+    QCOMPARE(advancedSection(), profileBefore);
+    // The key shows the keyboard's binding again.
+    if (rowsBefore.isEmpty())
+        QVERIFY(m_deleted.contains(kA));
+    else
+        QVERIFY(m_finished.contains(kA));
+    QCoreApplication::processEvents();
+    QCOMPARE(toast.size(), 1);
+}
+
+void tst_AdvancedKeySetPage::travelWindowsWaitForTheTravelSteps_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("DKS, steps read") << int(BindDKS) << true;
+    QTest::newRow("DKS, read lost") << int(BindDKS) << false;
+    QTest::newRow("MPT, steps read") << int(BindMPT) << true;
+    QTest::newRow("MPT, read lost") << int(BindMPT) << false;
+}
+
+// The DKS and MPT windows show travels on the keyboard's steps: with the
+// precision unread they open only once it is read; when that fails nothing
+// opens, nothing is sent, and the user is told why.
+void tst_AdvancedKeySetPage::travelWindowsWaitForTheTravelSteps()
+{
+    QFETCH(int, type);
+    QFETCH(bool, read);
+    m_device->forgetReadRecords();
+    QSignalSpy toast(m_hub.get(), &SignalObject::sigShowToastTip);
+
+    emit m_hub->sigAddAdvanceBind(keyAt(kA, kA), BindKeyType(type));
+    QVERIFY(!m_page->currentSetWindow());
+    QCOMPARE(m_device->reads, QList<int>{KB2ReqQueryPrecision});
+    if (read)
+        m_device->markRecordRead(KB2ReqQueryPrecision);
+    m_device->settleRequest(KB2ReqQueryPrecision, false, 0,
+                            read ? KB2ChangeResult::Acknowledged : KB2ChangeResult::NoReply);
+    if (read) {
+        QTRY_VERIFY(m_page->currentSetWindow());
+        QCOMPARE(toast.size(), 0);
+        return;
+    }
+    QTRY_COMPARE(toast.size(), 1);
+    QCOMPARE(toast.last().at(2).toString(), QStringLiteral("无法读取键盘的行程精度，设置未发送。"));
+    QVERIFY(!m_page->currentSetWindow());
+    QVERIFY(m_device->commits.isEmpty());
 }
 
 void tst_AdvancedKeySetPage::deletedRowTakesItsSetWindow_data()

@@ -11,6 +11,7 @@
 
 #include <QJsonObject>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -96,6 +97,8 @@ private slots:
     void drop();
     void presetTable_data();
     void presetTable();
+    void remapEndsOnTheKeyboardsAnswer_data();
+    void remapEndsOnTheKeyboardsAnswer();
     void layer0Export();
     void functionTint();
     void perKeyColoursShown();
@@ -240,6 +243,56 @@ void TestKeyboardRemap::presetTable()
         QCOMPARE(views[other].keyButton(kA)->keyType(), kMute);
         QVERIFY(layerProfile(f.profiles, other).isEmpty());
     }
+}
+
+void TestKeyboardRemap::remapEndsOnTheKeyboardsAnswer_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("taken");
+    for (const char *how : {"pick", "drop", "preset"}) {
+        QTest::addRow("%s, taken", how) << QString::fromLatin1(how) << true;
+        QTest::addRow("%s, refused", how) << QString::fromLatin1(how) << false;
+    }
+}
+
+// A remap the keyboard refuses leaves the key with the label it had, in the
+// view and in the profile, and the user is told once.
+void TestKeyboardRemap::remapEndsOnTheKeyboardsAnswer()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, taken);
+    ViewFixture f;
+    LayerViews views(f);
+    readOut(f.device, views[0]);
+    views.showLayer(1);
+    KeyboardBtn *s = views[1].keyButton(kS);
+    QSignalSpy toast(&f.hub, &SignalObject::sigShowToastTip);
+
+    if (how == QLatin1String("pick")) {
+        s->setKeyText(QString());
+        emit f.hub.sigModifyKeyType(KeyType(kMute));
+    } else if (how == QLatin1String("drop")) {
+        QVERIFY(dropLabel(s, QStringLiteral("Mute")));
+    } else {
+        emit f.hub.sigResetCustomKeyType(1, {{KeyType(kS), KeyType(kMute)}});
+    }
+    QCOMPARE(s->keyType(), kMute);
+    QVERIFY(!f.device.commits.isEmpty());
+
+    f.device.answerCommits(taken ? KB2ChangeResult::Acknowledged : KB2ChangeResult::Refused);
+    if (taken) {
+        QCoreApplication::processEvents();
+        QCOMPARE(toast.size(), 0);
+        QCOMPARE(s->keyType(), kMute);
+        QCOMPARE(layerProfile(f.profiles, 1).value(QStringLiteral("52")).toInt(), kMute);
+        return;
+    }
+    QTRY_COMPARE(toast.size(), 1);
+    QCOMPARE(s->keyType(), kS);
+    QCOMPARE(s->getKeyText(), getKeyName(kS));
+    QCOMPARE(layerProfile(f.profiles, 1).value(QStringLiteral("52")).toInt(), kS);
+    QCoreApplication::processEvents();
+    QCOMPARE(toast.size(), 1);
 }
 
 void TestKeyboardRemap::layer0Export()

@@ -74,6 +74,8 @@ private slots:
 
     void checkedKeyRecords_data();
     void checkedKeyRecords();
+    void editEndsOnTheKeyboardsAnswer_data();
+    void editEndsOnTheKeyboardsAnswer();
     void guards_data();
     void guards();
     void labelsOfOwnTravel();
@@ -190,6 +192,71 @@ void TestKeyboardTravel::checkedKeyRecords()
     if (entry[0] != 2)
         QCOMPARE(shown.isTouchDisSet, entry[0] == 1);
     QVERIFY(view->keyButton(kS)->isQuickTouch());
+}
+
+void TestKeyboardTravel::editEndsOnTheKeyboardsAnswer_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<int>("outcome");
+    const struct {
+        const char *name;
+        Action action;
+    } actions[] = {{"travel", Action::Travel}, {"rapid trigger on", Action::RapidOn},
+                   {"distances", Action::Distances}};
+    for (const auto &a : actions) {
+        QTest::addRow("%s, taken", a.name) << a.action << int(KB2ChangeResult::Acknowledged);
+        QTest::addRow("%s, refused", a.name) << a.action << int(KB2ChangeResult::Refused);
+        QTest::addRow("%s, unanswered", a.name) << a.action << int(KB2ChangeResult::NoReply);
+    }
+}
+
+// The key keeps what was asked only when the keyboard takes it; else it
+// shows its travel and rapid trigger from before, so does the profile, and
+// the user is told once.
+void TestKeyboardTravel::editEndsOnTheKeyboardsAnswer()
+{
+    QFETCH(Action, action);
+    QFETCH(int, outcome);
+    ViewFixture f;
+    setGlobalTouchDis(1.5);
+    QVERIFY(applyTouchDisPrecision(10, 100, 4000));
+    auto view = f.shownView();
+    KeyboardBtn *key = view->keyButton(kA);
+    prepare(key, -1, 1.5, false, 0.25, 0.4);
+    view->setKeyOptional(true);
+    key->setKeyChecked(true);
+    QSignalSpy toast(&f.hub, &SignalObject::sigShowToastTip);
+
+    switch (action) {
+    case Action::Travel: emit f.hub.sigModifyChoosedKeyTouch(1.8); break;
+    case Action::RapidOn: emit f.hub.sigOpenQuickTouchMode(); break;
+    case Action::Distances: emit f.hub.sigUpdateChooseKeyQuickTouchDis(0.15, 0.35); break;
+    default: break;
+    }
+    const KeyInfo edited = key->getKeyInfo();
+    const QJsonObject storedEdited = storedTouch(f.profiles);
+    QVERIFY(!sentKeyEntries(f.device).isEmpty());
+
+    f.device.answerCommits(KB2ChangeResult::Outcome(outcome));
+    const KeyInfo shown = key->getKeyInfo();
+    if (outcome == KB2ChangeResult::Acknowledged) {
+        QCoreApplication::processEvents();
+        QCOMPARE(toast.size(), 0);
+        QCOMPARE(shown.keyTouchDis, edited.keyTouchDis);
+        QCOMPARE(shown.isQuickTouch, edited.isQuickTouch);
+        QCOMPARE(storedTouch(f.profiles), storedEdited);
+        return;
+    }
+    QTRY_COMPARE(toast.size(), 1);
+    const KeyInfo restored = key->getKeyInfo();
+    QCOMPARE(mmToUm(restored.keyTouchDis), 1500);
+    QVERIFY(!restored.isTouchDisSet);
+    QVERIFY(!restored.isQuickTouch);
+    QCOMPARE(mmToUm(restored.quickTouchPressDis), 250);
+    QCOMPARE(mmToUm(restored.quickTouchUpDis), 400);
+    QCOMPARE(storedTouch(f.profiles), (QJsonObject{{QStringLiteral("51"), touchJson(0, 1500, 250, 400)}}));
+    QCoreApplication::processEvents();
+    QCOMPARE(toast.size(), 1);
 }
 
 void TestKeyboardTravel::guards_data()

@@ -1,20 +1,28 @@
-// The keyboard loses or garbles the reply to one record of the read-out;
-// then the user edits on the lighting and performance pages and keys of the
+// The keyboard loses or garbles the reply to one record of the read-out (or
+// refuses a binding's removal after a clean one); then the user binds an MPT
+// key and edits on the lighting and performance pages and keys of the
 // keyboard view. The keyboard must end up with only what the user set (every
-// other field its own, the keys' bindings among them), and no page may show
-// a record it did not read as read. One read-out and one pair of pages serve
-// every case.
+// other field its own, the keys' bindings among them, travels within its own
+// range), and no page may show a record it did not read as read. One
+// read-out and one set of pages serve every case.
 
+#include "AdvancedKeySetPageWgt.h"
 #include "KB2Commands.h"
 #include "KB2KeyTables.h"
 #include "KeyboardActionTestKit.h"
 #include "LightingTestKit.h"
+#include "MPTSetWindow.h"
 #include "PerformancePageWgt.h"
 #include "ResetEachCase.h"
+#include "SessionState.h"
+#include "SetWindowTestKit.h"
 #include "TestKeyIds.h"
+#include "TravelEntryRow.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
+
+#include <optional>
 
 using namespace lighting;
 
@@ -109,9 +117,11 @@ private slots:
         m_lighting = std::make_unique<ColorConfigWgt>(nullptr, nullptr, m_profiles.get(), &m_hub);
         m_lighting->setQuestion([](QWidget *, const QString &, const QString &) { return QMessageBox::Yes; });
         m_performance = std::make_unique<PerformancePageWgt>(nullptr, nullptr, m_profiles.get(), &m_hub);
+        m_advanced = std::make_unique<AdvancedKeySetPageWgt>(nullptr, nullptr, m_profiles.get(), &m_hub);
     }
     void cleanupTestCase()
     {
+        m_advanced.reset();
         m_performance.reset();
         m_lighting.reset();
         KeyboardAction::instance()->closeDevice();
@@ -148,6 +158,10 @@ private slots:
                         << QString::fromLatin1(r.step) << r.command << fault << latency;
                 }
             }
+            // A clean read-out; the keyboard refuses the removal of A's MT
+            // binding, which must leave A's binding under later writes.
+            QTest::addRow("MT removal refused%s", latency ? ", 20 ms late" : "")
+                << QStringLiteral("MT removal") << int(KB2CmdKeyParams) << int(SimKbdControl::Status) << latency;
         }
     }
 
@@ -160,19 +174,24 @@ private slots:
         KeyboardAction *worker = KeyboardAction::instance();
         KB2ActionData *model = worker->model();
         SignalRecorder recorder(worker);
+        // A fresh start: travel steps only from this keyboard.
+        resetSessionStateForTests();
         // A small keyboard (29 keys, the A key among them) keeps the sweeps short.
         QVERIFY(kit::connectFresh(recorder, kSmallModel));
+        // Travel up to 3 mm, where a keyboard not heard from would allow 4.
+        SimKbdControl::setPrecision(10, 100, 3000);
         QVERIFY(kit::giveKeyboardOwnSettings(recorder));
         QVERIFY(giveKeyboardOwnBindings(recorder));
         QVERIFY(kit::reconnectUnread(recorder));
         SimKbdControl::setLatency(latencyMs);
 
         // The read-out, the fault armed just before the request it hits.
+        const bool removalRefused = step == QLatin1String("MT removal");
         const QByteArray stepName = step.toLatin1();
         const int faulted = stepIndex(step == QLatin1String("sensitivity") || step == QLatin1String("per-key sweep")
                                           ? "lighting"
                                           : stepName.constData());
-        QVERIFY(faulted >= 0);
+        QVERIFY(faulted >= 0 || removalRefused);
         for (int i = 0; i < readOut().size(); ++i) {
             if (i == faulted) {
                 QVERIFY(kit::settled(recorder));
@@ -182,7 +201,7 @@ private slots:
         }
         QVERIFY(recorder.waitFor(QStringLiteral("InitDevice")));
         QVERIFY(kit::settled(recorder));
-        QVERIFY(recorder.count(QStringLiteral("RequestFailed")) > 0);
+        QCOMPARE(recorder.count(QStringLiteral("RequestFailed")) > 0, !removalRefused);
 
         // No page shows a record it did not read as read.
         const bool lightingRead = model->isRecordRead(KB2ReqLighting);
@@ -198,6 +217,19 @@ private slots:
         auto *globalEdit = m_performance->findChild<QLineEdit *>(QStringLiteral("globalEdit"));
         QCOMPARE(globalSlider->isEnabled(), sensitivityRead);
         QCOMPARE(globalEdit->text() == QStringLiteral("--"), !sensitivityRead);
+
+        // An MPT binding on D, its first travel slid to the end: the window
+        // shows the keyboard's own travel range, read first when unread.
+        m_advanced->onClearAllKeyBind();
+        const QPointer<AdvanceKeySetWindow> before = m_advanced->currentSetWindow();
+        emit m_hub.sigAddAdvanceBind(keyAt(kD, kD), BindMPT);
+        QVERIFY(kit::waitUntil([&] { return m_advanced->currentSetWindow() != before; }));
+        auto *mpt = qobject_cast<MPTSetWindow *>(m_advanced->currentSetWindow());
+        QVERIFY(mpt);
+        QSlider *mptTravel = mpt->travelRows.first()->slider;
+        mptTravel->setValue(mptTravel->maximum());
+        QCOMPARE(clickOk(*mpt).commits, 1);
+        QVERIFY(kit::settled(recorder));
 
         // The edits a user can make now, on each page that writes the record.
         SimKbdControl::clearLog();
@@ -222,6 +254,14 @@ private slots:
             // What a profile does for a record the page could not read.
             pressDeadZone = 300;
             model->runChange(this, [&] { model->setDeadSpacePress(quint16(pressDeadZone)); }, {});
+        }
+        if (removalRefused) {
+            SimKbdControl::addFault(command, SimKbdControl::Fault(fault), 2);
+            std::optional<KB2ChangeResult> removal;
+            model->runChange(this, [&] { model->clearAdvancedKey(kA, BindMT); },
+                             [&](KB2ChangeResult result) { removal = result; });
+            QVERIFY(kit::waitUntil([&] { return removal.has_value(); }));
+            QCOMPARE(removal->outcome, KB2ChangeResult::Refused);
         }
         // The keyboard view: rapid trigger on A, a travel of its own on S,
         // each key's mode as the screen knows it.
@@ -260,6 +300,8 @@ private slots:
         QCOMPARE(keyParam(kS, KB2ParamKeyMode), 0x14);
         QCOMPARE(keyParam(kS, KB2ParamTravel), 1500);
         QCOMPARE(keyParam(kS, 9), indexOf(kD));
+        QCOMPARE(keyParam(kD, KB2ParamKeyMode) & 0x0F, 2);
+        QCOMPARE(keyParam(kD, KB2ParamTravel1), 3000);
         SimKbdControl::setLatency(0);
     }
 
@@ -269,6 +311,7 @@ private:
     std::unique_ptr<ProfileManager> m_profiles;
     std::unique_ptr<ColorConfigWgt> m_lighting;
     std::unique_ptr<PerformancePageWgt> m_performance;
+    std::unique_ptr<AdvancedKeySetPageWgt> m_advanced;
 };
 
 TANDRY_TEST_MAIN(tst_FaultMatrix)

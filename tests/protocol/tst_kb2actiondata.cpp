@@ -186,6 +186,93 @@ private slots:
         QVERIFY(result->ok());
     }
 
+    void failedKeyWriteLeavesTheKeyboardsWord_data()
+    {
+        QTest::addColumn<bool>("macro");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<bool>("tookIt"); // after silence: what the keyboard says when asked again
+        QTest::addColumn<int>("next");    // A's mode left, or F's macro number; -1: nothing sent
+        const int refused = KB2ChangeResult::Refused;
+        const int silent = KB2ChangeResult::NoReply;
+        QTest::newRow("rapid trigger refused") << false << refused << false << -1;
+        QTest::newRow("rapid trigger unanswered, taken") << false << silent << true << 0x03;
+        QTest::newRow("rapid trigger unanswered, read lost") << false << silent << false << -1;
+        QTest::newRow("macro refused") << true << refused << false << 1;
+        QTest::newRow("macro unanswered, taken") << true << silent << true << 2;
+        QTest::newRow("macro unanswered, read lost") << true << silent << false << -1;
+    }
+
+    // A per-key write the keyboard refused leaves the model with the
+    // keyboard's key modes and macro numbers, not the ones written; after
+    // silence the keys written are read again, and until they are, the next
+    // write reads them first and no macro takes a number.
+    void failedKeyWriteLeavesTheKeyboardsWord()
+    {
+        QFETCH(bool, macro);
+        QFETCH(int, outcome);
+        QFETCH(bool, tookIt);
+        QFETCH(int, next);
+        // A is an MT key, S plays macro 0.
+        LayoutBuilder().bind(kA, 3, {kQ, kW}).macro(kS, 0).storeInto(*m);
+        const QList<MACRO_Key> steps{step(kQ, true, 5)};
+        KeyTouchEntry rapid;
+        rapid.workMode = KeyTouchEntry::RapidTrigger;
+        if (macro)
+            m->setBoardMacro(MACROInfo{kD, "d", 0, steps});
+        else
+            m->setBoardQuickTouch({{kA, rapid}});
+        QVERIFY(!m->commits.isEmpty());
+        m->answerCommits(KB2ChangeResult::Outcome(outcome));
+
+        if (outcome == KB2ChangeResult::NoReply) {
+            // The entries written are asked again.
+            QCOMPARE(m->reads, QList<int>{KB2ReqKeyParams});
+            QCOMPARE(std::get<0>(keyEntries(m->readKeys.first()).first()), indexOf(macro ? kD : kA));
+            if (tookIt && macro) {
+                m->storeKeyMode(valueOf(kD), 0x06);
+                m->storeKeyParam(valueOf(kD), KB2ParamMacroBase, 256);
+            } else if (tookIt) {
+                // As the worker takes a key-mode reply.
+                m->storeKeyMode(valueOf(kA), 0x23);
+                m->addBoardKeyTouch(valueOf(kA), KeyTouchEntry::RapidTrigger);
+            }
+            m->settleRequest(KB2ReqKeyParams, false, 0,
+                             tookIt ? KB2ChangeResult::Acknowledged : KB2ChangeResult::NoReply);
+            m->reads.clear();
+        }
+        m->commits.clear();
+        m->settled = 0;
+        if (macro) {
+            m->setBoardMacro(MACROInfo{kF, "f", 0, steps});
+            const auto macros = m->committed<STU_BoardFromMACRO>();
+            QCOMPARE(macros.isEmpty() ? -1 : int(macros.first().offset) / 256, next);
+            return;
+        }
+        // Rapid trigger off everywhere: only a key the keyboard holds in
+        // rapid trigger leaves it, keeping its MT binding.
+        m->setBoardQuickTouch({});
+        if (next < 0 && !tookIt && outcome == KB2ChangeResult::NoReply) {
+            QCOMPARE(m->reads, QList<int>{KB2ReqKeyParams});
+            QVERIFY(m->commits.isEmpty());
+            return;
+        }
+        QCOMPARE(m->commits.isEmpty() ? -1 : std::get<2>(keyEntries(m->commits.first()).first()), next);
+    }
+
+    // A binding the keyboard took gives the key its mode in the model: a
+    // rapid-trigger write later in the session keeps it.
+    void acknowledgedBindingKeepsItsKeyMode()
+    {
+        m->setBoardMT(MTInfo{kA, kS, kD, 200});
+        m->answerCommits();
+        m->commits.clear();
+        m->settled = 0;
+        KeyTouchEntry rapid;
+        rapid.workMode = KeyTouchEntry::RapidTrigger;
+        m->setBoardQuickTouch({{kA, rapid}});
+        QCOMPARE(keyEntries(m->commits.value(0)).first(), (Entry{indexOf(kA), KB2ParamKeyMode, 0x23}));
+    }
+
     void holdTimesRoundUpAndClamp_data()
     {
         QTest::addColumn<bool>("toggle");

@@ -329,8 +329,14 @@ void tst_MainWindowKeys::travelRemapAndColourReadBack()
         QTRY_COMPARE_WITH_TIMEOUT(held(type(label), 20), 250, kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(held(type(label), 21), 400, kWaitMs);
     }
+    // A write whose reply was lost ends once the keyboard was asked what it
+    // holds; the view and the profile then show that.
+    const auto storedTravel = [&kit](const char *label) {
+        return profileSection(kit, "KeyTouchDB").value(QString::number(type(label))).toObject().value("keyTouchDis").toInt();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(storedTravel("Q"), held(type("Q"), KB2ParamTravel), kWaitMs);
+    QCOMPARE(storedTravel("Q"), 1230);
     const QJsonObject touch = profileSection(kit, "KeyTouchDB");
-    QCOMPARE(touch.value(QString::number(type("Q"))).toObject().value("keyTouchDis").toInt(), 1230);
     const QJsonObject rapid = touch.value(QString::number(type("E"))).toObject();
     QCOMPARE(rapid.value("work-mode").toInt(), 2);
     QCOMPARE(rapid.value("quickTouchPressDis").toInt(), 250);

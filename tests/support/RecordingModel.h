@@ -66,8 +66,10 @@ public:
     // The change of each commit, and the reads asked for (request type).
     QList<KB2ChangeId> commitChanges;
     QList<int> reads;
-    // The keys each per-key read names (invalid for a whole record).
+    // The keys each per-key read names (invalid for a whole record), and
+    // the changes of the per-key reads a change waits for.
     QList<QVariant> readKeys;
+    QList<KB2ChangeId> changeReads;
     int settled = 0;
     QList<Publication> publications;
     std::array<KB2Plane16, 3> dis{};
@@ -79,19 +81,26 @@ public:
         commits.append(record);
         commitChanges.append(change);
     }
-    void readBoardRecord(int requestType, KB2ChangeId, const QVariant &keys = {}) override
+    void readBoardRecord(int requestType, KB2ChangeId change, const QVariant &keys = {}) override
     {
         reads.append(requestType);
         readKeys.append(keys);
+        if (change != 0 && requestType == KB2ReqKeyParams)
+            changeReads.append(change);
     }
 
-    // The keyboard answers every commit not answered yet so.
+    // The keyboard answers every commit not answered yet so; a silent one
+    // leaves the reads of the keys that follow unanswered too.
     void answerCommits(KB2ChangeResult::Outcome outcome = KB2ChangeResult::Acknowledged)
     {
         while (settled < commits.size()) {
             const int i = settled++;
-            settleRequest(requestTypeOf(commits.at(i)), true, commitChanges.at(i), outcome);
+            const int type = requestTypeOf(commits.at(i));
+            settleRequest(type, true, commitChanges.at(i), outcome,
+                          type == KB2ReqKeyParams ? commits.at(i) : QVariant());
         }
+        while (outcome == KB2ChangeResult::NoReply && !changeReads.isEmpty())
+            settleRequest(KB2ReqKeyParams, false, changeReads.takeFirst(), KB2ChangeResult::NoReply);
     }
     // The keyboard answers the read of a record asked for: `record` (or
     // nothing when invalid).
