@@ -346,14 +346,16 @@ void tst_DeviceSession::removalOfTheOpenKeyboard()
     QSignalSpy stopAdjusting(m_hub.get(), &SignalObject::sigStopAdjusting);
     QSignalSpy ends(m_worker, &KeyboardAction::sigKB2InitDevice);
 
-    // Another interface going changes nothing.
-    SimKbdControl::unplug();
+    // Another interface going changes nothing. Checked before the unplug:
+    // once the keyboard is gone, the sweep's next exchange may fail and
+    // close it on its own.
     const int said = m_record->lines.size();
     session->onDeviceRemoved(path + QStringLiteral("9"));
     QCOMPARE(m_record->lines.size(), said);
     QVERIFY(m_worker->isDeviceOpen());
 
     // The open one, whatever the letter case.
+    SimKbdControl::unplug();
     session->onDeviceRemoved(path.toUpper());
     QCOMPARE(m_record->lines.mid(said),
              (QStringList{"title " + kRemovedTitle, "removed", "reading hidden"}));
