@@ -5,9 +5,12 @@
 #include "IAPFirmwareWindow.h"
 #include "KeyConfigWgt.h"
 #include "KeyboardAction.h"
+#include "KeyChooseWgt.h"
 #include "KeyboardBaseWgt.h"
+#include "KeyboardBtn.h"
 #include "MainWindow.h"
 #include "ProfileFile.h"
+#include "PickerTestKit.h"
 #include "ProfileManager.h"
 #include "ResetEachCase.h"
 #include "SignalObject.h"
@@ -24,6 +27,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QToolButton>
 #include <QTranslator>
 #include <QtTest>
@@ -59,6 +63,30 @@ void storeSettings(const QByteArray &kestrovLines)
 }
 
 QVariant storedValue(const QString &key) { return SystemConfig().value(key); }
+
+// Counts the drags a widget starts: each drag is a QDrag made its child.
+class DragCounter : public QObject
+{
+public:
+    int drags = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded && !static_cast<QChildEvent *>(event)->child()->isWidgetType())
+            ++drags;
+        return false;
+    }
+};
+
+// The pointer moved through the window onto the middle of a widget, as a
+// desktop reports it: a move with whatever button is held.
+QPoint pointTo(QWidget *widget)
+{
+    const QPoint at = widget->mapTo(widget->window(), widget->rect().center());
+    QTest::mouseMove(widget->window()->windowHandle(), at);
+    return at;
+}
 
 void writeProfile(const QString &name, int rgbMode)
 {
@@ -96,6 +124,8 @@ private slots:
     void windowFitsTheScreen_data();
     void windowFitsTheScreen();
     void popupsOpenOverTheWindow();
+    void pickerTakesEveryClick_data();
+    void pickerTakesEveryClick();
 
 private:
     MainWindow *makeWindow();
@@ -543,6 +573,62 @@ void tst_MainWindow::popupsOpenOverTheWindow()
     const QPoint corner = settings->frameGeometry().topLeft();
     settings->close();
     QVERIFY(available.contains(corner));
+}
+
+void tst_MainWindow::pickerTakesEveryClick_data()
+{
+    QTest::addColumn<int>("slip");      // pixels the press moves before its release
+    QTest::addColumn<bool>("dragFirst"); // a key dragged out of the picker before the picks
+    QTest::newRow("clicks") << 0 << false;
+    QTest::newRow("presses that slip 2 px") << 2 << false;
+    QTest::newRow("after a drag") << 0 << true;
+}
+
+// Key after key as a user remaps them: a key of the keyboard clicked (the
+// "开始绑定" tip shows), the pointer brought down to the picker, a key
+// picked, all through the window. The picker's keys follow the pointer
+// even with no button held; were a move without a press taken for a drag,
+// on a desktop that drag would take the pointer and swallow the next click.
+void tst_MainWindow::pickerTakesEveryClick()
+{
+    QFETCH(int, slip);
+    QFETCH(bool, dragFirst);
+    QApplication::setStartDragDistance(kDragDistance);
+    makeWindow()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QWindow *window = m_window->windowHandle();
+    QTest::mouseClick(window, Qt::LeftButton, {}, pointTo(buttons(QStringLiteral("menuBtn")).at(2)));
+    auto *picker = m_window->findChild<KeyChooseWgt *>();
+    QVERIFY(picker && picker->isVisible());
+    auto *view = qobject_cast<KeyboardBaseWgt *>(stack()->currentWidget());
+    QVERIFY(view);
+    DragCounter counter;
+    picker->installEventFilter(&counter);
+
+    if (dragFirst) {
+        const QPoint from = pointTo(keyButton(*picker, KeyChooseWgt::BasicPage, QStringLiteral("Esc")));
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        QTest::mouseMove(window, from + QPoint(0, -3 * kDragDistance));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(0, -3 * kDragDistance));
+        QCOMPARE(counter.drags, 1);
+        counter.drags = 0;
+    }
+    const QList<QPair<const char *, const char *>> picks{{"Q", "F1"}, {"W", "F2"}, {"E", "F3"}, {"R", "F4"}};
+    for (const auto &pick : picks) {
+        KeyboardBtn *target = view->keyButton(getKeyType(QLatin1String(pick.first)));
+        QVERIFY(target);
+        QTest::mouseClick(window, Qt::LeftButton, {}, pointTo(target));
+        QVERIFY(target->getKeyText().isEmpty());
+        QCOMPARE(QToolTip::text(), QStringLiteral("开始绑定"));
+        // Down to the picker, over its first key, to the key to pick.
+        pointTo(keyButton(*picker, KeyChooseWgt::BasicPage, QStringLiteral("Esc")));
+        const QPoint at = pointTo(keyButton(*picker, KeyChooseWgt::BasicPage, QLatin1String(pick.second)));
+        QTest::mousePress(window, Qt::LeftButton, {}, at);
+        QTest::mouseMove(window, at + QPoint(slip, 0));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at + QPoint(slip, 0));
+        QCOMPARE(counter.drags, 0);
+        QCOMPARE(target->getKeyText(), QLatin1String(pick.second));
+    }
 }
 
 TANDRY_TEST_MAIN(tst_MainWindow)
