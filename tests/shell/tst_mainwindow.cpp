@@ -123,6 +123,7 @@ private slots:
     void windowHasNoSeeThroughStrip();
     void windowFitsTheScreen_data();
     void windowFitsTheScreen();
+    void windowFollowsItsScreen();
     void popupsOpenOverTheWindow();
     void pickerTakesEveryClick_data();
     void pickerTakesEveryClick();
@@ -548,6 +549,60 @@ void tst_MainWindow::windowFitsTheScreen()
                      qPrintable(QStringLiteral("page ends at %1, %2").arg(page.right()).arg(page.bottom())));
         }
     }
+}
+
+// The window fitted on a large screen, then its screen's work area shrinks
+// to 1280 x 720, the window moves to another screen (the offscreen
+// platform's 800 x 600 one), is dragged while its screen changes, and its
+// screen grows again: it fits each one by the rule it started with. The
+// test plays the signals the platform sends.
+void tst_MainWindow::windowFollowsItsScreen()
+{
+    const QRect large(0, 0, 1920, 1040);
+    makeWindow()->fitToScreen(large);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    const QSize natural = m_window->naturalSize();
+    QCOMPARE(m_window->size(), natural);
+    QWindow *handle = m_window->windowHandle();
+    QScreen *screen = handle->screen();
+    const auto fits = [this](const QRect &available) {
+        QVERIFY2(available.contains(m_window->frameGeometry()),
+                 qPrintable(QStringLiteral("%1, %2 %3 x %4")
+                                .arg(m_window->x())
+                                .arg(m_window->y())
+                                .arg(m_window->width())
+                                .arg(m_window->height())));
+        for (QToolButton *windowButton : buttons(QStringLiteral("minBtn")))
+            QVERIFY(available.contains(QRect(windowButton->mapToGlobal(QPoint()), windowButton->size())));
+    };
+
+    const QRect small(0, 0, 1280, 720);
+    emit screen->availableGeometryChanged(small);
+    QCOMPARE(m_window->size(), small.size());
+    fits(small);
+
+    emit handle->screenChanged(screen);
+    fits(screen->availableGeometry());
+
+    // Grabbed by its band and carried 300 px right, partly off the screen,
+    // while the screen under it changes: the pointer keeps it; let go, it
+    // is moved onto the screen.
+    const QPoint band(m_window->width() / 2, 10);
+    QTest::mousePress(handle, Qt::LeftButton, {}, band);
+    QTest::mouseMove(handle, band + QPoint(300, 0));
+    const QPoint carried = m_window->pos();
+    QCOMPARE(carried.x(), 300);
+    emit screen->availableGeometryChanged(small);
+    QCOMPARE(m_window->size(), small.size());
+    QCOMPARE(m_window->pos(), carried);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, band);
+    emit screen->availableGeometryChanged(small);
+    fits(small);
+
+    emit screen->availableGeometryChanged(large);
+    QCOMPARE(m_window->size(), natural);
+    fits(large);
 }
 
 void tst_MainWindow::popupsOpenOverTheWindow()
