@@ -170,6 +170,8 @@ private:
     // Top-level popups (the reading popup, the settings window) centred
     // over the window, on its screen.
     void placeOverWindow(QWidget *popup) const;
+    // The available area of the screen the window is on.
+    QRect availableArea() const;
     QString askProfileName();
     QString askProfileFile();
     void showSystemMode(bool win);

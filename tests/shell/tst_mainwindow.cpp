@@ -621,13 +621,17 @@ void tst_MainWindow::popupsOpenOverTheWindow()
     reading->stopProgress();
     QVERIFY2(offset.manhattanLength() <= 2, qPrintable(QStringLiteral("%1, %2").arg(offset.x()).arg(offset.y())));
 
-    // Larger than that screen: its top band stays on it.
+    // Larger than that screen: fitted to it, its rows scroll.
     m_window->presentSettingWindow(IAPFirmwareWindow::FromSettings);
     IAPFirmwareWindow *settings = m_window->settingWindow();
     const QRect available = m_window->screen()->availableGeometry();
-    const QPoint corner = settings->frameGeometry().topLeft();
+    const QRect shown = settings->frameGeometry();
     settings->close();
-    QVERIFY(available.contains(corner));
+    QVERIFY2(available.contains(shown), qPrintable(QStringLiteral("%1, %2 %3 x %4")
+                                                       .arg(shown.x())
+                                                       .arg(shown.y())
+                                                       .arg(shown.width())
+                                                       .arg(shown.height())));
 }
 
 void tst_MainWindow::pickerTakesEveryClick_data()
