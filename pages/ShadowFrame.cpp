@@ -1,8 +1,7 @@
 #include "ShadowFrame.h"
 
-#include <QGraphicsDropShadowEffect>
-#include <QGraphicsPathItem>
-#include <QGraphicsScene>
+#include "DropShadow.h"
+
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -25,32 +24,7 @@ void ShadowFrame::paintEvent(QPaintEvent *event)
     const qreal ratio = devicePixelRatioF();
     const QSize full = m_content->size() + QSize(2 * m_blurRadius, 2 * m_blurRadius);
     if (m_shadow.isNull() || m_shadow.size() != full * ratio || m_shadow.devicePixelRatio() != ratio)
-        m_shadow = renderShadow(m_content->size(), ratio);
+        m_shadow = DropShadow::picture(m_content->size(), m_blurRadius, m_color, m_cornerRadius, ratio);
     QPainter painter(this);
     painter.drawImage(m_content->pos() - QPoint(m_blurRadius, m_blurRadius), m_shadow);
-}
-
-// Qt's own drop shadow of the content's rounded outline, drawn once.
-QImage ShadowFrame::renderShadow(const QSize &contentSize, qreal ratio) const
-{
-    const QSize full = contentSize + QSize(2 * m_blurRadius, 2 * m_blurRadius);
-    QImage image(full * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-
-    QGraphicsScene scene(QRectF(QPointF(0, 0), full));
-    QPainterPath outline;
-    outline.addRoundedRect(QRectF(QPointF(m_blurRadius, m_blurRadius), contentSize), m_cornerRadius,
-                           m_cornerRadius);
-    QGraphicsPathItem *shape = scene.addPath(outline, Qt::NoPen, Qt::white);
-    auto *shadow = new QGraphicsDropShadowEffect;
-    shadow->setOffset(0, 0);
-    shadow->setColor(m_color);
-    shadow->setBlurRadius(m_blurRadius);
-    shape->setGraphicsEffect(shadow);
-
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    scene.render(&painter, QRectF(QPointF(0, 0), full), scene.sceneRect());
-    return image;
 }

@@ -21,8 +21,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QImage renderShadow(const QSize &contentSize, qreal ratio) const;
-
     QWidget *m_content;
     int m_blurRadius;
     QColor m_color;

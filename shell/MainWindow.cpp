@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 #include "DeviceWatcher.h"
+#include "DropShadow.h"
 #include "FileListWgt.h"
 #include "FitLabel.h"
 #include "GetKeyboardDataProgress.h"
@@ -28,7 +29,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -69,13 +69,11 @@ const char *const kFnTexts[] = {
 
 QIcon icon(const QString &name) { return QIcon(kIconDir + name + QStringLiteral(".png")); }
 
-void addShadow(QWidget *widget, int blur)
+// Drawn from a picture under the widget: an effect would render and blur
+// the widget again at each of its repaints, a hovered button's included.
+void addShadow(QWidget *widget, int blur, qreal cornerRadius)
 {
-    auto *shadow = new QGraphicsDropShadowEffect(widget);
-    shadow->setOffset(0, 0);
-    shadow->setColor(Qt::gray);
-    shadow->setBlurRadius(blur);
-    widget->setGraphicsEffect(shadow);
+    new DropShadow(widget, blur, Qt::gray, cornerRadius);
 }
 
 QToolButton *toolButton(const QString &objectName, const QSize &size, QWidget *parent)
@@ -158,13 +156,14 @@ MainWindow::MainWindow(QWidget *parent, KeyboardAction *worker, ProfileManager *
     initKeyNameMap();
     ensureWorkingFolder(QStringLiteral("cache"));
     LanguageManager::instance()->applyStoredLanguage();
+    startDevice();
 
     initUI();
     initConnect();
     initActions();
     m_profiles->SelectCurrentProfile(0);
     loadProfileList();
-    registerHidDevice();
+    connectDevice();
 
     setWindowTitle(m_session->title());
     setWindowIcon(QIcon(QStringLiteral(":/logo/Resource/kb-logo.ico")));
@@ -209,7 +208,10 @@ void MainWindow::initUI()
     auto *rightWgt = new QWidget(this);
     m_menuBar = new QWidget(rightWgt);
     m_bodyScroll = new QScrollArea(rightWgt);
-    auto *body = new QWidget(m_bodyScroll);
+    // In its scroll area before it has children: moving it there later
+    // would restyle the keyboard and every page once more.
+    auto *body = new QWidget;
+    m_bodyScroll->setWidget(body);
     m_keyboardWgt = new QWidget(body);
     initLeftWidget();
     initKeyboardWidget();
@@ -226,7 +228,6 @@ void MainWindow::initUI()
     // The window paints the panels' colour under the parts.
     m_bodyScroll->setObjectName(QStringLiteral("bodyScroll"));
     m_bodyScroll->setFrameShape(QFrame::NoFrame);
-    m_bodyScroll->setWidget(body);
     m_bodyScroll->viewport()->setAutoFillBackground(false);
     body->setAutoFillBackground(false);
 
@@ -336,7 +337,7 @@ void MainWindow::initLeftWidget()
     m_importBtn->setIcon(icon(QStringLiteral("import2")));
     m_fileListWgt = new FileListWgt(m_profileListWgt, m_profiles, m_hub);
     m_profileListWgt->setObjectName(QStringLiteral("profileListWgt"));
-    addShadow(m_profileListWgt, 10);
+    addShadow(m_profileListWgt, 10, 8);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
     titleRow->setContentsMargins(0, 0, 0, 0);
@@ -407,7 +408,7 @@ void MainWindow::initKeyboardWidget()
     fnLayout->addWidget(line);
     fnLayout->addSpacing(6);
     m_fnBtns = addChoiceRow(kFnTexts, QStringLiteral("fnMenuBtn"), QSize(30, 20), m_fnBtnGroup, fnLayout);
-    addShadow(m_fnWidget, 8);
+    addShadow(m_fnWidget, 8, 4);
     // Shown on the custom-key page only; its room is kept on the others, so
     // the window is as tall on every page.
     QSizePolicy fnPolicy = m_fnWidget->sizePolicy();
@@ -437,7 +438,7 @@ void MainWindow::initMenuWidget()
     m_pageMenu = new QWidget(m_menuBar);
     m_pageMenu->setObjectName(QStringLiteral("changePageMenu"));
     m_pageMenu->setFixedHeight(46);
-    addShadow(m_pageMenu, 10);
+    addShadow(m_pageMenu, 10, 8);
     m_pageBtnGroup = new QButtonGroup(this);
     auto *pageLayout = new QHBoxLayout(m_pageMenu);
     pageLayout->setAlignment(Qt::AlignCenter);

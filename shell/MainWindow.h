@@ -154,7 +154,11 @@ private:
     void initConnect();
     void initActions();
     void loadProfileList();
-    void registerHidDevice();
+    // The device watcher and the first connect, which need no widget: the
+    // keyboard's probe and first-write pause run while the window is built.
+    void startDevice();
+    // What the session tells the window, once its widgets exist.
+    void connectDevice();
     void retranslateUi();
 
     void showNotConnected();

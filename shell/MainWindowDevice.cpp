@@ -24,7 +24,7 @@ constexpr int kToastMs = 2000;
 
 } // namespace
 
-void MainWindow::registerHidDevice()
+void MainWindow::startDevice()
 {
     m_deviceWatcher = new DeviceWatcher(this, m_worker);
     connect(m_deviceWatcher, &DeviceWatcher::arrived, m_session, &DeviceSession::onDeviceArrived);
@@ -32,7 +32,14 @@ void MainWindow::registerHidDevice()
     m_session->setPresentPaths([watcher = m_deviceWatcher] { return watcher->knownPaths(); });
     m_deviceWatcher->start();
     qCDebug(lcShell) << "HID设备注册成功";
+    // Without a keyboard the window stays "not connected" until one arrives.
+    // The session reports from the event loop only, so nothing it says is
+    // lost before connectDevice.
+    m_session->start();
+}
 
+void MainWindow::connectDevice()
+{
     connect(m_session, &DeviceSession::statusChanged, this, &MainWindow::showStatus);
     connect(m_session, &DeviceSession::retryOffered, this, &MainWindow::offerRetry);
     connect(m_retryBtn, &QToolButton::clicked, this, [this] {
@@ -55,8 +62,6 @@ void MainWindow::registerHidDevice()
         m_macBtn->show();
     });
     connect(m_worker, &KeyboardAction::sigKB2SYSModeInfo, this, &MainWindow::onSysModeInfo);
-    // Without a keyboard the window stays "not connected" until one arrives.
-    m_session->start();
 }
 
 // --- what the session says ------------------------------------------------------

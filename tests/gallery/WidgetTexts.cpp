@@ -1,5 +1,6 @@
 #include "WidgetTexts.h"
 
+#include "DropShadow.h"
 #include "KeyboardBtn.h"
 #include "ScrollLabel.h"
 
@@ -62,13 +63,16 @@ public:
 
     // The widget as the picture of the whole tree shows it (one picture for
     // all, taken when first needed); its own picture under a graphics effect,
-    // which the tree's picture draws elsewhere.
+    // which the tree's picture draws elsewhere, or under a widget drawn over
+    // it (a popup), which the tree's picture shows there instead.
     QImage pictureOf(QWidget *w)
     {
         for (const QWidget *p = w; p && p != m_root; p = p->parentWidget()) {
             if (p->graphicsEffect())
                 return w->grab().toImage().convertToFormat(QImage::Format_ARGB32);
         }
+        if (covered(w))
+            return w->grab().toImage().convertToFormat(QImage::Format_ARGB32);
         if (m_picture.isNull())
             m_picture = m_root->grab().toImage().convertToFormat(QImage::Format_ARGB32);
         const qreal ratio = m_picture.devicePixelRatio();
@@ -78,6 +82,25 @@ public:
     }
 
 private:
+    // Whether a widget drawn after `w` (above it or above one of its
+    // parents) lies over part of it. A shadow drawn under its own widget
+    // only shades what is beside it.
+    bool covered(const QWidget *w) const
+    {
+        const QRect area(w->mapTo(m_root, QPoint(0, 0)), w->size());
+        for (const QWidget *p = w; p && p != m_root && p->parentWidget(); p = p->parentWidget()) {
+            const QObjectList &siblings = p->parentWidget()->children();
+            for (int i = siblings.indexOf(const_cast<QWidget *>(p)) + 1; i < siblings.size(); ++i) {
+                const auto *above = qobject_cast<const QWidget *>(siblings.at(i));
+                if (above && above->isVisible() && !above->isWindow()
+                    && !qobject_cast<const DropShadow *>(above)
+                    && QRect(above->mapTo(m_root, QPoint(0, 0)), above->size()).intersects(area))
+                    return true;
+            }
+        }
+        return false;
+    }
+
     QWidget *m_root;
     QImage m_picture;
 };
