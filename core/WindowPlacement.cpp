@@ -36,4 +36,11 @@ QPoint centredOver(const QSize &size, const QRect &over, const QRect &available)
                   placeSpan(size.height(), over.y(), over.height(), available.y(), available.height()));
 }
 
+QRect refitted(const QRect &window, const QSize &natural, const QRect &available, int scrollBarExtent)
+{
+    const QSize size = fittedSize(natural, available, scrollBarExtent);
+    // Centred over itself is where it stands, moved into the area.
+    return QRect(centredOver(size, QRect(window.topLeft(), size), available), size);
+}
+
 } // namespace WindowPlacement

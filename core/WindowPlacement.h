@@ -20,4 +20,11 @@ QSize fittedSize(const QSize &natural, const QRect &available, int scrollBarExte
 // buttons) on the screen.
 QPoint centredOver(const QSize &size, const QRect &over, const QRect &available);
 
+// Where a window now at `window` goes when the available area becomes
+// `available` (another screen, a panel added or removed): sized by
+// fittedSize, its top-left corner kept where it is as far as the area
+// allows, so that all of it, or at least its top-left band, is on the
+// screen.
+QRect refitted(const QRect &window, const QSize &natural, const QRect &available, int scrollBarExtent);
+
 } // namespace WindowPlacement

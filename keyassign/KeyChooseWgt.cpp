@@ -380,13 +380,18 @@ QPixmap KeyChooseWgt::dragPixmap(QWidget *button)
 
 bool KeyChooseWgt::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonPress) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove)
+        return QWidget::eventFilter(watched, event);
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+        dragReady = true;
         m_pressPos = mouse->globalPos();
-        if (mouse->button() == Qt::LeftButton)
-            dragReady = true;
-    } else if (event->type() == QEvent::MouseMove && dragReady) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
+    } else if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
+        dragReady = false;
+    } else if (type == QEvent::MouseMove && dragReady && (mouse->buttons() & Qt::LeftButton)) {
+        // The keys also see moves with no button held (their hover look
+        // turns mouse tracking on); only the held press drags.
         auto *button = qobject_cast<QToolButton *>(watched);
         const bool far =
             (mouse->globalPos() - m_pressPos).manhattanLength() >= QApplication::startDragDistance();

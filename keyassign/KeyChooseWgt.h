@@ -95,8 +95,8 @@ private:
     QButtonGroup *menuGroup = nullptr;
     QLabel *helpLabel = nullptr;
 
-    // Armed by a left press on a key, cleared once a drag has run; a release
-    // leaves it armed.
+    // Armed by a left press on a key, cleared by its release or once a drag
+    // has run.
     bool dragReady = false;
     // Where the last press on a key happened, in global coordinates: a move
     // shorter than the platform's drag distance from it is still a click.

@@ -13,6 +13,7 @@
 #include "SystemConfig.h"
 #include "UpdateServer.h"
 #include "VersionCompare.h"
+#include "WindowPlacement.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -33,6 +34,8 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTime>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -42,6 +45,8 @@ namespace {
 constexpr int kWatchdogLongMs = 10000;
 constexpr int kWatchdogShortMs = 3000;
 constexpr int kDragBandPx = 36;
+// With the see-through margin around the picture.
+constexpr QSize kNaturalSize(800, 720);
 constexpr int kMaxNotes = 500;
 constexpr int kToastMs = 3000;
 constexpr int kLanguageChinese = 0;
@@ -118,7 +123,7 @@ IAPFirmwareWindow::IAPFirmwareWindow(QWidget *parent, const QString &firmwareVer
     , m_hub(hub ? hub : SignalObject::instance())
     , m_online(online ? online : OnlineUpdate::instance())
 {
-    setFixedSize(800, 720);
+    setFixedSize(kNaturalSize);
     // Named kinds only: a question box opened over the window keeps the
     // program's look for its buttons.
     setStyleSheet(kWindowStyle);
@@ -128,8 +133,9 @@ IAPFirmwareWindow::IAPFirmwareWindow(QWidget *parent, const QString &firmwareVer
     setAttribute(Qt::WA_TranslucentBackground);
 
     auto *background = new QWidget;
-    background->setStyleSheet(
-        QStringLiteral(".QWidget{border-image:url(:/Resource/Icon/bg3.jpg);border-radius:8px;}"));
+    background->setObjectName(QStringLiteral("settingsBackground"));
+    background->setStyleSheet(QStringLiteral(
+        "QWidget#settingsBackground{border-image:url(:/Resource/Icon/bg3.jpg);border-radius:8px;}"));
     addShadow(background);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(10, 10, 10, 10);
@@ -205,12 +211,32 @@ IAPFirmwareWindow::IAPFirmwareWindow(QWidget *parent, const QString &firmwareVer
     for (QHBoxLayout *line : {languageRow, rateRow, softwareRow, firmwareRow, upgradeRow})
         content->addLayout(line);
 
+    // On a screen too small for the window the rows scroll below the band
+    // with the close button.
+    auto *body = new QWidget;
+    auto *bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setSpacing(0);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->addLayout(content);
+    bodyLayout->addStretch();
+    m_bodyScroll = new QScrollArea;
+    m_bodyScroll->setObjectName(QStringLiteral("settingsScroll"));
+    m_bodyScroll->setStyleSheet(QStringLiteral("QScrollArea#settingsScroll{background:transparent;border:none;}"));
+    m_bodyScroll->setFrameShape(QFrame::NoFrame);
+    m_bodyScroll->setWidgetResizable(true);
+    m_bodyScroll->setWidget(body);
+    m_bodyScroll->viewport()->setAutoFillBackground(false);
+    body->setAutoFillBackground(false);
+
     auto *inner = new QVBoxLayout(background);
     inner->setSpacing(0);
     inner->setContentsMargins(0, 0, 0, 0);
     inner->addWidget(buildTitleBar());
-    inner->addLayout(content);
-    inner->addStretch();
+    // Its scroll bar clear of the picture's rounded corner.
+    auto *scrollRow = row(0);
+    scrollRow->setContentsMargins(0, 0, 4, 8);
+    scrollRow->addWidget(m_bodyScroll);
+    inner->addLayout(scrollRow);
 
     m_softwareVersionLabel->setText(
         QStringLiteral("V") + SystemConfig().value(QStringLiteral("Kestrov/softwareVersion")).toString());
@@ -246,6 +272,12 @@ IAPFirmwareWindow::IAPFirmwareWindow(QWidget *parent, const QString &firmwareVer
 }
 
 IAPFirmwareWindow::~IAPFirmwareWindow() = default;
+
+void IAPFirmwareWindow::fitToScreen(const QRect &available)
+{
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_bodyScroll);
+    setFixedSize(WindowPlacement::fittedSize(kNaturalSize, available, bar));
+}
 
 QWidget *IAPFirmwareWindow::buildTitleBar()
 {

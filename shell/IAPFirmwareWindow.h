@@ -22,6 +22,7 @@ class QComboBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 
 // The settings window: language, polling rate, the software update (the
@@ -66,6 +67,9 @@ public:
     // The keyboard now runs this firmware (a read-out after a flash or a
     // replug); the window need not be shown.
     void setFirmwareVersion(const QString &firmwareVersion);
+    // Its full size where the screen's available area holds it, else that
+    // area, its rows scrolling below the band with the close button.
+    void fitToScreen(const QRect &available);
 
     void setOpenFileDialog(OpenFileDialog dialog);
 
@@ -172,6 +176,7 @@ private:
     QString m_statusSuffix;
     const char *m_statusContext = nullptr;
     QToolButton *m_closeBtn = nullptr;
+    QScrollArea *m_bodyScroll = nullptr;
 
     QList<QPair<QAbstractButton *, const char *>> m_buttonTexts;
     QList<QPair<QLabel *, const char *>> m_labelTexts;

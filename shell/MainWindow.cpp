@@ -41,6 +41,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -252,10 +253,14 @@ QSize MainWindow::naturalSize() const
     return QSize(kLeftWidth + body.width(), kMenuBarHeight + body.height());
 }
 
+int MainWindow::scrollBarExtent() const
+{
+    return style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_bodyScroll);
+}
+
 void MainWindow::fitToScreen(const QRect &available)
 {
-    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_bodyScroll);
-    setFixedSize(WindowPlacement::fittedSize(naturalSize(), available, bar));
+    setFixedSize(WindowPlacement::fittedSize(naturalSize(), available, scrollBarExtent()));
     move(WindowPlacement::centredOver(size(), available, available));
 }
 
@@ -263,6 +268,37 @@ void MainWindow::fitToScreen()
 {
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         fitToScreen(screen->availableGeometry());
+}
+
+void MainWindow::refitToScreen(const QRect &available)
+{
+    const QRect placed = WindowPlacement::refitted(frameGeometry(), naturalSize(), available, scrollBarExtent());
+    setFixedSize(placed.size());
+    // Dragged from one screen to another, the window stays under the pointer.
+    if (!m_dragging || !(QGuiApplication::mouseButtons() & Qt::LeftButton))
+        move(placed.topLeft());
+}
+
+void MainWindow::watchScreen(QScreen *screen)
+{
+    disconnect(m_screenWatch);
+    if (screen)
+        m_screenWatch = connect(screen, &QScreen::availableGeometryChanged, this, &MainWindow::refitToScreen);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    QWindow *handle = windowHandle();
+    if (m_followsScreens || !handle)
+        return;
+    m_followsScreens = true;
+    watchScreen(handle->screen());
+    connect(handle, &QWindow::screenChanged, this, [this](QScreen *screen) {
+        watchScreen(screen);
+        if (screen)
+            refitToScreen(screen->availableGeometry());
+    });
 }
 
 void MainWindow::initLeftWidget()

@@ -25,6 +25,7 @@ class ProfileManager;
 class QButtonGroup;
 class FitLabel;
 class QLabel;
+class QScreen;
 class QScrollArea;
 class QStackedWidget;
 class QToolButton;
@@ -80,6 +81,10 @@ public:
     void fitToScreen(const QRect &available);
     // The same on the primary screen.
     void fitToScreen();
+    // Refitted by the same rule where it stands on a screen whose available
+    // area is now `available`: the window moved to another screen, or a
+    // panel came or went. Its top-left band stays on the screen.
+    void refitToScreen(const QRect &available);
 
     static QString softwareName();
     static QString softwareVersion();
@@ -115,6 +120,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private slots:
@@ -137,6 +143,10 @@ private slots:
     void factoryReset();
 
 private:
+    // Refits the window when its available area changes, on this screen
+    // from now on.
+    void watchScreen(QScreen *screen);
+    int scrollBarExtent() const;
     void initUI();
     void initLeftWidget();
     void initKeyboardWidget();
@@ -164,6 +174,8 @@ private:
     // Top-level popups (the reading popup, the settings window) centred
     // over the window, on its screen.
     void placeOverWindow(QWidget *popup) const;
+    // The available area of the screen the window is on.
+    QRect availableArea() const;
     QString askProfileName();
     QString askProfileFile();
     void showSystemMode(bool win);
@@ -209,6 +221,8 @@ private:
     // The keyboard area and the page container, scrolled when the screen
     // is too small for them.
     QScrollArea *m_bodyScroll = nullptr;
+    bool m_followsScreens = false;
+    QMetaObject::Connection m_screenWatch;
     QWidget *m_keyboardWgt = nullptr;
     QStackedWidget *m_keyboardStack = nullptr;
     QWidget *m_fnWidget = nullptr;

@@ -132,16 +132,22 @@ void MainWindow::presentSettingWindow(int bootFlag)
         connect(m_session, &DeviceSession::boardIdentified, m_settingWindow.get(),
                 [this] { m_settingWindow->setFirmwareVersion(m_session->firmwareVersion()); });
     }
-    if (!m_settingWindow->isVisible())
+    if (!m_settingWindow->isVisible()) {
+        m_settingWindow->fitToScreen(availableArea());
         placeOverWindow(m_settingWindow.get());
+    }
     m_settingWindow->present(m_session->firmwareVersion(), bootFlag);
+}
+
+QRect MainWindow::availableArea() const
+{
+    const QScreen *shownOn = screen();
+    return shownOn ? shownOn->availableGeometry() : frameGeometry();
 }
 
 void MainWindow::placeOverWindow(QWidget *popup) const
 {
-    const QScreen *shownOn = screen();
-    const QRect available = shownOn ? shownOn->availableGeometry() : frameGeometry();
-    popup->move(WindowPlacement::centredOver(popup->frameGeometry().size(), frameGeometry(), available));
+    popup->move(WindowPlacement::centredOver(popup->frameGeometry().size(), frameGeometry(), availableArea()));
 }
 
 // --- toasts and questions -------------------------------------------------------

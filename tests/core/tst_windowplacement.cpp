@@ -13,6 +13,8 @@ private slots:
     void mainWindowOnScreens();
     void popupOverWindow_data();
     void popupOverWindow();
+    void windowOnAnotherScreen_data();
+    void windowOnAnotherScreen();
 };
 
 namespace {
@@ -87,6 +89,39 @@ void tst_WindowPlacement::popupOverWindow()
     QFETCH(QRect, available);
     QFETCH(QPoint, origin);
     QCOMPARE(WindowPlacement::centredOver(popup, over, available), origin);
+}
+
+void tst_WindowPlacement::windowOnAnotherScreen_data()
+{
+    QTest::addColumn<QRect>("window");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("refitted");
+
+    const QRect big(0, 0, 1920, 1040);
+    QTest::newRow("moved to a 1280 x 720 screen right of the first")
+        << QRect(2000, 50, 1360, 924) << QRect(1920, 0, 1280, 720) << QRect(1920, 0, 1280, 720);
+    QTest::newRow("back on the large screen: its full size, where it stands")
+        << QRect(100, 30, 1280, 720) << big << QRect(100, 30, 1360, 924);
+    QTest::newRow("growing past the right and bottom edges moves it in")
+        << QRect(1000, 500, 1280, 720) << big << QRect(560, 116, 1360, 924);
+    QTest::newRow("a panel added at the top pushes it down")
+        << QRect(280, 10, 1360, 924) << QRect(0, 40, 1920, 1000) << QRect(280, 40, 1360, 924);
+    QTest::newRow("the work area shrinks below it: it scrolls")
+        << QRect(280, 58, 1360, 924) << QRect(0, 0, 1920, 800) << QRect(280, 0, 1360 + kBar, 800);
+    QTest::newRow("a screen left of the primary one, window partly off its left edge")
+        << QRect(-1500, 100, 1360, 924) << QRect(-1366, 0, 1366, 768) << QRect(-1366, 0, 1366, 768);
+    QTest::newRow("1920 x 1080 at 125 %, dragged above the top")
+        << QRect(81, -200, 1360, 924) << QRect(0, 0, 1536, 834) << QRect(81, 0, 1360 + kBar, 834);
+}
+
+void tst_WindowPlacement::windowOnAnotherScreen()
+{
+    QFETCH(QRect, window);
+    QFETCH(QRect, available);
+    QFETCH(QRect, refitted);
+    const QRect placed = WindowPlacement::refitted(window, kWindow, available, kBar);
+    QCOMPARE(placed, refitted);
+    QVERIFY(available.contains(placed));
 }
 
 TANDRY_TEST_MAIN(tst_WindowPlacement)

@@ -126,11 +126,15 @@ int widestLine(const QFontMetrics &fm, const QString &text)
 }
 
 // The part of the widget its parents leave on screen, in its own
-// coordinates: a child sticking out of its parent is cut there.
+// coordinates: a child sticking out of its parent is cut there. What a
+// scroll area's viewport hides is not cut off: its scroll bars bring it in.
 QRect shownPart(const QWidget *w)
 {
     QRect shown = w->rect();
     for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+        const auto *area = qobject_cast<const QAbstractScrollArea *>(p->parentWidget());
+        if (area && area->viewport() == p)
+            break;
         shown &= QRect(w->mapFrom(p, QPoint(0, 0)), p->size());
         if (p->isWindow())
             break;

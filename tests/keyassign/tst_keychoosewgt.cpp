@@ -103,7 +103,7 @@ private slots:
     void pressMovedLessThanDragDistanceIsClick();
     void dragCarriesTheKey_data();
     void dragCarriesTheKey();
-    void dragNeedsArmingByLeftPress();
+    void onlyAHeldLeftPressDrags();
 
 private:
     std::unique_ptr<KeyChooseWgt> m_picker;
@@ -441,9 +441,13 @@ void TestKeyChooseWgt::dragCarriesTheKey()
 
 // Only a left press arms a drag, and only a drag disarms it: a release does
 // not, so a right-button drag right after a plain left click still drags.
-void TestKeyChooseWgt::dragNeedsArmingByLeftPress()
+// Only a left press still held drags: a click before it leaves nothing
+// armed, and neither another button nor a move with none held drags.
+void TestKeyChooseWgt::onlyAHeldLeftPressDrags()
 {
     QToolButton *key = keyButton(*m_picker, KeyChooseWgt::BasicPage, "A");
+    // As under the program's style sheet, whose hover look turns it on.
+    key->setMouseTracking(true);
     press(key, {5, 5}, Qt::RightButton);
     move(key, {30, 5}, Qt::RightButton);
     release(key, {30, 5}, Qt::RightButton);
@@ -453,18 +457,24 @@ void TestKeyChooseWgt::dragNeedsArmingByLeftPress()
     QTest::mouseClick(key, Qt::LeftButton, Qt::NoModifier, {5, 5});
     QCOMPARE(m_clicked, QList<int>{51});
     press(key, {5, 5}, Qt::RightButton);
-    move(key, {6, 5}, Qt::RightButton); // short of the distance: nothing yet
-    QVERIFY(!lastDrag(*m_picker));
     move(key, {30, 5}, Qt::RightButton);
-    QVERIFY(lastDrag(*m_picker));
     release(key, {30, 5}, Qt::RightButton);
+    move(key, {5, 5}, Qt::NoButton);
+    move(key, {30, 5}, Qt::NoButton);
+    QVERIFY2(!lastDrag(*m_picker), "the click's press still counted");
+
+    press(key, {5, 5});
+    move(key, {6, 5}); // short of the distance: nothing yet
+    QVERIFY(!lastDrag(*m_picker));
+    move(key, {30, 5});
+    QVERIFY(lastDrag(*m_picker));
+    release(key, {30, 5});
     dropDeleted();
 
     // Disarmed by that drag: a move without a new left press does nothing.
-    press(key, {5, 5}, Qt::RightButton);
-    move(key, {30, 5}, Qt::RightButton);
+    move(key, {5, 5}, Qt::NoButton);
+    move(key, {30, 5}, Qt::NoButton);
     QVERIFY(!lastDrag(*m_picker));
-    release(key, {30, 5}, Qt::RightButton);
     QCOMPARE(m_clicked, QList<int>{51});
 }
 

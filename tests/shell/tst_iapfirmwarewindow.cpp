@@ -21,6 +21,8 @@
 #include <QMessageBox>
 #include <QNetworkProxy>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -122,6 +124,8 @@ private slots:
     void localFlashWithoutKeyboard();
     void dragBand_data();
     void dragBand();
+    void fitsTheScreen_data();
+    void fitsTheScreen();
 
 private:
     void setSetting(const QString &key, const QString &value);
@@ -793,6 +797,46 @@ void tst_IAPFirmwareWindow::dragBand()
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     QCOMPARE(dragBy(m_window.get(), 400, pressY, moveY), moves ? QPoint(20, moveY - pressY) : QPoint());
+}
+
+void tst_IAPFirmwareWindow::fitsTheScreen_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::newRow("1920 x 1080") << QRect(0, 0, 1920, 1040);
+    QTest::newRow("1366 x 768, panel at the top") << QRect(0, 27, 1366, 741);
+    QTest::newRow("1280 x 720, panel at the bottom") << QRect(0, 0, 1280, 690);
+    QTest::newRow("1280 x 720 at 125 %, right of another screen") << QRect(1920, 0, 1024, 546);
+    QTest::newRow("1280 x 720 at 200 %") << QRect(0, 0, 640, 345);
+}
+
+// The whole window on the screen, the close button in its band, and every
+// button scrolled into reach; on a screen that holds it, nothing scrolls.
+void tst_IAPFirmwareWindow::fitsTheScreen()
+{
+    QFETCH(QRect, available);
+    makeWindow(QStringLiteral("1.0.5"), 0)->fitToScreen(available);
+    m_window->move(available.topLeft());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(available.contains(m_window->frameGeometry()));
+    const bool roomy = available.width() >= 800 && available.height() >= 720;
+    if (roomy)
+        QCOMPARE(m_window->size(), QSize(800, 720));
+
+    auto *close = child<QAbstractButton>("closeBtn");
+    QVERIFY(m_window->rect().contains(QRect(close->mapTo(m_window.get(), QPoint()), close->size())));
+    QVERIFY(close->mapTo(m_window.get(), QPoint()).y() < 36);
+    auto *scroll = child<QScrollArea>("settingsScroll");
+    QVERIFY(scroll);
+    if (roomy)
+        QVERIFY(!scroll->verticalScrollBar()->isVisible() && !scroll->horizontalScrollBar()->isVisible());
+    const QList<QAbstractButton *> shown = scroll->widget()->findChildren<QAbstractButton *>();
+    QVERIFY(shown.size() >= 6);
+    for (QAbstractButton *button : shown) {
+        scroll->ensureWidgetVisible(button, 0, 0);
+        const QRect at(button->mapTo(scroll->viewport(), QPoint()), button->size());
+        QVERIFY2(scroll->viewport()->rect().contains(at), qPrintable(button->text()));
+    }
 }
 
 TANDRY_TEST_MAIN(tst_IAPFirmwareWindow)

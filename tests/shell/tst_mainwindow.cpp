@@ -5,9 +5,12 @@
 #include "IAPFirmwareWindow.h"
 #include "KeyConfigWgt.h"
 #include "KeyboardAction.h"
+#include "KeyChooseWgt.h"
 #include "KeyboardBaseWgt.h"
+#include "KeyboardBtn.h"
 #include "MainWindow.h"
 #include "ProfileFile.h"
+#include "PickerTestKit.h"
 #include "ProfileManager.h"
 #include "ResetEachCase.h"
 #include "SignalObject.h"
@@ -24,6 +27,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QToolButton>
 #include <QTranslator>
 #include <QtTest>
@@ -60,6 +64,30 @@ void storeSettings(const QByteArray &kestrovLines)
 
 QVariant storedValue(const QString &key) { return SystemConfig().value(key); }
 
+// Counts the drags a widget starts: each drag is a QDrag made its child.
+class DragCounter : public QObject
+{
+public:
+    int drags = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded && !static_cast<QChildEvent *>(event)->child()->isWidgetType())
+            ++drags;
+        return false;
+    }
+};
+
+// The pointer moved through the window onto the middle of a widget, as a
+// desktop reports it: a move with whatever button is held.
+QPoint pointTo(QWidget *widget)
+{
+    const QPoint at = widget->mapTo(widget->window(), widget->rect().center());
+    QTest::mouseMove(widget->window()->windowHandle(), at);
+    return at;
+}
+
 void writeProfile(const QString &name, int rgbMode)
 {
     QDir().mkpath(ProfileManager::profileFolder());
@@ -95,7 +123,10 @@ private slots:
     void windowHasNoSeeThroughStrip();
     void windowFitsTheScreen_data();
     void windowFitsTheScreen();
+    void windowFollowsItsScreen();
     void popupsOpenOverTheWindow();
+    void pickerTakesEveryClick_data();
+    void pickerTakesEveryClick();
 
 private:
     MainWindow *makeWindow();
@@ -520,6 +551,60 @@ void tst_MainWindow::windowFitsTheScreen()
     }
 }
 
+// The window fitted on a large screen, then its screen's work area shrinks
+// to 1280 x 720, the window moves to another screen (the offscreen
+// platform's 800 x 600 one), is dragged while its screen changes, and its
+// screen grows again: it fits each one by the rule it started with. The
+// test plays the signals the platform sends.
+void tst_MainWindow::windowFollowsItsScreen()
+{
+    const QRect large(0, 0, 1920, 1040);
+    makeWindow()->fitToScreen(large);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    const QSize natural = m_window->naturalSize();
+    QCOMPARE(m_window->size(), natural);
+    QWindow *handle = m_window->windowHandle();
+    QScreen *screen = handle->screen();
+    const auto fits = [this](const QRect &available) {
+        QVERIFY2(available.contains(m_window->frameGeometry()),
+                 qPrintable(QStringLiteral("%1, %2 %3 x %4")
+                                .arg(m_window->x())
+                                .arg(m_window->y())
+                                .arg(m_window->width())
+                                .arg(m_window->height())));
+        for (QToolButton *windowButton : buttons(QStringLiteral("minBtn")))
+            QVERIFY(available.contains(QRect(windowButton->mapToGlobal(QPoint()), windowButton->size())));
+    };
+
+    const QRect small(0, 0, 1280, 720);
+    emit screen->availableGeometryChanged(small);
+    QCOMPARE(m_window->size(), small.size());
+    fits(small);
+
+    emit handle->screenChanged(screen);
+    fits(screen->availableGeometry());
+
+    // Grabbed by its band and carried 300 px right, partly off the screen,
+    // while the screen under it changes: the pointer keeps it; let go, it
+    // is moved onto the screen.
+    const QPoint band(m_window->width() / 2, 10);
+    QTest::mousePress(handle, Qt::LeftButton, {}, band);
+    QTest::mouseMove(handle, band + QPoint(300, 0));
+    const QPoint carried = m_window->pos();
+    QCOMPARE(carried.x(), 300);
+    emit screen->availableGeometryChanged(small);
+    QCOMPARE(m_window->size(), small.size());
+    QCOMPARE(m_window->pos(), carried);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, band);
+    emit screen->availableGeometryChanged(small);
+    fits(small);
+
+    emit screen->availableGeometryChanged(large);
+    QCOMPARE(m_window->size(), natural);
+    fits(large);
+}
+
 void tst_MainWindow::popupsOpenOverTheWindow()
 {
     // Inside the offscreen platform's 800 x 600 screen, off its centre, so
@@ -536,13 +621,73 @@ void tst_MainWindow::popupsOpenOverTheWindow()
     reading->stopProgress();
     QVERIFY2(offset.manhattanLength() <= 2, qPrintable(QStringLiteral("%1, %2").arg(offset.x()).arg(offset.y())));
 
-    // Larger than that screen: its top band stays on it.
+    // Larger than that screen: fitted to it, its rows scroll.
     m_window->presentSettingWindow(IAPFirmwareWindow::FromSettings);
     IAPFirmwareWindow *settings = m_window->settingWindow();
     const QRect available = m_window->screen()->availableGeometry();
-    const QPoint corner = settings->frameGeometry().topLeft();
+    const QRect shown = settings->frameGeometry();
     settings->close();
-    QVERIFY(available.contains(corner));
+    QVERIFY2(available.contains(shown), qPrintable(QStringLiteral("%1, %2 %3 x %4")
+                                                       .arg(shown.x())
+                                                       .arg(shown.y())
+                                                       .arg(shown.width())
+                                                       .arg(shown.height())));
+}
+
+void tst_MainWindow::pickerTakesEveryClick_data()
+{
+    QTest::addColumn<int>("slip");      // pixels the press moves before its release
+    QTest::addColumn<bool>("dragFirst"); // a key dragged out of the picker before the picks
+    QTest::newRow("clicks") << 0 << false;
+    QTest::newRow("presses that slip 2 px") << 2 << false;
+    QTest::newRow("after a drag") << 0 << true;
+}
+
+// Key after key as a user remaps them: a key of the keyboard clicked (the
+// "开始绑定" tip shows), the pointer brought down to the picker, a key
+// picked, all through the window. The picker's keys follow the pointer
+// even with no button held; were a move without a press taken for a drag,
+// on a desktop that drag would take the pointer and swallow the next click.
+void tst_MainWindow::pickerTakesEveryClick()
+{
+    QFETCH(int, slip);
+    QFETCH(bool, dragFirst);
+    QApplication::setStartDragDistance(kDragDistance);
+    makeWindow()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QWindow *window = m_window->windowHandle();
+    QTest::mouseClick(window, Qt::LeftButton, {}, pointTo(buttons(QStringLiteral("menuBtn")).at(2)));
+    auto *picker = m_window->findChild<KeyChooseWgt *>();
+    QVERIFY(picker && picker->isVisible());
+    auto *view = qobject_cast<KeyboardBaseWgt *>(stack()->currentWidget());
+    QVERIFY(view);
+    DragCounter counter;
+    picker->installEventFilter(&counter);
+
+    if (dragFirst) {
+        const QPoint from = pointTo(keyButton(*picker, KeyChooseWgt::BasicPage, QStringLiteral("Esc")));
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        QTest::mouseMove(window, from + QPoint(0, -3 * kDragDistance));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(0, -3 * kDragDistance));
+        QCOMPARE(counter.drags, 1);
+        counter.drags = 0;
+    }
+    const QList<QPair<const char *, const char *>> picks{{"Q", "F1"}, {"W", "F2"}, {"E", "F3"}, {"R", "F4"}};
+    for (const auto &pick : picks) {
+        KeyboardBtn *target = view->keyButton(getKeyType(QLatin1String(pick.first)));
+        QVERIFY(target);
+        QTest::mouseClick(window, Qt::LeftButton, {}, pointTo(target));
+        QVERIFY(target->getKeyText().isEmpty());
+        QCOMPARE(QToolTip::text(), QStringLiteral("开始绑定"));
+        // Down to the picker, over its first key, to the key to pick.
+        pointTo(keyButton(*picker, KeyChooseWgt::BasicPage, QStringLiteral("Esc")));
+        const QPoint at = pointTo(keyButton(*picker, KeyChooseWgt::BasicPage, QLatin1String(pick.second)));
+        QTest::mousePress(window, Qt::LeftButton, {}, at);
+        QTest::mouseMove(window, at + QPoint(slip, 0));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at + QPoint(slip, 0));
+        QCOMPARE(counter.drags, 0);
+        QCOMPARE(target->getKeyText(), QLatin1String(pick.second));
+    }
 }
 
 TANDRY_TEST_MAIN(tst_MainWindow)

@@ -61,6 +61,10 @@ void scenes(SignalObject *hub, OnlineUpdate *online)
         IAPFirmwareWindow window(nullptr, QStringLiteral("1.0.5"), IAPFirmwareWindow::FromNewFirmware,
                                  nullptr, hub, online);
         save(&window, QStringLiteral("settings_update_available"));
+        // 1280 x 720 with a 30 px panel: the rows scroll below the band.
+        window.fitToScreen(QRect(0, 0, 1280, 690));
+        save(&window, QStringLiteral("settings_small_screen"));
+        window.fitToScreen(QRect(0, 0, 1920, 1040));
 
         window.setOpenFileDialog([](QWidget *, const QString &, const QString &, const QString &) {
             return QStringLiteral("/home/user/Downloads/kb-firmware-1.0.6.bin");
