@@ -2,6 +2,9 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# A new build folder is made for Ninja, which scripts/install-deps.sh
+# installs; a folder made with another generator keeps it.
+generator = $(if $(wildcard $(1)/CMakeCache.txt),,$(if $(shell command -v ninja 2>/dev/null),-G Ninja))
 
 .PHONY: all deps build run test bench sanitize tsan clang clean
 
@@ -10,8 +13,8 @@ all: build
 deps:
 	@bash scripts/install-deps.sh
 
-$(BUILD_DIR)/CMakeCache.txt:
-	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
+$(BUILD_DIR)/CMakeCache.txt: | deps
+	cmake -S . -B $(BUILD_DIR) $(call generator,$(BUILD_DIR)) $(CMAKE_FLAGS)
 
 build: deps $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -23,23 +26,24 @@ test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
+	cmake --build $(BUILD_DIR) --target benches -j $(JOBS)
 	@bash scripts/bench.sh $(BUILD_DIR)
 
 # Address and undefined-behaviour sanitizers, in a build folder of their own.
 sanitize: deps
-	cmake -S . -B build-asan -DTANDRY_SANITIZE=ON
+	cmake -S . -B build-asan $(call generator,build-asan) -DTANDRY_SANITIZE=ON
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 
 tsan: deps
-	cmake -S . -B build-tsan -DTANDRY_TSAN=ON
+	cmake -S . -B build-tsan $(call generator,build-tsan) -DTANDRY_TSAN=ON
 	cmake --build build-tsan -j $(JOBS)
 	cd build-tsan && ctest --output-on-failure -j $(JOBS)
 
 # The same sources built with clang, in a folder of its own.
 clang:
 	@bash scripts/install-deps.sh clang
-	CC=clang CXX=clang++ cmake -S . -B build-clang
+	CC=clang CXX=clang++ cmake -S . -B build-clang $(call generator,build-clang)
 	cmake --build build-clang -j $(JOBS)
 
 clean:

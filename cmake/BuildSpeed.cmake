@@ -1,0 +1,57 @@
+# How sources are compiled and linked, chosen for the time a clean build
+# takes (CI builds twice from a fresh checkout, maybe on two cores).
+
+# ld.lld links a test program several times faster than GNU ld, which spent
+# minutes of every build copying debug information. scripts/install-deps.sh
+# installs it; without it the compiler's own linker is used.
+option(TANDRY_LLD "Link with ld.lld when the compiler can use it" ON)
+if(TANDRY_LLD)
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX -fuse-ld=lld TANDRY_HAVE_LLD)
+    if(TANDRY_HAVE_LLD)
+        add_link_options(-fuse-ld=lld)
+    endif()
+endif()
+
+# Debug information: "full" for a debugger; "lines" keeps the functions and
+# lines a backtrace or a sanitizer's report shows, and compiles a sixth
+# faster into objects a fifth the size. The sanitizer build and CI take it.
+set(_tandry_debug_info full)
+if(TANDRY_SANITIZE)
+    set(_tandry_debug_info lines)
+endif()
+set(TANDRY_DEBUG_INFO ${_tandry_debug_info} CACHE STRING "Debug information: full or lines")
+set_property(CACHE TANDRY_DEBUG_INFO PROPERTY STRINGS full lines)
+if(TANDRY_DEBUG_INFO STREQUAL "lines")
+    add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+elseif(NOT TANDRY_DEBUG_INFO STREQUAL "full")
+    message(FATAL_ERROR "TANDRY_DEBUG_INFO is full or lines, not ${TANDRY_DEBUG_INFO}")
+endif()
+
+# Test code (every target that links Qt Test, the benches aside) is compiled
+# without optimisation: it is a thin layer over the libraries it tests, which
+# keep theirs, and its large test functions compiled at -O2 took half of
+# every build. The benches keep the common flags, as what they measure.
+set(TANDRY_TEST_COMPILE_OPTIONS -O0)
+
+# Gives the test code below `dir` its options; called once, after all
+# folders have been added.
+function(tandry_use_test_compile_options dir)
+    get_directory_property(targets DIRECTORY ${dir} BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+        get_target_property(type ${target} TYPE)
+        if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+            continue()
+        endif()
+        _tandry_link_closure(${target} linked)
+        if("Qt5::Test" IN_LIST linked)
+            target_compile_options(${target} PRIVATE ${TANDRY_TEST_COMPILE_OPTIONS})
+        endif()
+    endforeach()
+    get_directory_property(subdirs DIRECTORY ${dir} SUBDIRECTORIES)
+    foreach(sub ${subdirs})
+        if(NOT sub STREQUAL "${PROJECT_SOURCE_DIR}/bench")
+            tandry_use_test_compile_options(${sub})
+        endif()
+    endforeach()
+endfunction()
