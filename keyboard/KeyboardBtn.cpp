@@ -63,9 +63,6 @@ KeyboardBtn::KeyboardBtn(QWidget *parent, SignalObject *hub)
     , m_hub(hub)
 {
     setFixedSize(KeyUnit, KeyUnit);
-    // Its face covers it whole, the keyboard's background in its corners:
-    // the view behind a key is not painted again when the key changes.
-    setAttribute(Qt::WA_OpaquePaintEvent);
     setAcceptDrops(true);
     connect(this, &QToolButton::clicked, this, &KeyboardBtn::onKeyClicked);
 }
@@ -361,6 +358,14 @@ bool KeyboardBtn::showsAddIcon() const
 
 bool KeyboardBtn::event(QEvent *event)
 {
+    // Its face covers it whole, the keyboard's background in its corners:
+    // the view behind a key is not painted again when the key changes. The
+    // style clears the flag when it polishes the button.
+    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange) {
+        const bool handled = QToolButton::event(event);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        return handled;
+    }
     // A label shown elided is there in full under the pointer.
     if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
         const QString full = face().toolTip();

@@ -4,6 +4,7 @@
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>
 #include <QHBoxLayout>
+#include <QPaintEvent>
 #include <QPainter>
 
 ShadowFrame::ShadowFrame(QWidget *content, int blurRadius, const QColor &color, qreal cornerRadius,
@@ -19,14 +20,22 @@ ShadowFrame::ShadowFrame(QWidget *content, int blurRadius, const QColor &color, 
     layout->addWidget(content);
 }
 
+void ShadowFrame::setBackdrop(const QColor &color)
+{
+    m_backdrop = color;
+    setAttribute(Qt::WA_OpaquePaintEvent, color.isValid() && color.alpha() == 255);
+    update();
+}
+
 void ShadowFrame::paintEvent(QPaintEvent *event)
 {
-    Q_UNUSED(event)
     const qreal ratio = devicePixelRatioF();
     const QSize full = m_content->size() + QSize(2 * m_blurRadius, 2 * m_blurRadius);
     if (m_shadow.isNull() || m_shadow.size() != full * ratio || m_shadow.devicePixelRatio() != ratio)
         m_shadow = renderShadow(m_content->size(), ratio);
     QPainter painter(this);
+    if (m_backdrop.isValid())
+        painter.fillRect(event->rect(), m_backdrop);
     painter.drawImage(m_content->pos() - QPoint(m_blurRadius, m_blurRadius), m_shadow);
 }
 
