@@ -35,6 +35,13 @@ QString lookKey(const QSize &size, qreal ratio, const KeyFace::Content &c, bool 
            % c.bottomRight % sep % colorKey(c.bottomRightColor);
 }
 
+QString plateKey(const QSize &size, qreal ratio, const QColor &face)
+{
+    const QChar sep(0x1f);
+    return QStringLiteral("plate") % sep % QString::number(size.width()) % sep % QString::number(size.height())
+           % sep % QString::number(ratio, 'g', 6) % sep % colorKey(face);
+}
+
 } // namespace
 
 void KeyFacePixmap::paint(QPainter &painter, const QSize &size, const KeyFace::Content &content, bool withTexts)
@@ -42,13 +49,23 @@ void KeyFacePixmap::paint(QPainter &painter, const QSize &size, const KeyFace::C
     ++s_drawCount;
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform
                            | QPainter::TextAntialiasing);
-    const KeyFace face(size, content);
-    QColor fill = content.face.isValid() ? content.face : kPlainFace;
+    paintPlate(painter, size, content.face);
+    paintMarks(painter, size, content, withTexts);
+}
+
+void KeyFacePixmap::paintPlate(QPainter &painter, const QSize &size, const QColor &face)
+{
+    QColor fill = face.isValid() ? face : kPlainFace;
     fill.setAlpha(KeyFace::kFaceAlpha);
     painter.setPen(QPen(kBorder, 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(QPointF(0, 0), size), 8, 8);
+}
 
+void KeyFacePixmap::paintMarks(QPainter &painter, const QSize &size, const KeyFace::Content &content,
+                               bool withTexts)
+{
+    const KeyFace face(size, content);
     const bool badge = !face.badgeBox().isEmpty();
     if (badge) {
         painter.setPen(Qt::NoPen);
@@ -69,19 +86,45 @@ QPixmap KeyFacePixmap::of(const QSize &size, qreal pixelRatio, const KeyFace::Co
     const QString key = lookKey(size, pixelRatio, content, withTexts);
     if (const QPixmap *look = cache().object(key))
         return *look;
-    const QSize pixels(int(std::ceil(size.width() * pixelRatio)), int(std::ceil(size.height() * pixelRatio)));
-    QPixmap look(pixels);
-    look.setDevicePixelRatio(pixelRatio);
-    // Opaque, over the keyboard's own background: its texts are blended as
-    // they are on the screen, and the key covers what lies behind it.
-    look.fill(KeyFace::background());
+    ++s_drawCount;
+    // The plate, the same for every figure a live key shows, is stroked once;
+    // the texts are drawn over a copy of it (painting detaches the copy).
+    QPixmap look = plate(size, pixelRatio, content.face);
     {
         QPainter painter(&look);
-        paint(painter, size, content, withTexts);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform
+                               | QPainter::TextAntialiasing);
+        paintMarks(painter, size, content, withTexts);
     }
-    const int kb = std::max(1, pixels.width() * pixels.height() * look.depth() / 8 / 1024);
-    cache().insert(key, new QPixmap(look), kb);
+    insert(key, look);
     return look;
+}
+
+QPixmap KeyFacePixmap::plate(const QSize &size, qreal pixelRatio, const QColor &face)
+{
+    const QString key = plateKey(size, pixelRatio, face);
+    if (const QPixmap *plate = cache().object(key))
+        return *plate;
+    const QSize pixels(int(std::ceil(size.width() * pixelRatio)), int(std::ceil(size.height() * pixelRatio)));
+    QPixmap plate(pixels);
+    plate.setDevicePixelRatio(pixelRatio);
+    // Opaque, over the keyboard's own background: the texts are blended as
+    // they are on the screen, and the key covers what lies behind it.
+    plate.fill(KeyFace::background());
+    {
+        QPainter painter(&plate);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform
+                               | QPainter::TextAntialiasing);
+        paintPlate(painter, size, face);
+    }
+    insert(key, plate);
+    return plate;
+}
+
+void KeyFacePixmap::insert(const QString &key, const QPixmap &pixmap)
+{
+    const int kb = std::max(1, pixmap.width() * pixmap.height() * pixmap.depth() / 8 / 1024);
+    cache().insert(key, new QPixmap(pixmap), kb);
 }
 
 int KeyFacePixmap::drawCount() { return s_drawCount; }

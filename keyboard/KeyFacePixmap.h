@@ -2,6 +2,7 @@
 
 #include "KeyFace.h"
 
+#include <QColor>
 #include <QPixmap>
 #include <QSize>
 
@@ -28,4 +29,10 @@ public:
     static int drawCount();
     // Forgets every look drawn.
     static void clear();
+
+private:
+    static QPixmap plate(const QSize &size, qreal pixelRatio, const QColor &face);
+    static void paintPlate(QPainter &painter, const QSize &size, const QColor &face);
+    static void paintMarks(QPainter &painter, const QSize &size, const KeyFace::Content &content, bool withTexts);
+    static void insert(const QString &key, const QPixmap &pixmap);
 };
