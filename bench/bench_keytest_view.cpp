@@ -64,6 +64,11 @@ void idle(int ms)
     loop.exec();
 }
 
+// The measured stretch in a frame of its own, so that a profiler can
+// collect it alone, without the warm-up (valgrind --tool=callgrind
+// --collect-atstart=no --toggle-collect='*measuredStream*').
+Q_NEVER_INLINE void measuredStream(int ms) { idle(ms); }
+
 // User and system time of every thread of the process, in milliseconds.
 double processCpuMs()
 {
@@ -104,7 +109,7 @@ Run measure(int &samples)
     QElapsedTimer timer;
     timer.start();
     const double cpuBefore = processCpuMs();
-    idle(kRunMs);
+    measuredStream(kRunMs);
     const double cpuMs = processCpuMs() - cpuBefore;
     const double elapsedMs = double(timer.elapsed());
     const int shown = samples;

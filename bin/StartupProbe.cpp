@@ -1,5 +1,6 @@
 #include "StartupProbe.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
@@ -49,7 +50,9 @@ StartupProbe::StartupProbe(QWidget *window, const QString &screenshotPath, int s
     , m_screenshotDelayMs(screenshotDelayMs)
     , m_report(report)
 {
-    window->installEventFilter(this);
+    // Any widget of the window: a key or a bar that covers its rectangle
+    // paints without the window behind it.
+    qApp->installEventFilter(this);
 }
 
 StartupProbe *StartupProbe::of(QWidget *window)
@@ -61,7 +64,8 @@ void StartupProbe::readOutEnded() { m_readOutEnded = true; }
 
 bool StartupProbe::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window && event->type() == QEvent::Paint) {
+    if (event->type() == QEvent::Paint && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == m_window) {
         // The children paint in the same pass; report once it is over.
         if (!m_painted) {
             m_painted = true;
@@ -83,13 +87,13 @@ void StartupProbe::firstPainted()
             QCoreApplication::exit(0);
         return;
     }
-    m_window->removeEventFilter(this);
+    qApp->removeEventFilter(this);
     QTimer::singleShot(m_screenshotDelayMs, this, &StartupProbe::takeScreenshot);
 }
 
 void StartupProbe::readOutPainted()
 {
-    m_window->removeEventFilter(this);
+    qApp->removeEventFilter(this);
     std::printf("tandry-readout-shown rss_kb=%ld\n", residentKb());
     std::fflush(stdout);
     QCoreApplication::exit(0);

@@ -99,6 +99,8 @@ KeyFace::KeyFace(const QSizeF &size, const Content &content)
 
 QFont KeyFace::font(int pixelSize) { return createYaheiFont(pixelSize); }
 
+QColor KeyFace::background() { return kBackground; }
+
 QColor KeyFace::shownFace(const QColor &face)
 {
     if (!face.isValid())

@@ -51,6 +51,8 @@ public:
     // The full label when the key shows it elided, else empty.
     QString toolTip() const { return m_toolTip; }
 
+    // The keyboard area behind the keys.
+    static QColor background();
     // The colour the key's face shows: its own over the keyboard's
     // background, or the background alone.
     static QColor shownFace(const QColor &face);

@@ -4,6 +4,7 @@
 #include "BindingRecords.h"
 #include "GlobalState.h"
 #include "KeyConfigPages.h"
+#include "KeyFacePixmap.h"
 #include "KeyRecord.h"
 #include "KeyStateTable.h"
 #include "KeyType.h"
@@ -21,7 +22,6 @@
 namespace {
 
 const QString kDragFormat = QStringLiteral("widget/text");
-const QColor kFaceColor(245, 247, 250);
 
 struct Badge {
     const char *text;
@@ -358,6 +358,14 @@ bool KeyboardBtn::showsAddIcon() const
 
 bool KeyboardBtn::event(QEvent *event)
 {
+    // Its face covers it whole, the keyboard's background in its corners:
+    // the view behind a key is not painted again when the key changes. The
+    // style clears the flag when it polishes the button.
+    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange) {
+        const bool handled = QToolButton::event(event);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        return handled;
+    }
     // A label shown elided is there in full under the pointer.
     if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
         const QString full = face().toolTip();
@@ -375,34 +383,13 @@ bool KeyboardBtn::event(QEvent *event)
 void KeyboardBtn::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    // The icon of a key to bind takes the label's place.
+    const bool addIcon = showsAddIcon();
+    painter.drawPixmap(QPointF(0, 0), KeyFacePixmap::of(size(), devicePixelRatioF(), faceContent(), !addIcon));
+
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform
                            | QPainter::TextAntialiasing);
     const QRectF r = rect();
-    const KeyFace shown = face();
-
-    QColor fill = m_bgColor.isValid() ? m_bgColor : kFaceColor;
-    fill.setAlpha(KeyFace::kFaceAlpha);
-    painter.setPen(QPen(QColor(208, 209, 212), 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    painter.setBrush(fill);
-    painter.drawRoundedRect(r, 8, 8);
-
-    const bool addIcon = showsAddIcon();
-    if (!shown.badgeBox().isEmpty()) {
-        Badge badge;
-        badgeOf(m_keyInfo.bindType, badge);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(badge.color);
-        painter.drawRoundedRect(shown.badgeBox(), 4, 4);
-    }
-    // The icon of a key to bind takes the label's place.
-    if (!addIcon || !shown.badgeBox().isEmpty()) {
-        for (const KeyFace::Text &text : shown.texts()) {
-            painter.setFont(text.font);
-            painter.setPen(text.color);
-            painter.drawText(text.box, text.flags, text.text);
-        }
-    }
-
     if (m_hover) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 0, 0, 0x2F));

@@ -40,6 +40,8 @@ constexpr int kMovieSide = 200;
 constexpr QSize kChartSize(600, 240);
 constexpr int kChartShadowBlur = 3;
 constexpr qreal kChartCornerRadius = 8;
+// The pages' panel, behind the key-depth bar and the chart.
+const QColor kPageColour(Qt::white);
 // The button's stop leaves the last depth on the bar this long.
 constexpr int kBarClearDelayMs = 30;
 // Depths below this show as 0 (the key at rest reads a little above 0).
@@ -68,6 +70,7 @@ void PerformancePageWgt::initKeyTestColumn()
 {
     m_keyTestColumn = new QWidget;
     m_pressProgressBar = new PressProgressBar;
+    m_pressProgressBar->setBackdrop(kPageColour);
     m_keyTestBtn = newLiveButton();
     m_keyTestBtn->setObjectName(QStringLiteral("keyTestBtn"));
     auto *layout = new QVBoxLayout(m_keyTestColumn);
@@ -120,8 +123,11 @@ void PerformancePageWgt::initCalibrationPage()
     layout->addStretch();
     layout->addLayout(column);
     // The chart repaints with every sample: its shadow is drawn from a
-    // picture, not blurred again each time.
-    layout->addWidget(new ShadowFrame(m_chartView, kChartShadowBlur, Qt::gray, kChartCornerRadius));
+    // picture, not blurred again each time, over the page's own white, so
+    // that the page and the window behind it are not painted again.
+    auto *chartFrame = new ShadowFrame(m_chartView, kChartShadowBlur, Qt::gray, kChartCornerRadius);
+    chartFrame->setBackdrop(kPageColour);
+    layout->addWidget(chartFrame);
     layout->addStretch();
 }
 

@@ -4,6 +4,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
 
 #include <cmath>
 
@@ -57,6 +59,21 @@ void PressProgressBar::showEvent(QShowEvent *event)
         m_scale->setPixmap(ruler);
     }
     QWidget::showEvent(event);
+}
+
+void PressProgressBar::setBackdrop(const QColor &color)
+{
+    m_backdrop = color;
+    setAttribute(Qt::WA_OpaquePaintEvent, color.isValid() && color.alpha() == 255);
+    update();
+}
+
+void PressProgressBar::paintEvent(QPaintEvent *event)
+{
+    if (!m_backdrop.isValid())
+        return;
+    QPainter painter(this);
+    painter.fillRect(event->rect(), m_backdrop);
 }
 
 void PressProgressBar::setMaxTravel(quint16 maxTravelUm)

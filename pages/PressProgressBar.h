@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 
 class QLabel;
@@ -16,13 +17,19 @@ public:
 
     void setMaxTravel(quint16 maxTravelUm);
     void setValue(double depthMm, bool reached);
+    // The plain colour behind the bar: painted under it, so that the bar
+    // covers its whole rectangle and what lies behind is not painted again
+    // with every depth sample.
+    void setBackdrop(const QColor &color);
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     QWidget *m_column = nullptr;
     QLabel *m_fill = nullptr;
     QLabel *m_scale = nullptr;
     bool m_rulerShown = false;
+    QColor m_backdrop;
 };

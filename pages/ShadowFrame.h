@@ -17,6 +17,11 @@ public:
     ShadowFrame(QWidget *content, int blurRadius, const QColor &color, qreal cornerRadius,
                 QWidget *parent = nullptr);
 
+    // The colour behind the frame, where it is known and plain: the frame
+    // paints it under its shadow and covers its whole rectangle, so what
+    // lies behind is not painted again with every repaint of the content.
+    void setBackdrop(const QColor &color);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -25,5 +30,6 @@ private:
     int m_blurRadius;
     QColor m_color;
     qreal m_cornerRadius;
+    QColor m_backdrop;
     QImage m_shadow;
 };

@@ -134,6 +134,7 @@ private slots:
     void travelFiguresByPage_data();
     void travelFiguresByPage();
     void liveSamplesRepaintOnlyChangedKeys();
+    void aChangedKeyLeavesTheViewBehindUnpainted();
     void ownTravelComparesMicrometres_data();
     void ownTravelComparesMicrometres();
     void setKeyChecked_data();
@@ -262,6 +263,39 @@ void TestKeyboardBtn::liveSamplesRepaintOnlyChangedKeys()
     QCOMPARE(paintsAfter([&] { key.setAdjustingData(1300, 56); }), 1);
     QCOMPARE(paintsAfter([&] { key.setBgColor(key.bgColor()); }), 0);
     QCOMPARE(paintsAfter([&] { key.setBgColor(Qt::red); }), 1);
+}
+
+// A key covers its whole rectangle, the keyboard's background in its
+// corners: its figures change many times a second, the view behind it is not
+// painted again, and the key looks as it does over that background.
+void TestKeyboardBtn::aChangedKeyLeavesTheViewBehindUnpainted()
+{
+    SignalObject hub;
+    QWidget view;
+    view.setObjectName(QStringLiteral("view"));
+    view.setStyleSheet(QStringLiteral("QWidget#view{background:rgb(245, 247, 250);}"));
+    view.resize(120, 80);
+    auto *key = new KeyboardBtn(&view, &hub);
+    key->setKeyInfo(KeyInfo(kA));
+    key->move(20, 20);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    setKeyConfigPage(1);
+    setPerformancePage(2);
+    setAdjustingState(true);
+    key->setAdjustingData(1234, 56);
+    QCoreApplication::processEvents();
+
+    int viewPaints = 0;
+    int keyPaints = 0;
+    PaintCounter behind(&view, viewPaints);
+    PaintCounter own(key, keyPaints);
+    key->setAdjustingData(1300, 57);
+    QTRY_COMPARE(keyPaints, 1);
+    QCOMPARE(viewPaints, 0);
+
+    const QImage onView = view.grab(key->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(onView, rendered(*key).convertToFormat(QImage::Format_RGB32));
 }
 
 void TestKeyboardBtn::ownTravelComparesMicrometres_data()

@@ -218,6 +218,21 @@ void verifyCalibrationFrames()
     QCOMPARE(SimKbdControl::value("calibrating"), 0LL);
 }
 
+// Counts the paints a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
 } // namespace
 
 class tst_PerformanceKeyDepth : public QObject
@@ -236,6 +251,8 @@ private slots:
     void calibrationFrameAndPoint_data();
     void calibrationFrameAndPoint();
     void chartKeepsTheNewestPoints();
+    void samplesLeaveThePageBehindUnpainted_data();
+    void samplesLeaveThePageBehindUnpainted();
     void samplesOutsideARunAreIgnored();
 
     // Starting and stopping.
@@ -344,6 +361,44 @@ void tst_PerformanceKeyDepth::calibrationFrameAndPoint()
     QCOMPARE(f.movieFrame(), frame);
     QCOMPARE(f.series()->count(), 2);
     QCOMPARE(f.series()->at(1).y(), value);
+}
+
+// A live sample repaints the bar or the chart that shows it, never the page
+// and the window behind them (at 60 samples a second, that was most of the
+// work).
+void tst_PerformanceKeyDepth::samplesLeaveThePageBehindUnpainted_data()
+{
+    QTest::addColumn<bool>("calibration");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("key test") << false << QStringLiteral("pressFill");
+    QTest::newRow("calibration") << true << QStringLiteral("adjustingChart");
+}
+
+void tst_PerformanceKeyDepth::samplesLeaveThePageBehindUnpainted()
+{
+    QFETCH(bool, calibration);
+    QFETCH(QString, shown);
+    DepthFixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.stack));
+    calibration ? f.startCalibration() : f.startKeyTest();
+    auto *view = f.page->findChild<QWidget *>(shown);
+    QVERIFY(view);
+    QWidget *target = calibration ? static_cast<QChartView *>(view)->viewport() : view;
+    const auto sample = [&](ushort um) { calibration ? f.calibrationDepth(um) : f.keyDepth(um, false); };
+    sample(500);
+    QTRY_VERIFY(target->isVisible());
+    QCoreApplication::processEvents();
+
+    PaintCounter page(f.page);
+    PaintCounter container(&f.stack);
+    PaintCounter drawn(target);
+    for (ushort um : {1200, 2400, 900, 3100}) {
+        sample(um);
+        const int before = drawn.paints;
+        QTRY_VERIFY(drawn.paints > before);
+    }
+    QCOMPARE(page.paints, 0);
+    QCOMPARE(container.paints, 0);
 }
 
 void tst_PerformanceKeyDepth::chartKeepsTheNewestPoints()
