@@ -347,12 +347,14 @@ void tst_DeviceSession::removalOfTheOpenKeyboard()
     QSignalSpy stopAdjusting(m_hub.get(), &SignalObject::sigStopAdjusting);
     QueuedSignalSpy ends(m_worker, &KeyboardAction::sigKB2InitDevice);
 
-    // Another interface going changes nothing.
-    SimKbdControl::unplug();
+    // Another interface going changes nothing. Checked while the keyboard
+    // is still there: once it is gone, the worker's next exchange fails and
+    // closes it by itself.
     const int said = m_record->lines.size();
     session->onDeviceRemoved(path + QStringLiteral("9"));
     QCOMPARE(m_record->lines.size(), said);
     QVERIFY(m_worker->isDeviceOpen());
+    SimKbdControl::unplug();
 
     // The open one, whatever the letter case.
     session->onDeviceRemoved(path.toUpper());
