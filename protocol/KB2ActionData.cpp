@@ -13,7 +13,6 @@
 
 #include <QDebug>
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <mutex>
 
 #include <algorithm>
@@ -169,22 +168,12 @@ void KB2ActionData::releaseChangeLocked(KB2ChangeId change, KB2ChangeResult resu
     m_changes.erase(it);
     if (parent != 0)
         releaseChangeLocked(parent, outcome, fired);
-    if (!done || !context)
+    if (!done || !context || !QCoreApplication::instance())
         return;
-    // Checked again where the context lives: it may go while this is on its
-    // way from the worker thread.
-    fired.push_back([context, done, outcome] {
-        QCoreApplication *app = QCoreApplication::instance();
-        if (!app)
-            return;
-        QMetaObject::invokeMethod(
-            app,
-            [context, done, outcome] {
-                if (context)
-                    done(outcome);
-            },
-            Qt::QueuedConnection);
-    });
+    // Posted here, under the model's lock, so that results reach the GUI in
+    // the order they were released; the context is checked again there.
+    m_results.post(context, std::move(done), outcome);
+    fired.push_back([this] { m_results.wake(); });
 }
 
 void KB2ActionData::fireAll(const std::vector<std::function<void()>> &fired)

@@ -3,6 +3,7 @@
 #include "KB2Change.h"
 #include "KB2ModelSink.h"
 #include "KB2Records.h"
+#include "KB2ResultMailbox.h"
 
 #include <QList>
 #include <QMap>
@@ -51,8 +52,8 @@ public:
 
     // --- Changes and what was read (any thread) ----------------------------
     using ChangeDone = std::function<void(KB2ChangeResult)>;
-    // Runs `edits` (setter calls) as one change. `done` is called on
-    // `context`'s thread once the keyboard answered every record the edits
+    // Runs `edits` (setter calls) as one change. `done` is called on the
+    // GUI thread once the keyboard answered every record the edits
     // sent (and every record they had to read first), with the worst
     // outcome; not at all when `context` is gone by then. A change made
     // inside the edits of another one is part of it as well.
@@ -65,7 +66,7 @@ public:
     void markRecordRead(int requestType);
     // A new keyboard: nothing of it has been read yet.
     void forgetReadRecords();
-    // Calls `done` on `context`'s thread once the record that this
+    // Calls `done` on the GUI thread once the record that this
     // KB2RequestType reads is known: at once when it was read, else after
     // one read of it (Unread when that fails). For an edit that needs the
     // record on the screen side, such as travel steps from the precision.
@@ -225,7 +226,8 @@ private:
     // The caller holds m_dataMutex.
     KB2ChangeId currentChangeLocked() const;
     void holdChangeLocked(KB2ChangeId change);
-    // Collects the change's completion in `fired` when nothing of it is left.
+    // Posts the change's result when nothing of it is left, and collects in
+    // `fired` what is to be done once m_dataMutex is free.
     void releaseChangeLocked(KB2ChangeId change, KB2ChangeResult result,
                              std::vector<std::function<void()>> &fired);
     void restoreConfirmedLocked(int requestType);
@@ -321,6 +323,8 @@ private:
     // The change being built by runChange, on the thread that runs it.
     KB2ChangeId m_buildingChange = 0;
     std::thread::id m_buildingThread;
+    // Results of ended changes on their way to the GUI thread.
+    KB2ResultMailbox m_results;
     KB2ModelSink *const m_sink;
     mutable std::mutex m_dataMutex;
 };

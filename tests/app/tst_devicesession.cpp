@@ -9,6 +9,7 @@
 #include "OnlineUpdate.h"
 #include "ProfileFile.h"
 #include "ProfileManager.h"
+#include "QueuedSignalSpy.h"
 #include "ResetEachCase.h"
 #include "SignalObject.h"
 #include "SimKbdControl.h"
@@ -219,7 +220,7 @@ void tst_DeviceSession::readOutEnds()
     QFETCH(QStringList, toasts);
     if (command >= 0)
         SimKbdControl::addFault(command, SimKbdControl::NoReply);
-    QSignalSpy ends(m_worker, &KeyboardAction::sigKB2InitDevice);
+    QueuedSignalSpy ends(m_worker, &KeyboardAction::sigKB2InitDevice);
     DeviceSession *session = startSession();
     QVERIFY(waitForReadOutEnd());
     QCOMPARE(ends.size(), 1);
@@ -258,7 +259,7 @@ void tst_DeviceSession::arrivalWhileNothingIsOpen()
 
     SimKbdControl::unplug();
     QCOMPARE(SimKbdControl::setInterfaces(3, 1), 0);
-    QSignalSpy connected(m_worker, &KeyboardAction::sigDeviceConnected);
+    QueuedSignalSpy connected(m_worker, &KeyboardAction::sigDeviceConnected);
     DeviceSession *session = startSession();
     QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, kWaitMs);
     QCOMPARE(connected[0][0].toInt(), -1);
@@ -281,7 +282,7 @@ void tst_DeviceSession::arrivalWhileNothingIsOpen()
 
     // Another interface of the keyboard in use is left alone: no probe goes
     // out before a request queued after it.
-    QSignalSpy verified(m_worker, &KeyboardAction::sigDeviceVerified);
+    QueuedSignalSpy verified(m_worker, &KeyboardAction::sigDeviceVerified);
     session->onDeviceArrived(paths.first());
     m_worker->queryKeyboardName();
     QTRY_COMPARE_WITH_TIMEOUT(m_record->count("status " + kSimName), 2, kWaitMs);
@@ -304,8 +305,8 @@ void tst_DeviceSession::arrivalDuringTheFirstConnect()
         QCOMPARE(SimKbdControl::setInterfaces(1, 0), 0);
         SimKbdControl::addFault(0x01, SimKbdControl::NoReply); // the connect's probe
     }
-    QSignalSpy connected(m_worker, &KeyboardAction::sigDeviceConnected);
-    QSignalSpy verified(m_worker, &KeyboardAction::sigDeviceVerified);
+    QueuedSignalSpy connected(m_worker, &KeyboardAction::sigDeviceConnected);
+    QueuedSignalSpy verified(m_worker, &KeyboardAction::sigDeviceVerified);
     DeviceSession *session = startSession();
     for (const QString &path : m_worker->enumerateDevices())
         session->onDeviceArrived(path);
@@ -344,18 +345,18 @@ void tst_DeviceSession::removalOfTheOpenKeyboard()
     const QString path = m_worker->devicePath();
     QSignalSpy stopKeyTest(m_hub.get(), &SignalObject::sigStopKeyTest);
     QSignalSpy stopAdjusting(m_hub.get(), &SignalObject::sigStopAdjusting);
-    QSignalSpy ends(m_worker, &KeyboardAction::sigKB2InitDevice);
+    QueuedSignalSpy ends(m_worker, &KeyboardAction::sigKB2InitDevice);
 
-    // Another interface going changes nothing. Checked before the unplug:
-    // once the keyboard is gone, the sweep's next exchange may fail and
-    // close it on its own.
+    // Another interface going changes nothing. Checked while the keyboard
+    // is still there: once it is gone, the worker's next exchange fails and
+    // closes it by itself.
     const int said = m_record->lines.size();
     session->onDeviceRemoved(path + QStringLiteral("9"));
     QCOMPARE(m_record->lines.size(), said);
     QVERIFY(m_worker->isDeviceOpen());
+    SimKbdControl::unplug();
 
     // The open one, whatever the letter case.
-    SimKbdControl::unplug();
     session->onDeviceRemoved(path.toUpper());
     QCOMPARE(m_record->lines.mid(said),
              (QStringList{"title " + kRemovedTitle, "removed", "reading hidden"}));
@@ -380,7 +381,7 @@ void tst_DeviceSession::removalOfTheOpenKeyboard()
 void tst_DeviceSession::removalBeforeTheReconnect()
 {
     SimKbdControl::unplug();
-    QSignalSpy connected(m_worker, &KeyboardAction::sigDeviceConnected);
+    QueuedSignalSpy connected(m_worker, &KeyboardAction::sigDeviceConnected);
     DeviceSession *session = startSession();
     QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, kWaitMs);
 

@@ -273,6 +273,37 @@ private slots:
         QCOMPARE(keyEntries(m->commits.value(0)).first(), (Entry{indexOf(kA), KB2ParamKeyMode, 0x23}));
     }
 
+    // Results reach the GUI thread in the order the keyboard answered,
+    // whichever thread took the answers, and only while their context lives.
+    void changeResultsReachTheGuiThreadInOrder()
+    {
+        QObject first, third;
+        auto second = std::make_unique<QObject>();
+        const QList<QObject *> contexts{&first, second.get(), &third};
+        QList<int> order;
+        bool offThread = false;
+        for (int i = 0; i < contexts.size(); ++i) {
+            m->runChange(
+                contexts[i], [&, i] { m->setGlobalKeyTouch(quint16(1000 + 10 * i)); },
+                [&, i](KB2ChangeResult r) {
+                    if (r.ok())
+                        order << i;
+                    offThread |= QThread::currentThread() != qApp->thread();
+                });
+        }
+        QCOMPARE(m->commits.size(), contexts.size());
+        second.reset();
+        // The keyboard answers on another thread, the last change first;
+        // the thread outlives the delivery, so only the hand-over orders it.
+        std::thread worker([&] {
+            for (int i = int(contexts.size()) - 1; i >= 0; --i)
+                m->settleRequest(KB2ReqSensitivity, true, m->commitChanges.at(i), KB2ChangeResult::Acknowledged);
+        });
+        const auto joined = qScopeGuard([&] { worker.join(); });
+        QTRY_COMPARE(order, (QList<int>{2, 0}));
+        QVERIFY(!offThread);
+    }
+
     void holdTimesRoundUpAndClamp_data()
     {
         QTest::addColumn<bool>("toggle");

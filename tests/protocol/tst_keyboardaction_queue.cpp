@@ -256,19 +256,29 @@ void TestKeyboardActionQueue::replyTimeoutPerCommand()
 void TestKeyboardActionQueue::lateReplyIsDecodedByNextExchange()
 {
     QVERIFY(kit::connectFresh(*m_recorder));
-    m_worker->setTimings(KB2Timings());
+    // The precision query keeps its short deadline; the next exchange can
+    // only end by a reply.
+    KB2Timings t;
+    t.queueReplyMs = 20000;
+    m_worker->setTimings(t);
     SimKbdControl::setPrecision(25, 100, 4000);
-    QCOMPARE(SimKbdControl::addFault(0x00, SimKbdControl::Delay, 150, 1), 0);
+    QCOMPARE(SimKbdControl::addFault(0x00, SimKbdControl::Hold, 0, 1), 0);
     m_log->clear();
     m_worker->queryPrecision();
-    m_worker->queryLayoutRows(0, 1); // 0x2B keeps the 100 ms time-out
+    m_worker->queryLayoutRows(0, 1);
+
+    // The precision reply comes only after its exchange has given up, and
+    // so in front of the layout rows' reply.
+    const QString first = nextExchangeLine();
+    QVERIFY2(first.endsWith("Reads:-8"), qPrintable(first));
+    QCOMPARE(m_recorder->count("PrecisionData"), 0);
+    SimKbdControl::releaseReplies();
 
     QVERIFY(m_recorder->waitFor("PrecisionData"));
     QCOMPARE(m_recorder->last("PrecisionData").value(0).toDouble(), 0.025);
-    const QStringList lines = m_log->lines("Hidusb Data Writes");
-    QCOMPARE(lines.size(), 2);
-    QVERIFY2(lines[0].endsWith("Reads:-8"), qPrintable(lines[0]));
-    QVERIFY2(lines[1].endsWith("Reads:0"), qPrintable(lines[1]));
+    QVERIFY(kit::waitUntil([this] { return m_log->lines("Hidusb Data Writes").size() == 2; }));
+    const QString second = m_log->lines("Hidusb Data Writes").at(1);
+    QVERIFY2(second.endsWith("Reads:0"), qPrintable(second));
     // The current reply is not hidden by the late one.
     QVERIFY(SimKbdControl::matrixKey(0, 0) != 0);
     QCOMPARE(SoftwareConfig::instance()->getKeyPosition(uint16_t(SimKbdControl::matrixKey(0, 0))), quint8(0));

@@ -254,6 +254,9 @@ void TestKeyboardActionStreams::streamBacksOffWhenTheKeyboardIsGone()
         return m_log->lines("_kb2_Decode").size() + m_log->lines("stream pass").size();
     };
     QVERIFY(kit::waitUntil([&] { return passes() >= 2; }));
+    // A pass that was under way when the keyboard went may still have
+    // reported; its queued report is taken now, not counted below.
+    QCoreApplication::sendPostedEvents();
     m_log->clear();
     m_recorder->clear();
     const long waitsBefore = threadWaits("KeyboardAction");

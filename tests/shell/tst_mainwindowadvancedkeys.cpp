@@ -19,7 +19,6 @@
 #include "TestKeyIds.h"
 
 #include <QJsonObject>
-#include <QSignalSpy>
 #include <QTimer>
 
 namespace {
@@ -178,7 +177,7 @@ void tst_MainWindowAdvancedKeys::eightKindsSurviveAReadOut()
     QCOMPARE(boundKeys(), (QStringList{"J 8>K", "K 8>J"}));
 
     SimKbdControl::setLatency(latencyMs);
-    QSignalSpy failures(kit.worker(), &KeyboardAction::sigKB2RequestFailed);
+    QueuedSignalSpy failures(kit.worker(), &KeyboardAction::sigKB2RequestFailed);
     ToastLog toasts;
     const QList<QPair<int, Choice>> bindings{
         {kW, ChooseDKS}, {kQ, ChooseMPT}, {kE, ChooseMT}, {kR, ChooseTGL}};

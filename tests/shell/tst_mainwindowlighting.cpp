@@ -11,7 +11,6 @@
 #include "PagesTestSteps.h"
 #include "ResetEachCase.h"
 
-#include <QSignalSpy>
 
 using namespace lighting;
 
@@ -134,7 +133,7 @@ void tst_MainWindowLighting::profileRestoresTheLighting()
     QVERIFY(page);
     choosePage(kit, LightingPageId);
     SimKbdControl::setLatency(latencyMs);
-    QSignalSpy failures(kit.worker(), &KeyboardAction::sigKB2RequestFailed);
+    QueuedSignalSpy failures(kit.worker(), &KeyboardAction::sigKB2RequestFailed);
     ToastLog toasts;
 
     chooseProfile(kit, a);

@@ -18,7 +18,6 @@
 
 #include <QJsonObject>
 #include <QLineEdit>
-#include <QSignalSpy>
 #include <QSlider>
 #include <QToolButton>
 #include <QtTest>
@@ -188,7 +187,7 @@ void tst_MainWindowPerformance::settingsReachTheKeyboardAndComeBack()
     QVERIFY(!toggle("superSwitch")->isToggled());
 
     SimKbdControl::setLatency(latencyMs);
-    QSignalSpy failures(kit.worker(), &KeyboardAction::sigKB2RequestFailed);
+    QueuedSignalSpy failures(kit.worker(), &KeyboardAction::sigKB2RequestFailed);
     ToastLog toasts;
     if (lostReply >= 0)
         SimKbdControl::addFault(lostReply, SimKbdControl::NoReply, 0, 1);

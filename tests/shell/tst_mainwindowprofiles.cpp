@@ -9,6 +9,7 @@
 #include "MainWindowTestKit.h"
 #include "ProfileFile.h"
 #include "ProfileProgress.h"
+#include "QueuedSignalSpy.h"
 #include "ResetEachCase.h"
 #include "RowMenu.h"
 #include "SendDataProgress.h"
@@ -187,7 +188,7 @@ QToolButton *buttonWithTip(const MainWindowTestKit &kit, const QString &tip)
 // request queued after it.
 bool keyboardCaughtUp(MainWindowTestKit &kit)
 {
-    QSignalSpy answered(kit.worker(), &KeyboardAction::sigKB2SYSModeInfo);
+    QueuedSignalSpy answered(kit.worker(), &KeyboardAction::sigKB2SYSModeInfo);
     kit.worker()->queryWinMode();
     return answered.wait(kWaitMs);
 }
@@ -451,7 +452,7 @@ void tst_MainWindowProfiles::winMacFnLayersAndPages()
     QCOMPARE(SimKbdControl::value("mac_mode"), 0);
 
     // Yes: the keyboard switches and its layers are read again.
-    QSignalSpy layers(kit.worker(), &KeyboardAction::sigKB2LayoutKey);
+    QueuedSignalSpy layers(kit.worker(), &KeyboardAction::sigKB2LayoutKey);
     kit.answer(QMessageBox::Yes);
     mac->click();
     QVERIFY(mac->isChecked());

@@ -6,6 +6,7 @@
 #include "IAPFirmwareWindow.h"
 #include "LoopbackHttpServer.h"
 #include "MainWindowTestKit.h"
+#include "QueuedSignalSpy.h"
 #include "ResetEachCase.h"
 #include "SystemConfig.h"
 #include "TestKeyIds.h"
@@ -724,7 +725,7 @@ void tst_MainWindowReadOut::unansweredConnectIsRepeated()
     QFETCH(bool, answersLater);
     MainWindowTestKit kit;
     SimKbdControl::addFault(0x01, SimKbdControl::NoReply, 0, 0);
-    QSignalSpy connects(kit.worker(), &KeyboardAction::sigDeviceConnected);
+    QueuedSignalSpy connects(kit.worker(), &KeyboardAction::sigDeviceConnected);
     MainWindow *window = kit.start();
     QToolButton *retry = retryButton(window);
     if (answersLater) {

@@ -161,6 +161,7 @@ private slots:
         QTest::newRow("wrong command") << int(SimKbdControl::WrongCommand) << 0x81;
         QTest::newRow("extra reports") << int(SimKbdControl::ExtraReports) << 2;
         QTest::newRow("delay") << int(SimKbdControl::Delay) << 150;
+        QTest::newRow("hold") << int(SimKbdControl::Hold) << 0;
         QTest::newRow("unplug") << int(SimKbdControl::Unplug) << 0;
         QTest::newRow("patch") << int(SimKbdControl::Patch) << (3 << 8 | 0x42);
         QTest::newRow("patch past the end") << int(SimKbdControl::Patch) << (20 << 8 | 0x42);
@@ -209,6 +210,18 @@ private slots:
         case SimKbdControl::Delay:
             QCOMPARE(first, 0);
             QCOMPARE(hid_read_timeout(m_link.device(), report, sizeof report, 5000), 64);
+            break;
+        case SimKbdControl::Hold:
+            QCOMPARE(first, 0);
+            // A reply made meanwhile waits behind the held one.
+            QVERIFY(m_link.send(Kb2TestLink::frame(0x01, kProbe)) > 0);
+            QCOMPARE(hid_read_timeout(m_link.device(), report, sizeof report, 0), 0);
+            QCOMPARE(SimKbdControl::value("reports_due"), 1LL);
+            SimKbdControl::releaseReplies();
+            QCOMPARE(hid_read_timeout(m_link.device(), report, sizeof report, 0), 64);
+            QCOMPARE(report[2], uint8_t(0xA9));
+            QCOMPARE(hid_read_timeout(m_link.device(), report, sizeof report, 0), 64);
+            QCOMPARE(report[2], uint8_t(0x81));
             break;
         case SimKbdControl::Patch: {
             QCOMPARE(first, 64);

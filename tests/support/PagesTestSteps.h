@@ -8,12 +8,12 @@
 #include "MainWindowTestKit.h"
 #include "NamedChild.h"
 #include "ProfileFile.h"
+#include "QueuedSignalSpy.h"
 #include "SoftwareConfig.h"
 
 #include <QApplication>
 #include <QJsonObject>
 #include <QLineEdit>
-#include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
 
@@ -70,8 +70,8 @@ inline void typeAndReturn(QLineEdit *edit, const QString &text)
 // answered, all before it are done.
 inline bool requestsDone(const MainWindowTestKit &kit)
 {
-    QSignalSpy named(kit.worker(), &KeyboardAction::sigKB2KeyboardName);
-    QSignalSpy failed(kit.worker(), &KeyboardAction::sigKB2RequestFailed);
+    QueuedSignalSpy named(kit.worker(), &KeyboardAction::sigKB2KeyboardName);
+    QueuedSignalSpy failed(kit.worker(), &KeyboardAction::sigKB2RequestFailed);
     kit.worker()->queryKeyboardName();
     const auto nameFailed = [&failed] {
         return std::any_of(failed.cbegin(), failed.cend(),
@@ -111,7 +111,7 @@ const QString kChangeNoAnswerToast = QStringLiteral("键盘没有应答，设置
 // Once every request is done: the reply to `lostCommand` (-1: none) was
 // lost and told once, by the page whose change it was or else by the
 // window (with the failure reported); nothing else failed.
-inline void verifyOnlyLossTold(const MainWindowTestKit &kit, const QSignalSpy &failures,
+inline void verifyOnlyLossTold(const MainWindowTestKit &kit, const QueuedSignalSpy &failures,
                                const ToastLog &toasts, int lostCommand)
 {
     QVERIFY(requestsDone(kit));

@@ -48,6 +48,7 @@ int simkbd_add_fault(int command, int kind, int value, int times)
 }
 
 void simkbd_clear_faults(void) { SimDevice::instance().clearFaults(); }
+void simkbd_release_replies(void) { SimDevice::instance().releaseReplies(); }
 
 size_t simkbd_log_read(char *buf, size_t cap)
 {

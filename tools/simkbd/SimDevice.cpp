@@ -350,7 +350,7 @@ void SimDevice::onFrame(int interfaceNumber, const std::vector<uint8_t> &bytes, 
         return;
     }
 
-    bool noReply = false, badChecksum = false, unplugNow = false;
+    bool noReply = false, badChecksum = false, unplugNow = false, held = false;
     int replugMs = -1;
     int status = -1, replyCommand = -1, extraReports = 0, delayMs = 0;
     std::vector<std::pair<size_t, uint8_t>> patches;
@@ -365,6 +365,7 @@ void SimDevice::onFrame(int interfaceNumber, const std::vector<uint8_t> &bytes, 
         case SIMKBD_FAULT_UNPLUG: unplugNow = true; break;
         case SIMKBD_FAULT_PATCH: patches.emplace_back(size_t(r.value >> 8) & 0xFF, uint8_t(r.value)); break;
         case SIMKBD_FAULT_REPLUG: replugMs = std::max(0, r.value); break;
+        case SIMKBD_FAULT_HOLD: held = true; break;
         }
     }
     if (unplugNow) {
@@ -405,7 +406,7 @@ void SimDevice::onFrame(int interfaceNumber, const std::vector<uint8_t> &bytes, 
             if (badChecksum)
                 frame[3] = uint8_t(~frame[3]);
             m_log.frame('<', frame);
-            deliver(interfaceNumber, frame, first ? extraReports : 0, readyAt,
+            deliver(interfaceNumber, frame, first ? extraReports : 0, readyAt, held,
                     &reply == &result.replies.back() ? replugMs : -1);
             first = false;
         }
@@ -434,7 +435,7 @@ SimBootloader::Result SimDevice::process(const SimFrame &request, Clock::time_po
 }
 
 void SimDevice::deliver(int interfaceNumber, const std::vector<uint8_t> &frame, int copiesOfFirst,
-                        Clock::time_point readyAt, int replugAfterReadMs)
+                        Clock::time_point readyAt, bool held, int replugAfterReadMs)
 {
     std::vector<std::array<uint8_t, kReportSize>> reports;
     for (size_t at = 0; at < frame.size(); at += kReportSize) {
@@ -452,7 +453,7 @@ void SimDevice::deliver(int interfaceNumber, const std::vector<uint8_t> &frame, 
             continue;
         for (size_t i = 0; i < reports.size(); ++i) {
             if (dev->input.size() < kInputQueueLimit)
-                dev->input.push_back({reports[i], readyAt, i + 1 == reports.size() ? replugAfterReadMs : -1});
+                dev->input.push_back({reports[i], readyAt, held, i + 1 == reports.size() ? replugAfterReadMs : -1});
             else
                 ++dropped;
         }
@@ -495,7 +496,7 @@ int SimDevice::read(hid_device *dev, unsigned char *data, size_t length, int mil
             result = -1;
             break;
         }
-        if (!dev->input.empty() && dev->input.front().readyAt <= now) {
+        if (!dev->input.empty() && !dev->input.front().held && dev->input.front().readyAt <= now) {
             const size_t n = std::min(length, kReportSize);
             if (data)
                 std::copy_n(dev->input.front().data.begin(), n, data);
@@ -518,7 +519,8 @@ int SimDevice::read(hid_device *dev, unsigned char *data, size_t length, int mil
         if (milliseconds > 0)
             wake = deadline;
         for (const auto &t :
-             {dev->input.empty() ? std::optional<Clock::time_point>() : dev->input.front().readyAt,
+             {dev->input.empty() || dev->input.front().held ? std::optional<Clock::time_point>()
+                                                            : dev->input.front().readyAt,
               m_vanishAt}) {
             if (t && (!wake || *t < *wake))
                 wake = t;
@@ -732,6 +734,16 @@ void SimDevice::clearFaults()
     m_faults.clear();
 }
 
+void SimDevice::releaseReplies()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (hid_device *dev : m_handles) {
+        for (hid_device::Report &report : dev->input)
+            report.held = false;
+    }
+    m_changed.notify_all();
+}
+
 std::string SimDevice::logText()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -818,7 +830,7 @@ long long SimDevice::value(const std::string &name)
         long long due = 0;
         for (const hid_device *dev : m_handles)
             due += std::count_if(dev->input.begin(), dev->input.end(),
-                                 [now](const hid_device::Report &r) { return r.readyAt > now; });
+                                 [now](const hid_device::Report &r) { return r.held || r.readyAt > now; });
         return due;
     }
     return m_keyboard.value(name);

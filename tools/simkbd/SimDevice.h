@@ -25,6 +25,8 @@ struct hid_device_ {
     struct Report {
         std::array<uint8_t, 64> data;
         Clock::time_point readyAt;
+        // Waits for releaseReplies(), whatever readyAt says.
+        bool held = false;
         // Once read, the keyboard goes and comes back this many ms later
         // (-1: it stays).
         int replugAfterReadMs = -1;
@@ -92,6 +94,7 @@ public:
     void unplug();
     bool addFault(int command, int kind, int value, int times);
     void clearFaults();
+    void releaseReplies();
     std::string logText();
     void clearLog();
     size_t flashCapacity();
@@ -129,7 +132,7 @@ private:
     void onFrame(int interfaceNumber, const std::vector<uint8_t> &bytes, Clock::time_point now);
     SimBootloader::Result process(const SimFrame &request, Clock::time_point now);
     void deliver(int interfaceNumber, const std::vector<uint8_t> &frame, int copiesOfFirst,
-                 Clock::time_point readyAt, int replugAfterReadMs = -1);
+                 Clock::time_point readyAt, bool held, int replugAfterReadMs = -1);
     std::string nextVersion() const;
     static void setError(const wchar_t *text);
 

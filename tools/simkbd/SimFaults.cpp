@@ -4,7 +4,7 @@
 
 bool SimFaults::add(int command, int kind, int value, int times)
 {
-    if (command < -1 || command > 0xFF || kind < SIMKBD_FAULT_NO_REPLY || kind > SIMKBD_FAULT_REPLUG)
+    if (command < -1 || command > 0xFF || kind < SIMKBD_FAULT_NO_REPLY || kind > SIMKBD_FAULT_HOLD)
         return false;
     m_rules.push_back({command, kind, value, times});
     return true;

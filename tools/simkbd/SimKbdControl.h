@@ -28,6 +28,7 @@ public:
         Unplug = SIMKBD_FAULT_UNPLUG,
         Patch = SIMKBD_FAULT_PATCH,
         Replug = SIMKBD_FAULT_REPLUG,
+        Hold = SIMKBD_FAULT_HOLD,
     };
     static constexpr int AnyCommand = -1;
 
@@ -79,6 +80,7 @@ public:
         return addFault(command, Patch, (index << 8) | byte, times);
     }
     static void clearFaults() { call<decltype(&simkbd_clear_faults)>("simkbd_clear_faults"); }
+    static void releaseReplies() { call<decltype(&simkbd_release_replies)>("simkbd_release_replies"); }
 
     static std::string log()
     {

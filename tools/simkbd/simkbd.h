@@ -20,9 +20,11 @@ enum simkbd_fault_kind {
     SIMKBD_FAULT_UNPLUG = 7,        /* the keyboard is pulled out when the request arrives */
     SIMKBD_FAULT_PATCH = 8,         /* reply payload byte (value >> 8) := value & 0xFF, checksum kept
                                        right; an index past the payload lengthens it */
-    SIMKBD_FAULT_REPLUG = 9         /* once its reply has been read, the keyboard re-enumerates on
+    SIMKBD_FAULT_REPLUG = 9,        /* once its reply has been read, the keyboard re-enumerates on
                                        the same paths value ms later (0: at once); handles of
                                        before stop working */
+    SIMKBD_FAULT_HOLD = 10          /* the reply waits until simkbd_release_replies(), and every
+                                       reply after it waits behind it */
 };
 
 /* Back to the defaults (and the SIMKBD_* environment): plugged in, application
@@ -54,6 +56,8 @@ void simkbd_unplug(void);
  * many matching requests it hits; 0 or less: until cleared. Returns 0 or -1. */
 int simkbd_add_fault(int command, int kind, int value, int times);
 void simkbd_clear_faults(void);
+/* Lets the replies held by SIMKBD_FAULT_HOLD go, in the order they were made. */
+void simkbd_release_replies(void);
 
 /* The frame log, one line per frame: "> " request, "< " reply (hex bytes of
  * the frame), "# " events. Copies at most cap - 1 bytes and a NUL; returns the
