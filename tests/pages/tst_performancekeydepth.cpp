@@ -356,11 +356,13 @@ void tst_PerformanceKeyDepth::calibrationFrameAndPoint()
     DepthFixture f;
     f.startCalibration();
     QCOMPARE(f.movieFrame(), 0);
+    // The running stream may have drawn a sample of its own by now.
+    const int before = f.series()->count();
     f.calibrationDepth(3333);
     f.calibrationDepth(ushort(um));
     QCOMPARE(f.movieFrame(), frame);
-    QCOMPARE(f.series()->count(), 2);
-    QCOMPARE(f.series()->at(1).y(), value);
+    QCOMPARE(f.series()->count(), before + 2);
+    QCOMPARE(f.series()->at(before + 1).y(), value);
 }
 
 // A live sample repaints the bar or the chart that shows it, never the page
