@@ -43,14 +43,18 @@ void ChangeFeedback::toastFailure(SignalObject *hub, const KB2ChangeResult &resu
 }
 
 void ChangeFeedback::run(KB2ActionData &device, QObject *context, SignalObject *hub,
-                         const std::function<void()> &edits, Restore restore)
+                         const std::function<void()> &edits, Restore restore, std::function<void()> acknowledged)
 {
-    device.runChange(context, edits, [hub = QPointer<SignalObject>(hub), restore = std::move(restore)](
-                                         KB2ChangeResult result) {
-        if (result.ok())
-            return;
-        if (restore)
-            restore(result);
-        toastFailure(hub, result);
-    });
+    device.runChange(context, edits,
+                     [hub = QPointer<SignalObject>(hub), restore = std::move(restore),
+                      acknowledged = std::move(acknowledged)](KB2ChangeResult result) {
+                         if (result.ok()) {
+                             if (acknowledged)
+                                 acknowledged();
+                             return;
+                         }
+                         if (restore)
+                             restore(result);
+                         toastFailure(hub, result);
+                     });
 }

@@ -26,9 +26,9 @@ public:
     static void toastFailure(SignalObject *hub, const KB2ChangeResult &result);
     // Runs the setter calls of `edits` as one change of `device`. When the
     // keyboard did not take it, `restore` shows again what the keyboard
-    // holds, then the user is told once; nothing happens once `context` is
-    // gone.
+    // holds, then the user is told once; when it took it, `acknowledged`
+    // runs instead. Nothing happens once `context` is gone.
     using Restore = std::function<void(const KB2ChangeResult &)>;
     static void run(KB2ActionData &device, QObject *context, SignalObject *hub, const std::function<void()> &edits,
-                    Restore restore);
+                    Restore restore, std::function<void()> acknowledged = {});
 };

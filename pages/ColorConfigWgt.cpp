@@ -617,16 +617,13 @@ void ColorConfigWgt::onDeviceLighting(const QVariant &record)
 
 void ColorConfigWgt::sendLighting(const std::function<void()> &edits)
 {
-    m_device->runChange(this, edits, [this](KB2ChangeResult result) {
-        if (result.ok())
-            return;
+    ChangeFeedback::run(*m_device, this, m_hub, edits, [this](const KB2ChangeResult &result) {
         // After silence the link reads the record again; till then the last
         // one read is shown.
         if (result.outcome != KB2ChangeResult::Unread)
             onDeviceLighting(m_device->boardRecord(KB2ReqLighting));
         else
             showLightingReadState();
-        ChangeFeedback::toastFailure(m_hub, result);
     });
 }
 

@@ -311,20 +311,17 @@ void PerformancePageWgt::applyGlobalTouch()
 
 void PerformancePageWgt::sendSensitivity(const std::function<void()> &edits, std::function<void()> acknowledged)
 {
-    m_device->runChange(this, edits, [this, acknowledged](KB2ChangeResult result) {
-        if (result.ok()) {
-            if (acknowledged)
-                acknowledged();
-            return;
-        }
-        // After silence the link reads the record again; till then the last
-        // one read is shown.
-        if (result.outcome != KB2ChangeResult::Unread)
-            showKeyboardSensitivity();
-        else
-            showSensitivityReadState();
-        ChangeFeedback::toastFailure(m_hub, result);
-    });
+    ChangeFeedback::run(
+        *m_device, this, m_hub, edits,
+        [this](const KB2ChangeResult &result) {
+            // After silence the link reads the record again; till then the
+            // last one read is shown.
+            if (result.outcome != KB2ChangeResult::Unread)
+                showKeyboardSensitivity();
+            else
+                showSensitivityReadState();
+        },
+        std::move(acknowledged));
 }
 
 void PerformancePageWgt::showKeyboardSensitivity()
