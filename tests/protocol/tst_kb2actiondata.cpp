@@ -288,7 +288,7 @@ private slots:
                 [&, i](KB2ChangeResult r) {
                     if (r.ok())
                         order << i;
-                    offThread |= QThread::currentThread() != qApp->thread();
+                    offThread |= QThread::currentThread() != QCoreApplication::instance()->thread();
                 });
         }
         QCOMPARE(m->commits.size(), contexts.size());
