@@ -157,7 +157,7 @@ void KB2ActionData::releaseChangeLocked(KB2ChangeId change, KB2ChangeResult resu
     if (it == m_changes.end())
         return;
     OpenChange &open = it->second;
-    if (result.outcome > open.result.outcome)
+    if (KB2ChangeResult::weight(result.outcome) > KB2ChangeResult::weight(open.result.outcome))
         open.result = result;
     if (--open.outstanding > 0)
         return;

@@ -18,8 +18,12 @@ struct KB2ChangeResult {
     int unreadRecord = 0;
 
     bool ok() const { return outcome == Acknowledged; }
+    // How much an outcome outweighs another in what the user is told. An
+    // unread record weighs least of the failures: its text says nothing was
+    // sent, which is untrue once another record of the change went out.
+    static int weight(Outcome outcome) { return outcome == Unread ? 1 : outcome == Acknowledged ? 0 : int(outcome) + 1; }
     // The worse of two outcomes: what the user is told about a change.
-    static Outcome worse(Outcome a, Outcome b) { return a > b ? a : b; }
+    static Outcome worse(Outcome a, Outcome b) { return weight(a) >= weight(b) ? a : b; }
 };
 
 // Identifies a change while its records travel; 0 is no change.

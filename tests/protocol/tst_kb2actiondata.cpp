@@ -304,6 +304,26 @@ private slots:
         QVERIFY(!offThread);
     }
 
+    // A change that sent records and then could not read one for a later
+    // edit is told by what happened to what it sent: "nothing was sent"
+    // would be untrue. Both orders, as the answers may come either way.
+    void unreadWeighsLeastOfTheFailures()
+    {
+        using R = KB2ChangeResult;
+        const struct {
+            R::Outcome a, b, told;
+        } cases[] = {
+            {R::NoReply, R::Unread, R::NoReply},   {R::Refused, R::Unread, R::Refused},
+            {R::NotSent, R::Unread, R::NotSent},   {R::Acknowledged, R::Unread, R::Unread},
+            {R::NoReply, R::Refused, R::NoReply},  {R::NotSent, R::NoReply, R::NotSent},
+            {R::Acknowledged, R::Refused, R::Refused},
+        };
+        for (const auto &c : cases) {
+            QCOMPARE(R::worse(c.a, c.b), c.told);
+            QCOMPARE(R::worse(c.b, c.a), c.told);
+        }
+    }
+
     void holdTimesRoundUpAndClamp_data()
     {
         QTest::addColumn<bool>("toggle");
