@@ -341,7 +341,7 @@ bool KB2ActionData::keyModeKnownLocked(int keyId) const
     return m_readRecords.test(KB2ReqKeyParams) || (cell >= 0 && m_keyModeKnown.test(size_t(cell)));
 }
 
-void KB2ActionData::editKeyModes(const QList<int> &keyIds, RecordEdit edit)
+void KB2ActionData::editKeyModes(const QList<int> &keyIds, RecordEdit edit, const QVector<uint8_t> &params)
 {
     QList<QVariant> records;
     QList<QVariant> reads;
@@ -371,13 +371,15 @@ void KB2ActionData::editKeyModes(const QList<int> &keyIds, RecordEdit edit)
                                        [this](int keyId) { return keyModeKnownLocked(keyId); });
                 },
                 std::move(edit));
-            for (int first = 0; first < unknown.size(); first += STU_BoardFromKey::kEntries) {
+            const int entries = int(unknown.size() * params.size());
+            for (int first = 0; first < entries; first += STU_BoardFromKey::kEntries) {
                 STU_BoardFromKey read;
                 read.fillUnused();
-                const int count = std::min(int(STU_BoardFromKey::kEntries), int(unknown.size()) - first);
+                const int count = std::min(int(STU_BoardFromKey::kEntries), entries - first);
                 for (int i = 0; i < count; ++i) {
-                    read.key[size_t(i)] = lenientIndex(unknown.at(first + i));
-                    read.param[size_t(i)] = KB2ParamKeyMode;
+                    const int entry = first + i;
+                    read.key[size_t(i)] = lenientIndex(unknown.at(entry / params.size()));
+                    read.param[size_t(i)] = params.at(entry % params.size());
                     read.value[size_t(i)] = 0xFFFF;
                 }
                 reads.append(QVariant::fromValue(read));

@@ -212,8 +212,10 @@ private:
     // Sends the edit now when the record was read, else reads it first.
     void editRecord(int requestType, RecordEdit edit);
     // The same for per-key writes that carry the key modes of `keyIds`:
-    // the modes not known are read first, one exchange per 14 keys.
-    void editKeyModes(const QList<int> &keyIds, RecordEdit edit);
+    // the modes not known (with the other `params` of those keys) are read
+    // first, one exchange per 14 entries.
+    void editKeyModes(const QList<int> &keyIds, RecordEdit edit,
+                      const QVector<uint8_t> &params = {KB2ParamKeyMode});
     bool keyModeKnownLocked(int keyId) const;
     // A per-key write ended: its entries become the keyboard's, or go back
     // to the keyboard's last word; after silence the read of them to send

@@ -421,26 +421,34 @@ void KB2ActionData::setBoardRS(const RSInfo &info)
 
 void KB2ActionData::setBoardMacro(const MACROInfo &info)
 {
-    QList<QVariant> records;
-    KB2ChangeId change = 0;
+    bool swept = false;
+    QList<int> staleKeys;
     std::vector<std::function<void()>> fired;
     {
         std::lock_guard<std::mutex> lock(m_dataMutex);
-        change = currentChangeLocked();
-        if (m_readRecords.test(KB2ReqKeyParams) && m_keyStale.none()) {
-            records = macroRecordsLocked(info);
-        } else {
+        swept = m_readRecords.test(KB2ReqKeyParams);
+        if (!swept) {
             // A new macro takes a number no key uses, which only the whole
-            // per-key read tells (every key's mode and macro number); a key
-            // whose write went unanswered may hold one.
+            // per-key read tells (every key's mode and macro number).
             qCWarning(lcKB2) << "macro not sent: the key modes were not read";
+            const KB2ChangeId change = currentChangeLocked();
             holdChangeLocked(change);
             releaseChangeLocked(change, {KB2ChangeResult::Unread, KB2ReqKeyParams}, fired);
         }
+        // A key whose write went unanswered may hold a macro number: its
+        // mode and number are read before one is chosen.
+        for (auto it = m_keyCodeMap.cbegin(); swept && it != m_keyCodeMap.cend(); ++it) {
+            const int cell = cellOfKey(it.value());
+            if (cell >= 0 && m_keyStale.test(size_t(cell)))
+                staleKeys.append(it.key());
+        }
     }
     fireAll(fired);
-    for (const QVariant &record : records)
-        commitBoardData(record, change);
+    if (swept) {
+        editKeyModes(
+            staleKeys, [this, info](bool) { return macroRecordsLocked(info); },
+            {KB2ParamKeyMode, KB2ParamMacroBase});
+    }
 }
 
 QList<QVariant> KB2ActionData::macroRecordsLocked(const MACROInfo &info)

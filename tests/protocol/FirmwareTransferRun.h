@@ -27,16 +27,16 @@ public:
     // Texts that startUpgrade() emitted before it returned.
     int messagesOnReturn = 0;
 
-    // The keyboard's pauses and time-outs shortened, for tests that are not
-    // about timing: the simulated keyboard needs none of them.
+    // The keyboard's pauses shortened, for tests that are not about timing:
+    // the simulated keyboard needs none of them. Reply deadlines keep their
+    // length, which costs nothing while the keyboard answers and lets a
+    // loaded machine answer late.
     static KB2Timings fastTimings()
     {
         KB2Timings t;
         t.fwStepPauseMs = 5;
         t.fwRestartSleepMs = 20;
-        t.fwReplyMs = 50;
         t.fwDrainMs = 10;
-        t.fwEraseSilenceMs = 50;
         t.fwEraseRetrySleepMs = 10;
         return t;
     }

@@ -199,7 +199,9 @@ private slots:
         QTest::newRow("rapid trigger unanswered, read lost") << false << silent << false << -1;
         QTest::newRow("macro refused") << true << refused << false << 1;
         QTest::newRow("macro unanswered, taken") << true << silent << true << 2;
-        QTest::newRow("macro unanswered, read lost") << true << silent << false << -1;
+        // The next macro asks the unknown key again before it takes a number.
+        QTest::newRow("macro unanswered, read lost, asked again") << true << silent << false << 2;
+        QTest::newRow("macro unanswered, read lost twice") << true << silent << false << -1;
     }
 
     // A per-key write the keyboard refused leaves the model with the
@@ -244,6 +246,18 @@ private slots:
         m->settled = 0;
         if (macro) {
             m->setBoardMacro(MACROInfo{kF, "f", 0, steps});
+            if (outcome == KB2ChangeResult::NoReply && !tookIt) {
+                QVERIFY(m->commits.isEmpty());
+                QCOMPARE(m->reads, QList<int>{KB2ReqKeyParams});
+                QCOMPARE(keyEntries(m->readKeys.last()),
+                         filled({{indexOf(kD), KB2ParamKeyMode, 0xFFFF}, {indexOf(kD), KB2ParamMacroBase, 0xFFFF}}));
+                if (next >= 0) {
+                    m->storeKeyMode(valueOf(kD), 0x06);
+                    m->storeKeyParam(valueOf(kD), KB2ParamMacroBase, 256);
+                }
+                m->settleRequest(KB2ReqKeyParams, false, 0,
+                                 next >= 0 ? KB2ChangeResult::Acknowledged : KB2ChangeResult::NoReply);
+            }
             const auto macros = m->committed<STU_BoardFromMACRO>();
             QCOMPARE(macros.isEmpty() ? -1 : int(macros.first().offset) / 256, next);
             return;
