@@ -78,6 +78,7 @@ void KB2ActionData::resetModelForTests()
     m_confirmedPRGB = m_boardPRGB;
     m_pendingEdits.clear();
     m_changes.clear();
+    m_macroGates.clear();
     m_buildingChange = 0;
 }
 
@@ -444,6 +445,8 @@ void KB2ActionData::settleRequest(int requestType, bool write, KB2ChangeId chang
                 releaseChangeLocked(pending.change, result, fired);
             }
         }
+        if (write && requestType == KB2ReqMacro)
+            settleMacroStepsLocked(record, outcome, commits, fired);
         if (wholeRecord && write && outcome != KB2ChangeResult::Acknowledged) {
             // The keyboard did not take it: the model holds what the keyboard
             // holds, and after silence that is not known any more.
@@ -465,6 +468,36 @@ void KB2ActionData::settleRequest(int requestType, bool write, KB2ChangeId chang
         m_sink->readBoardRecord(requestType, 0);
     if (keyReread.isValid())
         m_sink->readBoardRecord(KB2ReqKeyParams, change, keyReread);
+}
+
+void KB2ActionData::settleMacroStepsLocked(const QVariant &record, KB2ChangeResult::Outcome outcome,
+                                           std::vector<std::pair<QVariant, KB2ChangeId>> &commits,
+                                           std::vector<std::function<void()>> &fired)
+{
+    if (record.userType() != qMetaTypeId<STU_BoardFromMACRO>())
+        return;
+    const int number = record.value<STU_BoardFromMACRO>().offset / 256;
+    const auto gate = std::find_if(m_macroGates.begin(), m_macroGates.end(),
+                                   [number](const MacroGate &g) { return g.number == number; });
+    if (gate == m_macroGates.end())
+        return;
+    gate->outcome = KB2ChangeResult::worse(gate->outcome, outcome);
+    if (--gate->stepsLeft > 0)
+        return;
+    const MacroGate done = *gate;
+    m_macroGates.erase(gate);
+    for (const QVariant &keyRecord : done.keyRecords) {
+        if (done.outcome == KB2ChangeResult::Acknowledged) {
+            holdChangeLocked(done.change);
+            commits.emplace_back(keyRecord, done.change);
+        } else {
+            // The key keeps its mode on the keyboard: so does the mirror.
+            settleKeyWriteLocked(keyRecord.value<STU_BoardFromKey>(), KB2ChangeResult::Refused);
+        }
+    }
+    if (done.outcome != KB2ChangeResult::Acknowledged)
+        qCWarning(lcKB2) << "macro" << number << "steps not taken; its key was left as it was";
+    releaseChangeLocked(done.change, {}, fired);
 }
 
 namespace {

@@ -161,7 +161,9 @@ public:
     void setBoardSOCD(const SOCDInfo &info);
     void setBoardRS(const RSInfo &info);
     // Not sent (Unread) while the per-key read-out is missing: a new macro's
-    // number must be one no key uses.
+    // number must be one no key uses. The key is put in macro mode only once
+    // the keyboard took every step record, so it never plays steps the
+    // keyboard refused; else the change fails and the key keeps its mode.
     void setBoardMacro(const MACROInfo &info);
 
     // --- Sensitivity (command 0x29), micrometres -------------------------
@@ -255,7 +257,13 @@ private:
     int macroNumberFor(int cell) const;
     uint8_t bindingNibble(int keyId) const;
     void mirrorKeyParam(int keyId, int param, uint16_t value);
-    QList<QVariant> macroRecordsLocked(const MACROInfo &info);
+    // The step records of the macro; its key's records go to `keyRecords`.
+    QList<QVariant> macroRecordsLocked(const MACROInfo &info, QList<QVariant> &keyRecords);
+    // A step record of a macro went out and ended so: once the last of its
+    // macro did, the key records go out or, if any step failed, are dropped.
+    void settleMacroStepsLocked(const QVariant &record, KB2ChangeResult::Outcome outcome,
+                                std::vector<std::pair<QVariant, KB2ChangeId>> &commits,
+                                std::vector<std::function<void()>> &fired);
 
     template<typename Record, typename Fill>
     void commitBinding(int keyId, Fill fill);
@@ -321,6 +329,15 @@ private:
         ChangeDone done;
     };
     std::map<KB2ChangeId, OpenChange> m_changes;
+    // A macro's key records waiting for its step records, in the order sent.
+    struct MacroGate {
+        int number = 0;
+        KB2ChangeId change = 0;
+        int stepsLeft = 0;
+        KB2ChangeResult::Outcome outcome = KB2ChangeResult::Acknowledged;
+        QList<QVariant> keyRecords;
+    };
+    std::vector<MacroGate> m_macroGates;
     KB2ChangeId m_lastChange = 0;
     // The change being built by runChange, on the thread that runs it.
     KB2ChangeId m_buildingChange = 0;

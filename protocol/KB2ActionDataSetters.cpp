@@ -422,16 +422,17 @@ void KB2ActionData::setBoardRS(const RSInfo &info)
 void KB2ActionData::setBoardMacro(const MACROInfo &info)
 {
     bool swept = false;
+    KB2ChangeId change = 0;
     QList<int> staleKeys;
     std::vector<std::function<void()>> fired;
     {
         std::lock_guard<std::mutex> lock(m_dataMutex);
+        change = currentChangeLocked();
         swept = m_readRecords.test(KB2ReqKeyParams);
         if (!swept) {
             // A new macro takes a number no key uses, which only the whole
             // per-key read tells (every key's mode and macro number).
             qCWarning(lcKB2) << "macro not sent: the key modes were not read";
-            const KB2ChangeId change = currentChangeLocked();
             holdChangeLocked(change);
             releaseChangeLocked(change, {KB2ChangeResult::Unread, KB2ReqKeyParams}, fired);
         }
@@ -444,14 +445,28 @@ void KB2ActionData::setBoardMacro(const MACROInfo &info)
         }
     }
     fireAll(fired);
-    if (swept) {
-        editKeyModes(
-            staleKeys, [this, info](bool) { return macroRecordsLocked(info); },
-            {KB2ParamKeyMode, KB2ParamMacroBase});
-    }
+    if (!swept)
+        return;
+    editKeyModes(
+        staleKeys,
+        [this, info, change](bool) {
+            MacroGate gate;
+            const QList<QVariant> steps = macroRecordsLocked(info, gate.keyRecords);
+            if (!steps.isEmpty() && m_sink) {
+                // Held open until the key records went out or were dropped.
+                gate.number = steps.first().value<STU_BoardFromMACRO>().offset / 256;
+                gate.change = change;
+                gate.stepsLeft = int(steps.size());
+                holdChangeLocked(change);
+                m_macroGates.push_back(std::move(gate));
+                return steps;
+            }
+            return steps + gate.keyRecords;
+        },
+        {KB2ParamKeyMode, KB2ParamMacroBase});
 }
 
-QList<QVariant> KB2ActionData::macroRecordsLocked(const MACROInfo &info)
+QList<QVariant> KB2ActionData::macroRecordsLocked(const MACROInfo &info, QList<QVariant> &keyRecords)
 {
     QList<QVariant> records;
     uint16_t keyValue = 0;
@@ -499,7 +514,7 @@ QList<QVariant> KB2ActionData::macroRecordsLocked(const MACROInfo &info)
 
     const uint8_t index = kb2_code_to_index(keyValue);
     const auto steps = uint16_t(actions.size());
-    KeyRecordBatch batch(records);
+    KeyRecordBatch batch(keyRecords);
     batch.add(index, KB2ParamKeyMode, kMacroKeyMode);
     batch.add(index, KB2ParamMacroBase, uint16_t(base));
     batch.add(index, KB2ParamMacroSteps, steps);

@@ -86,6 +86,7 @@ QVariant keyRecordOf(const STU_BoardRequest &r)
     case KB2ReqEND: return QVariant::fromValue(r.end);
     case KB2ReqSOCD: return QVariant::fromValue(r.socd);
     case KB2ReqRS: return QVariant::fromValue(r.rs);
+    case KB2ReqMacro: return QVariant::fromValue(r.macro);
     default: return {};
     }
 }

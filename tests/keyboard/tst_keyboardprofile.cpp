@@ -67,7 +67,7 @@ struct ProfileFixture {
         QVERIFY(ProfileFile::write(QStringLiteral("LocalProfile/p.kb"), profile, error));
         int id = 0;
         QVERIFY(f.profiles.ImportProfile(QStringLiteral("p.kb"), &id));
-        f.device.commits.clear();
+        f.device.forgetCommits();
         f.profiles.SelectCurrentProfile(id);
     }
 
@@ -556,7 +556,9 @@ void TestKeyboardProfile::wholeProfileInOrder()
 
     // 46 keys: three full records of remaps and one of four.
     QCOMPARE(t.progress.values, (QList<int>{15, 30, 45, 45, 45, 60, 80, 90, 100}));
-    // Layers, then travel, then the macro, in that order.
+    // Layers, then travel, then the macro; its key once the keyboard took
+    // its steps.
+    t.f.device.answerCommits();
     QList<int> kinds;
     for (const QVariant &v : t.f.device.commits) {
         int kind = v.userType() == qMetaTypeId<STU_BoardFromMACRO>() ? 3 : 0;

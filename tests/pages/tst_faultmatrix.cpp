@@ -1,17 +1,21 @@
-// The keyboard loses or garbles the reply to one record of the read-out (or
-// refuses a binding's removal after a clean one); then the user binds an MPT
-// key and edits on the lighting and performance pages and keys of the
-// keyboard view. The keyboard must end up with only what the user set (every
+// The keyboard loses or garbles the reply to one record of the read-out (or,
+// after a clean one, refuses a binding's removal or a new macro's steps);
+// then the user binds an MPT key and edits on the lighting and performance
+// pages and keys of the keyboard view. The keyboard must end up with only what the user set (every
 // other field its own, the keys' bindings among them, travels within its own
 // range), and no page may show a record it did not read as read. One
 // read-out and one set of pages serve every case.
 
 #include "AdvancedKeySetPageWgt.h"
+#include "AdvancedPageTestKit.h"
+#include "BindItemWgt.h"
 #include "KB2Commands.h"
 #include "KB2KeyTables.h"
+#include "KeyType.h"
 #include "KeyboardActionTestKit.h"
 #include "LightingTestKit.h"
 #include "MPTSetWindow.h"
+#include "MacroFile.h"
 #include "PerformancePageWgt.h"
 #include "ResetEachCase.h"
 #include "SessionState.h"
@@ -21,6 +25,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QSignalSpy>
 
 #include <optional>
 
@@ -112,6 +117,10 @@ private slots:
     {
         QVERIFY2(SimKbdControl::available(), "the simulated keyboard is not loaded");
         m_dir = std::make_unique<WorkDir>();
+        fillKeyNameMap(); // the macro file names its keys
+        QVERIFY(QDir().mkpath(MacroFile::folderPath()));
+        QList<MACRO_Key> steps{{true, QStringLiteral("A"), 5}, {false, QStringLiteral("A"), 10}};
+        QVERIFY(MacroFile::write(MacroFile::folderPath() + QStringLiteral("/m1.csv"), steps));
         m_profiles = std::make_unique<ProfileManager>();
         giveProfile(*m_profiles);
         m_lighting = std::make_unique<ColorConfigWgt>(nullptr, nullptr, m_profiles.get(), &m_hub);
@@ -162,6 +171,10 @@ private slots:
             // binding, which must leave A's binding under later writes.
             QTest::addRow("MT removal refused%s", latency ? ", 20 ms late" : "")
                 << QStringLiteral("MT removal") << int(KB2CmdKeyParams) << int(SimKbdControl::Status) << latency;
+            // A clean read-out; the keyboard refuses the steps of a macro
+            // bound on F: F must not be left in macro mode.
+            QTest::addRow("macro steps refused%s", latency ? ", 20 ms late" : "")
+                << QStringLiteral("macro steps") << int(KB2CmdMacro) << int(SimKbdControl::Status) << latency;
         }
     }
 
@@ -187,11 +200,13 @@ private slots:
 
         // The read-out, the fault armed just before the request it hits.
         const bool removalRefused = step == QLatin1String("MT removal");
+        const bool stepsRefused = step == QLatin1String("macro steps");
+        const bool writeRefused = removalRefused || stepsRefused;
         const QByteArray stepName = step.toLatin1();
         const int faulted = stepIndex(step == QLatin1String("sensitivity") || step == QLatin1String("per-key sweep")
                                           ? "lighting"
                                           : stepName.constData());
-        QVERIFY(faulted >= 0 || removalRefused);
+        QVERIFY(faulted >= 0 || writeRefused);
         for (int i = 0; i < readOut().size(); ++i) {
             if (i == faulted) {
                 QVERIFY(kit::settled(recorder));
@@ -201,7 +216,7 @@ private slots:
         }
         QVERIFY(recorder.waitFor(QStringLiteral("InitDevice")));
         QVERIFY(kit::settled(recorder));
-        QCOMPARE(recorder.count(QStringLiteral("RequestFailed")) > 0, !removalRefused);
+        QCOMPARE(recorder.count(QStringLiteral("RequestFailed")) > 0, !writeRefused);
 
         // No page shows a record it did not read as read.
         const bool lightingRead = model->isRecordRead(KB2ReqLighting);
@@ -230,6 +245,25 @@ private slots:
         mptTravel->setValue(mptTravel->maximum());
         QCOMPARE(clickOk(*mpt).commits, 1);
         QVERIFY(kit::settled(recorder));
+        if (stepsRefused) {
+            // The page and the keyboard agree: F holds no binding, and the
+            // user is told once.
+            QSignalSpy toasts(&m_hub, &SignalObject::sigShowToastTip);
+            SimKbdControl::addFault(command, SimKbdControl::Fault(fault), 2);
+            const QPointer<AdvanceKeySetWindow> mptWindow = m_advanced->currentSetWindow();
+            emit m_hub.sigAddAdvanceBind(keyAt(kF, kF), BindMACRO);
+            QVERIFY(kit::waitUntil([&] { return m_advanced->currentSetWindow() != mptWindow; }));
+            QCOMPARE(fillAndCommit(m_advanced->currentSetWindow(), KeyNone).commits, 1);
+            QVERIFY(kit::waitUntil([&] { return toasts.size() == 1; }));
+            QVERIFY(kit::settled(recorder));
+            QCOMPARE(keyParam(kF, KB2ParamKeyMode), 0);
+            QCOMPARE(model->keyBinding(kF), 0);
+            QStringList rows;
+            for (int i = 0; i < m_advanced->rowCount(); ++i)
+                rows << describe(m_advanced->rowAt(i)->keyInfo());
+            QCOMPARE(rows, QStringList{QStringLiteral("D 1")});
+            QCOMPARE(toasts.size(), 1);
+        }
 
         // The edits a user can make now, on each page that writes the record.
         SimKbdControl::clearLog();

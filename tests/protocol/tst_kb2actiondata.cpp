@@ -219,11 +219,14 @@ private slots:
         const QList<MACRO_Key> steps{step(kQ, true, 5)};
         KeyTouchEntry rapid;
         rapid.workMode = KeyTouchEntry::RapidTrigger;
-        if (macro)
+        if (macro) {
+            // The keyboard takes the steps; the outcome is the key record's.
             m->setBoardMacro(MACROInfo{kD, "d", 0, steps});
-        else
+            m->answerCommits(KB2ChangeResult::Acknowledged, 1);
+        } else {
             m->setBoardQuickTouch({{kA, rapid}});
-        QVERIFY(!m->commits.isEmpty());
+        }
+        QVERIFY(m->settled < m->commits.size());
         m->answerCommits(KB2ChangeResult::Outcome(outcome));
 
         if (outcome == KB2ChangeResult::NoReply) {
@@ -242,8 +245,7 @@ private slots:
                              tookIt ? KB2ChangeResult::Acknowledged : KB2ChangeResult::NoReply);
             m->reads.clear();
         }
-        m->commits.clear();
-        m->settled = 0;
+        m->forgetCommits();
         if (macro) {
             m->setBoardMacro(MACROInfo{kF, "f", 0, steps});
             if (outcome == KB2ChangeResult::NoReply && !tookIt) {
@@ -470,6 +472,8 @@ private slots:
         }
         m->setBoardMacro(MACROInfo{kA, "Macro1", 0, steps});
 
+        QCOMPARE(m->commits.size(), 3);
+        m->answerCommits();
         QCOMPARE(m->commits.size(), 4);
         const auto macros = m->committed<STU_BoardFromMACRO>();
         QCOMPARE(macros.size(), 3);
@@ -481,10 +485,55 @@ private slots:
                 QCOMPARE(macros[r].action[size_t(i)], stepIndex < 30 ? words[stepIndex] : 0xFFFFFFFFu);
             }
         }
-        // The binding comes last.
+        // The binding comes last, once the keyboard took every step.
         QCOMPARE(m->commits.last().userType(), qMetaTypeId<STU_BoardFromKey>());
         QCOMPARE(keyEntries(m->commits.last()),
                  filled({{indexOf(kA), 8, 6}, {indexOf(kA), 17, 256}, {indexOf(kA), 18, 30}}));
+    }
+
+    void macroKeyWaitsForItsSteps_data()
+    {
+        using R = KB2ChangeResult;
+        QTest::addColumn<QList<int>>("stepOutcomes"); // one per step record
+        QTest::addColumn<int>("result");
+        QTest::newRow("steps taken") << QList<int>{R::Acknowledged, R::Acknowledged} << int(R::Acknowledged);
+        QTest::newRow("first record refused") << QList<int>{R::Refused, R::Acknowledged} << int(R::Refused);
+        QTest::newRow("last record unanswered") << QList<int>{R::Acknowledged, R::NoReply} << int(R::NoReply);
+        QTest::newRow("not sent") << QList<int>{R::NotSent, R::NotSent} << int(R::NotSent);
+    }
+
+    // The key is put in macro mode only once the keyboard took every step:
+    // else it would play steps the keyboard does not hold, while the page
+    // shows no macro. The key keeps its mode, here and in the model.
+    void macroKeyWaitsForItsSteps()
+    {
+        QFETCH(QList<int>, stepOutcomes);
+        QFETCH(int, result);
+        LayoutBuilder().bind(kD, 3, {kQ, kW}).storeInto(*m);
+        QList<MACRO_Key> steps;
+        for (int i = 0; i < 20; ++i)
+            steps.append(step(kS, i % 2 == 0, 10));
+        QObject context;
+        std::optional<KB2ChangeResult> done;
+        m->runChange(
+            &context, [&] { m->setBoardMacro(MACROInfo{kD, "d", 0, steps}); },
+            [&](KB2ChangeResult r) { done = r; });
+        QCOMPARE(m->committed<STU_BoardFromMACRO>().size(), 2);
+        QCOMPARE(m->commits.size(), 2);
+        for (int outcome : stepOutcomes)
+            m->answerCommits(KB2ChangeResult::Outcome(outcome), 1);
+
+        const bool taken = result == KB2ChangeResult::Acknowledged;
+        QCOMPARE(m->commits.size(), taken ? 3 : 2);
+        if (taken) {
+            QCOMPARE(keyEntries(m->commits.last()).first(), (Entry{indexOf(kD), KB2ParamKeyMode, 6}));
+            QVERIFY(!done.has_value());
+            m->answerCommits();
+        }
+        QCOMPARE(m->keyBinding(kD), taken ? 6 : 3);
+        QVERIFY(m->isKeyKnown(kD));
+        QTRY_VERIFY(done.has_value());
+        QCOMPARE(int(done->outcome), result);
     }
 
     void macroNumbers_data()
@@ -512,6 +561,7 @@ private slots:
         layout.storeInto(*m);
 
         m->setBoardMacro(MACROInfo{kA, "m", 0, {step(kS, true, 5), step(kS, false, 5)}});
+        m->answerCommits();
         const auto macros = m->committed<STU_BoardFromMACRO>();
         if (expected < 0) {
             QVERIFY(m->commits.isEmpty());
@@ -544,6 +594,7 @@ private slots:
     {
         m->setBoardMacro(MACROInfo{
             kA, "m", 0, {step(kS, true, 5000), MACRO_Key{false, "NoSuchKey", 10}, step(kS, false, 20)}});
+        m->answerCommits();
         const auto macros = m->committed<STU_BoardFromMACRO>();
         QCOMPARE(macros.size(), 1);
         QCOMPARE(int(macros[0].count), 2);
@@ -551,7 +602,7 @@ private slots:
         QCOMPARE(macros[0].action[1], 0x80000000u | (20u << 16) | valueOf(kS));
         QCOMPARE(std::get<2>(keyEntries(m->commits.last())[2]), 2);
 
-        m->commits.clear();
+        m->forgetCommits();
         m->setBoardMacro(MACROInfo{kA, "m", 0, {MACRO_Key{true, "NoSuchKey", 10}}});
         m->setBoardMacro(MACROInfo{kA, "m", 0, {}});
         QVERIFY(m->commits.isEmpty());

@@ -89,15 +89,25 @@ public:
             changeReads.append(change);
     }
 
-    // The keyboard answers every commit not answered yet so; a silent one
-    // leaves the reads of the keys that follow unanswered too.
-    void answerCommits(KB2ChangeResult::Outcome outcome = KB2ChangeResult::Acknowledged)
+    // Forgets the commits so far, answered or not.
+    void forgetCommits()
     {
-        while (settled < commits.size()) {
+        commits.clear();
+        commitChanges.clear();
+        settled = 0;
+    }
+
+    // The keyboard answers every commit not answered yet so (at most
+    // `count` of them; -1: also those the answers bring out); a silent one
+    // leaves the reads of the keys that follow unanswered too.
+    void answerCommits(KB2ChangeResult::Outcome outcome = KB2ChangeResult::Acknowledged, int count = -1)
+    {
+        const int end = count < 0 ? -1 : settled + count;
+        while (settled < commits.size() && (end < 0 || settled < end)) {
             const int i = settled++;
             const int type = requestTypeOf(commits.at(i));
             settleRequest(type, true, commitChanges.at(i), outcome,
-                          type == KB2ReqKeyParams ? commits.at(i) : QVariant());
+                          type == KB2ReqKeyParams || type == KB2ReqMacro ? commits.at(i) : QVariant());
         }
         while (outcome == KB2ChangeResult::NoReply && !changeReads.isEmpty())
             settleRequest(KB2ReqKeyParams, false, changeReads.takeFirst(), KB2ChangeResult::NoReply);
@@ -120,6 +130,8 @@ public:
             return KB2ReqSensitivity;
         if (record.userType() == qMetaTypeId<STU_BoardFromPRGB>())
             return KB2ReqLighting;
+        if (record.userType() == qMetaTypeId<STU_BoardFromMACRO>())
+            return KB2ReqMacro;
         return KB2ReqKeyParams;
     }
     void publishLayoutDB(const QVariant &map) override { publish(LayoutDB, map); }
