@@ -79,6 +79,8 @@ void KB2ActionData::resetModelForTests()
     m_pendingEdits.clear();
     m_changes.clear();
     m_macroGates.clear();
+    m_heldWrites.clear();
+    m_waitingPlaces.clear();
     m_buildingChange = 0;
 }
 
@@ -94,20 +96,64 @@ void KB2ActionData::commitBoardData(const QVariant &record)
 
 void KB2ActionData::commitBoardData(const QVariant &record, KB2ChangeId change)
 {
+    Writes ready;
     {
         std::lock_guard<std::mutex> lock(m_dataMutex);
         if (!m_sink) {
-            // Nothing reaches a keyboard; the change, still held by whoever
-            // made it, ends so.
-            const auto it = m_changes.find(change);
-            if (it != m_changes.end())
-                it->second.result.outcome =
-                    KB2ChangeResult::worse(it->second.result.outcome, KB2ChangeResult::NotSent);
+            markNotSentLocked(change);
             return;
         }
-        holdChangeLocked(change);
+        placeWritesLocked({++m_lastWriteOrder, 0}, {record}, change, ready);
     }
-    m_sink->commitBoardData(record, change);
+    sendWrites(ready);
+}
+
+void KB2ActionData::markNotSentLocked(KB2ChangeId change)
+{
+    // Nothing reaches a keyboard; the change, still held by whoever made
+    // it, ends so.
+    const auto it = m_changes.find(change);
+    if (it != m_changes.end())
+        it->second.result.outcome = KB2ChangeResult::worse(it->second.result.outcome, KB2ChangeResult::NotSent);
+}
+
+void KB2ActionData::runEditLocked(const RecordEdit &edit, KB2ChangeId change, Writes &ready)
+{
+    m_editOrder = ++m_lastWriteOrder;
+    const QList<QVariant> records = edit(false);
+    if (!m_sink) {
+        if (!records.isEmpty())
+            markNotSentLocked(change);
+        return;
+    }
+    placeWritesLocked({m_editOrder, 0}, records, change, ready);
+}
+
+void KB2ActionData::placeWritesLocked(WritePlace place, const QList<QVariant> &records, KB2ChangeId change,
+                                      Writes &ready)
+{
+    for (int i = 0; i < records.size(); ++i)
+        holdChangeLocked(change);
+    if (m_heldWrites.empty() && m_waitingPlaces.empty()) {
+        for (const QVariant &record : records)
+            ready.emplace_back(record, change);
+        return;
+    }
+    Writes &held = m_heldWrites[place];
+    for (const QVariant &record : records)
+        held.emplace_back(record, change);
+    while (!m_heldWrites.empty()
+           && (m_waitingPlaces.empty() || m_heldWrites.begin()->first < *m_waitingPlaces.begin())) {
+        for (auto &write : m_heldWrites.begin()->second)
+            ready.push_back(std::move(write));
+        m_heldWrites.erase(m_heldWrites.begin());
+    }
+}
+
+void KB2ActionData::sendWrites(const Writes &writes)
+{
+    for (const auto &[record, change] : writes)
+        m_sink->commitBoardData(record, change);
 }
 
 // --- Changes and what was read -------------------------------------------------
@@ -298,13 +344,15 @@ void KB2ActionData::restoreConfirmedLocked(int requestType)
 void KB2ActionData::queuePendingLocked(int requestType, KB2ChangeId change, std::function<bool()> ready,
                                        RecordEdit edit)
 {
-    m_pendingEdits.push_back({requestType, change, std::move(ready), std::move(edit)});
+    const uint64_t order = ++m_lastWriteOrder;
+    m_pendingEdits.push_back({requestType, change, order, std::move(ready), std::move(edit)});
+    m_waitingPlaces.insert({order, 0});
     holdChangeLocked(change);
 }
 
 void KB2ActionData::editRecord(int requestType, RecordEdit edit)
 {
-    QList<QVariant> records;
+    Writes ready;
     KB2ChangeId change = 0;
     bool askRead = false;
     std::vector<std::function<void()>> fired;
@@ -312,7 +360,7 @@ void KB2ActionData::editRecord(int requestType, RecordEdit edit)
         std::lock_guard<std::mutex> lock(m_dataMutex);
         change = currentChangeLocked();
         if (m_readRecords.test(size_t(requestType))) {
-            records = edit(false);
+            runEditLocked(edit, change, ready);
         } else if (!m_sink) {
             holdChangeLocked(change);
             releaseChangeLocked(change, {KB2ChangeResult::Unread, requestType}, fired);
@@ -330,8 +378,7 @@ void KB2ActionData::editRecord(int requestType, RecordEdit edit)
     fireAll(fired);
     if (askRead)
         m_sink->readBoardRecord(requestType, 0);
-    for (const QVariant &record : records)
-        commitBoardData(record, change);
+    sendWrites(ready);
 }
 
 bool KB2ActionData::keyModeKnownLocked(int keyId) const
@@ -344,7 +391,7 @@ bool KB2ActionData::keyModeKnownLocked(int keyId) const
 
 void KB2ActionData::editKeyModes(const QList<int> &keyIds, RecordEdit edit, const QVector<uint8_t> &params)
 {
-    QList<QVariant> records;
+    Writes ready;
     QList<QVariant> reads;
     KB2ChangeId change = 0;
     std::vector<std::function<void()>> fired;
@@ -357,7 +404,7 @@ void KB2ActionData::editKeyModes(const QList<int> &keyIds, RecordEdit edit, cons
                 unknown.append(keyId);
         }
         if (unknown.isEmpty()) {
-            records = edit(false);
+            runEditLocked(edit, change, ready);
         } else if (!m_sink) {
             holdChangeLocked(change);
             releaseChangeLocked(change, {KB2ChangeResult::Unread, KB2ReqKeyParams}, fired);
@@ -391,8 +438,7 @@ void KB2ActionData::editKeyModes(const QList<int> &keyIds, RecordEdit edit, cons
     fireAll(fired);
     for (const QVariant &read : reads)
         m_sink->readBoardRecord(KB2ReqKeyParams, 0, read);
-    for (const QVariant &record : records)
-        commitBoardData(record, change);
+    sendWrites(ready);
 }
 
 void KB2ActionData::settleRequest(int requestType, bool write, KB2ChangeId change,
@@ -433,15 +479,17 @@ void KB2ActionData::settleRequest(int requestType, bool write, KB2ChangeId chang
             for (PendingEdit &pending : waiting) {
                 KB2ChangeResult result;
                 const bool read = (keyModeRead || outcome == KB2ChangeResult::Acknowledged) && pending.ready();
+                m_waitingPlaces.erase({pending.order, 0});
+                QList<QVariant> records;
                 if (read) {
-                    for (const QVariant &record : pending.edit(true)) {
-                        holdChangeLocked(pending.change);
-                        commits.emplace_back(record, pending.change);
-                    }
+                    m_editOrder = pending.order;
+                    records = pending.edit(true);
                 } else {
                     qCWarning(lcKB2) << "record" << requestType << "could not be read; the edit was not sent";
                     result = {KB2ChangeResult::Unread, requestType};
                 }
+                // Also lets go of the writes made after it.
+                placeWritesLocked({pending.order, 0}, records, pending.change, commits);
                 releaseChangeLocked(pending.change, result, fired);
             }
         }
@@ -462,8 +510,7 @@ void KB2ActionData::settleRequest(int requestType, bool write, KB2ChangeId chang
             releaseChangeLocked(change, {outcome, 0}, fired);
     }
     fireAll(fired);
-    for (const auto &commit : commits)
-        m_sink->commitBoardData(commit.first, commit.second);
+    sendWrites(commits);
     if (reread)
         m_sink->readBoardRecord(requestType, 0);
     if (keyReread.isValid())
@@ -486,17 +533,15 @@ void KB2ActionData::settleMacroStepsLocked(const QVariant &record, KB2ChangeResu
         return;
     const MacroGate done = *gate;
     m_macroGates.erase(gate);
-    for (const QVariant &keyRecord : done.keyRecords) {
-        if (done.outcome == KB2ChangeResult::Acknowledged) {
-            holdChangeLocked(done.change);
-            commits.emplace_back(keyRecord, done.change);
-        } else {
-            // The key keeps its mode on the keyboard: so does the mirror.
-            settleKeyWriteLocked(keyRecord.value<STU_BoardFromKey>(), KB2ChangeResult::Refused);
-        }
-    }
-    if (done.outcome != KB2ChangeResult::Acknowledged)
+    m_waitingPlaces.erase({done.order, 1});
+    const bool taken = done.outcome == KB2ChangeResult::Acknowledged;
+    if (!taken) {
         qCWarning(lcKB2) << "macro" << number << "steps not taken; its key was left as it was";
+        // The key keeps its mode on the keyboard: so does the mirror.
+        for (const QVariant &keyRecord : done.keyRecords)
+            settleKeyWriteLocked(keyRecord.value<STU_BoardFromKey>(), KB2ChangeResult::Refused);
+    }
+    placeWritesLocked({done.order, 1}, taken ? done.keyRecords : QList<QVariant>(), done.change, commits);
     releaseChangeLocked(done.change, {}, fired);
 }
 

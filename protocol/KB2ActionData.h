@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -211,6 +212,8 @@ private:
     // holds them: the records to send (none when there is nothing to send).
     // `afterRead` tells an edit that had to wait for a read.
     using RecordEdit = std::function<QList<QVariant>(bool afterRead)>;
+    using WritePlace = std::pair<uint64_t, int>;
+    using Writes = std::vector<std::pair<QVariant, KB2ChangeId>>;
     // Sends the edit now when the record was read, else reads it first.
     void editRecord(int requestType, RecordEdit edit);
     // The same for per-key writes that carry the key modes of `keyIds`:
@@ -227,6 +230,14 @@ private:
     QVariant settleBindingWriteLocked(const QVariant &record, KB2ChangeResult::Outcome outcome);
     void confirmKeyParamLocked(int cell, int param, uint16_t value);
     void queuePendingLocked(int requestType, KB2ChangeId change, std::function<bool()> ready, RecordEdit edit);
+    // Runs an edit that can be sent now at the next place, and collects in
+    // `ready` what may go to the sink (nothing while an earlier edit waits).
+    void runEditLocked(const RecordEdit &edit, KB2ChangeId change, Writes &ready);
+    // Puts records at their place (holding their change) and moves to
+    // `ready` every held write with nothing waiting before it.
+    void placeWritesLocked(WritePlace place, const QList<QVariant> &records, KB2ChangeId change, Writes &ready);
+    void sendWrites(const Writes &writes);
+    void markNotSentLocked(KB2ChangeId change);
     // The caller holds m_dataMutex.
     KB2ChangeId currentChangeLocked() const;
     void holdChangeLocked(KB2ChangeId change);
@@ -306,6 +317,7 @@ private:
     struct PendingEdit {
         int requestType = 0;
         KB2ChangeId change = 0;
+        uint64_t order = 0; // its place among the writes
         std::function<bool()> ready;
         RecordEdit edit;
     };
@@ -333,11 +345,21 @@ private:
     struct MacroGate {
         int number = 0;
         KB2ChangeId change = 0;
+        uint64_t order = 0; // its place among the writes, after its steps
         int stepsLeft = 0;
         KB2ChangeResult::Outcome outcome = KB2ChangeResult::Acknowledged;
         QList<QVariant> keyRecords;
     };
     std::vector<MacroGate> m_macroGates;
+    // Writes reach the keyboard in the order they were made: while an edit
+    // waits for a read (or a macro's key for its steps), the writes made
+    // after it wait too, or they would reach the keyboard first and be
+    // overwritten by it. Places are (edit, 0) for an edit's records and
+    // (edit, 1) for a macro's key records.
+    std::map<WritePlace, Writes> m_heldWrites;
+    std::set<WritePlace> m_waitingPlaces;
+    uint64_t m_lastWriteOrder = 0;
+    uint64_t m_editOrder = 0; // the edit being run under the lock
     KB2ChangeId m_lastChange = 0;
     // The change being built by runChange, on the thread that runs it.
     KB2ChangeId m_buildingChange = 0;

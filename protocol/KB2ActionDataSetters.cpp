@@ -456,6 +456,8 @@ void KB2ActionData::setBoardMacro(const MACROInfo &info)
                 // Held open until the key records went out or were dropped.
                 gate.number = steps.first().value<STU_BoardFromMACRO>().offset / 256;
                 gate.change = change;
+                gate.order = m_editOrder;
+                m_waitingPlaces.insert({gate.order, 1});
                 gate.stepsLeft = int(steps.size());
                 holdChangeLocked(change);
                 m_macroGates.push_back(std::move(gate));

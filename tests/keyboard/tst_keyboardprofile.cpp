@@ -432,6 +432,8 @@ void TestKeyboardProfile::badMacrosSkipped()
                                {QString::number(kW), switchEntry(QStringLiteral("END"), kX)}};
 
     emit t.f.profiles.sigUIProfileAdvancedKey(advanced.toVariantHash());
+    // What follows a macro goes out once the keyboard took its steps.
+    t.f.device.answerCommits();
 
     QCOMPARE(t.f.device.committed<STU_BoardFromMACRO>().size(), 1);
     QCOMPARE(t.f.device.committed<STU_BoardFromEND>().size(), 1);
@@ -487,10 +489,11 @@ void TestKeyboardProfile::keyboardBindingsNotInProfileDropped()
                     << KeyParamCmd{key, KB2ParamMacroBase, 256 * number++};
         }
         t.f.device.setBoardKeyParams(numbers);
-        t.f.device.commits.clear();
+        t.f.device.forgetCommits();
     }
 
     emit t.f.profiles.sigUIProfileAdvancedKey(advanced.toVariantHash());
+    t.f.device.answerCommits();
 
     // Cleared first: S (then its own-travel flag back), E, and the four
     // macro keys; nothing for the pair.

@@ -186,6 +186,24 @@ private slots:
         QVERIFY(result->ok());
     }
 
+    // A write made while an earlier one waits for a read goes out after it:
+    // sent first, it would be overwritten (here the MT binding by the key
+    // mode read before it was bound).
+    void writesKeepTheirOrderBehindARead()
+    {
+        m->forgetReadRecords();
+        m->setBoardKeyParams({{kA, KB2ParamKeyMode, 0x10}, {kA, KB2ParamTravel, 1230}});
+        m->setBoardMT(MTInfo{kA, kQ, kW, 300});
+        QVERIFY(m->commits.isEmpty());
+        QCOMPARE(m->reads, QList<int>{KB2ReqKeyParams});
+
+        m->storeKeyMode(valueOf(kA), 0x00);
+        m->settleRequest(KB2ReqKeyParams, false, 0, KB2ChangeResult::Acknowledged);
+        QCOMPARE(m->commits.size(), 2);
+        QCOMPARE(keyEntries(m->commits[0]).first(), (Entry{indexOf(kA), KB2ParamKeyMode, 0x10}));
+        QCOMPARE(m->commits[1].userType(), qMetaTypeId<STU_BoardFromMT>());
+    }
+
     void failedKeyWriteLeavesTheKeyboardsWord_data()
     {
         QTest::addColumn<bool>("macro");
@@ -576,14 +594,18 @@ private slots:
     {
         const QList<MACRO_Key> steps{step(kS, true, 5)};
         const auto lastOffset = [this] { return int(m->committed<STU_BoardFromMACRO>().last().offset); };
+        // Each goes out once the keyboard took the one before.
         m->setBoardMacro(MACROInfo{kA, "a", 0, steps});
+        m->answerCommits();
         QCOMPARE(lastOffset(), 0);
         m->setBoardMacro(MACROInfo{kS, "s", 0, steps});
+        m->answerCommits();
         QCOMPARE(lastOffset(), 256);
         m->setBoardMacro(MACROInfo{kA, "a again", 0, steps});
+        m->answerCommits();
         QCOMPARE(lastOffset(), 0);
 
-        m->commits.clear();
+        m->forgetCommits();
         m->clearAdvancedKey(kA, BindMACRO);
         QCOMPARE(keyEntries(m->commits.value(0)), filled({{indexOf(kA), 8, 0}}));
         m->setBoardMacro(MACROInfo{kD, "d", 0, steps});
