@@ -55,3 +55,21 @@ function(tandry_use_test_compile_options dir)
         endif()
     endforeach()
 endfunction()
+
+# Every target's automatic moc runs through cmake/moc.sh.in, which hides the
+# include folders outside the project from moc. Called once, after all
+# folders have been added.
+function(tandry_use_project_moc)
+    get_target_property(TANDRY_REAL_MOC Qt5::moc IMPORTED_LOCATION)
+    set(wrapper ${PROJECT_BINARY_DIR}/moc.sh)
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/moc.sh.in ${wrapper} @ONLY)
+    file(CHMOD ${wrapper} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+        WORLD_READ WORLD_EXECUTE)
+    _tandry_targets_below(${PROJECT_SOURCE_DIR} targets)
+    foreach(target ${targets})
+        get_target_property(automoc ${target} AUTOMOC)
+        if(automoc)
+            set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${wrapper})
+        endif()
+    endforeach()
+endfunction()
