@@ -1,6 +1,10 @@
 # Quick start: `make run` and `make test` each install what is missing first.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
+# Most test programs spend their time waiting on the keyboard's timers (the
+# suite used a third of two cores at two at a time): twice as many run at
+# once as there are cores.
+TEST_JOBS ?= $(shell echo $$(( $$(nproc) * 2 )))
 CMAKE_FLAGS ?=
 # A new build folder is made for Ninja, which scripts/install-deps.sh
 # installs; a folder made with another generator keeps it.
@@ -23,7 +27,7 @@ run: build
 	@bash scripts/run.sh $(BUILD_DIR)
 
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(TEST_JOBS)
 
 bench: build
 	cmake --build $(BUILD_DIR) --target benches -j $(JOBS)
@@ -33,7 +37,7 @@ bench: build
 sanitize: deps
 	cmake -S . -B build-asan $(call generator,build-asan) -DTANDRY_SANITIZE=ON
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ctest --output-on-failure -j $(JOBS)
+	cd build-asan && ctest --output-on-failure -j $(TEST_JOBS)
 
 tsan: deps
 	cmake -S . -B build-tsan $(call generator,build-tsan) -DTANDRY_TSAN=ON

@@ -11,10 +11,13 @@ struct KeyInfo {
     KeyInfo() = default;
     explicit KeyInfo(int type);
 
+    // The colour of a key that nothing colours.
+    static QColor plainColor() { return QColor(245, 247, 250); }
+
     int firstType = 0; // the key's own KeyType: its identity
     int keyType = 0;   // KeyType assigned on its layer
     QString keyName;   // label of keyType
-    QColor keyColor = QColor(245, 247, 250);
+    QColor keyColor = plainColor();
     double keyTouchDis = 1.5; // mm
     bool isTouchDisSet = false;
     bool isQuickTouch = false;

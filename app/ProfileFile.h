@@ -12,6 +12,8 @@ class ProfileFile
 public:
     // Fixed for all builds: files written by one release must read in the next.
     static constexpr char XorKey = 0x5A;
+    // The ending of a profile's file name.
+    static QString extension() { return QStringLiteral(".kb"); }
 
     static void scramble(QByteArray &bytes);
     static QByteArray encode(const QJsonObject &profile);

@@ -31,7 +31,6 @@ const QString kKeyPerformance = QStringLiteral("KeyPerformance");
 const QString kKeyCustom = QStringLiteral("KeyCustom");
 const QString kKeyTouchDB = QStringLiteral("KeyTouchDB");
 const QString kAdvancedKey = QStringLiteral("AdvancedKey");
-const QString kExtension = QStringLiteral(".kb");
 
 QString layerName(int layer) { return QStringLiteral("fn%1-layout").arg(layer); }
 
@@ -428,7 +427,7 @@ ProfileManager::RenameResult ProfileManager::RenameProfile(int id, const QString
     // The stored path, not the name: a copy carries its source's name but
     // owns no file, and the source's file must survive the copy's rename.
     const QString oldPath = m_profilePaths.value(id);
-    const QString newPath = profileFolder() + newName + kExtension;
+    const QString newPath = profileFolder() + newName + ProfileFile::extension();
     const bool samePath = QDir::cleanPath(oldPath) == QDir::cleanPath(newPath);
     if (!samePath && (QFileInfo::exists(newPath) || idForPath(newPath))) {
         qCWarning(lcApp) << "配置名称已被占用：" << newName;
@@ -458,7 +457,7 @@ QString ProfileManager::ExportProposal(int id) const
 {
     assertGuiThread(Q_FUNC_INFO);
     return QCoreApplication::applicationDirPath() + QLatin1Char('/')
-           + m_profilesList.value(id).value(kProfileName).toString() + kExtension;
+           + m_profilesList.value(id).value(kProfileName).toString() + ProfileFile::extension();
 }
 
 bool ProfileManager::ShareProfile(int id, const QString &targetPath)

@@ -55,3 +55,44 @@ function(tandry_use_test_compile_options dir)
         endif()
     endforeach()
 endfunction()
+
+# Every target's automatic moc runs through cmake/moc.sh.in, which hides the
+# include folders outside the project from moc. Called once, after all
+# folders have been added.
+function(tandry_use_project_moc)
+    get_target_property(TANDRY_REAL_MOC Qt5::moc IMPORTED_LOCATION)
+    set(wrapper ${PROJECT_BINARY_DIR}/moc.sh)
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/moc.sh.in ${wrapper} @ONLY)
+    file(CHMOD ${wrapper} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+        WORLD_READ WORLD_EXECUTE)
+    _tandry_targets_below(${PROJECT_SOURCE_DIR} targets)
+    foreach(target ${targets})
+        get_target_property(automoc ${target} AUTOMOC)
+        if(automoc)
+            set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${wrapper})
+        endif()
+    endforeach()
+endfunction()
+
+# The libraries' sources are compiled in batches (CMake's unity builds): with
+# Qt's headers precompiled, most of what a source still costs is what every
+# source repeats (our headers, Qt's inline code), and the libraries built in
+# batches of eight in a quarter of the time. A name at file scope must
+# therefore be unique within its library. Test programs are one source each;
+# a library that sets UNITY_BUILD itself keeps its choice.
+option(TANDRY_UNITY_BUILD "Compile the libraries' sources in batches" ON)
+
+function(tandry_use_unity_builds)
+    if(NOT TANDRY_UNITY_BUILD)
+        return()
+    endif()
+    _tandry_targets_below(${PROJECT_SOURCE_DIR} targets)
+    foreach(target ${targets})
+        get_target_property(type ${target} TYPE)
+        get_property(chosen TARGET ${target} PROPERTY UNITY_BUILD SET)
+        if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY)$" AND NOT chosen
+                AND NOT target MATCHES "^tandry_pch_")
+            set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+        endif()
+    endforeach()
+endfunction()

@@ -9,8 +9,6 @@
 
 namespace {
 
-const QColor kFaceColor(245, 247, 250);
-
 int keyCountOf(const KeyStateTable *table, int layer)
 {
     return table && KeyStateTable::isLayer(layer) ? table->keyCount() : 0;
@@ -52,8 +50,8 @@ ushort KeyDepthReader::calibration(KeyStateTable *table, int layer, const Matrix
 {
     quint16 deepest = 0;
     for (int i = 0; i < keyCountOf(table, layer); ++i) {
-        if (table->key(layer, i).keyColor != kFaceColor)
-            table->edit(layer, i, [](KeyInfo &k) { k.keyColor = kFaceColor; });
+        if (table->key(layer, i).keyColor != KeyInfo::plainColor())
+            table->edit(layer, i, [](KeyInfo &k) { k.keyColor = KeyInfo::plainColor(); });
         // The RESET key sits where the Fn1 key is reported.
         const int own = table->key(layer, i).firstType;
         const int type = own == KeyReset ? KeyFn1 : own;

@@ -16,8 +16,6 @@
 
 namespace {
 
-const QColor kFaceColor(245, 247, 250);
-
 // A travel read back, in mm, within the keyboard's own range.
 double shownTravel(int um) { return umToMm(clampToTravelRange(um)); }
 // A rapid-trigger distance read back, in mm, within the range of distances.
@@ -89,7 +87,7 @@ void KeyReadBack::onKB2LayoutDB(const QVariant &data)
         m_table.edit(0, i, [&entry](KeyInfo &k) {
             BindingRecords::clearBinding(k);
             KeyRecord::resetTouchDis(k);
-            k.keyColor = kFaceColor;
+            k.keyColor = KeyInfo::plainColor();
             switch (entry.workMode) {
             case KeyTouchEntry::OwnTravel:
                 // The entry holds the global travel; the key's own follows

@@ -11,8 +11,6 @@
 
 namespace {
 
-const QColor kFaceColor(245, 247, 250);
-
 // Tint of a key by the function it carries.
 QColor functionTint(int keyType)
 {
@@ -22,7 +20,7 @@ QColor functionTint(int keyType)
         return QColor(209, 246, 209); // lighting and keyboard functions
     if (keyType >= 149 && keyType <= 153)
         return QColor(218, 177, 115); // Win/Mac, lock, reset
-    return kFaceColor;
+    return KeyInfo::plainColor();
 }
 
 } // namespace

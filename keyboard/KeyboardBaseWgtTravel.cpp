@@ -15,7 +15,6 @@
 
 namespace {
 
-const QColor kFaceColor(245, 247, 250);
 const QColor kOwnSettingsTint(32, 190, 225);
 const QColor kOwnTravelTint(139, 58, 58);
 const QColor kRapidTriggerTint(46, 139, 87);
@@ -176,7 +175,7 @@ void KeyboardBaseWgt::onSetQuickTouchKeyChoosed()
 
 void KeyboardBaseWgt::onShowQuickTouchKeyBorder(bool on)
 {
-    paintFaces(kFaceColor);
+    paintFaces(KeyInfo::plainColor());
     if (!on)
         return;
     for (KeyboardBtn *key : qAsConst(m_keys)) {
@@ -191,7 +190,7 @@ void KeyboardBaseWgt::onShowTouchDisKeyBorder(bool on)
         if (!key->hasOwnTouchDis() && !key->isQuickTouch())
             key->setHighlight(on);
     }
-    paintFaces(kFaceColor);
+    paintFaces(KeyInfo::plainColor());
     if (!on)
         return;
     for (KeyboardBtn *key : qAsConst(m_keys)) {

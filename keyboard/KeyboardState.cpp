@@ -11,7 +11,6 @@
 
 namespace {
 
-const QColor kFaceColor(245, 247, 250);
 // A colour record with this key id in its first slot ends an upload.
 constexpr int kColourUploadEnd = 254;
 // The layers whose keys show the per-key colours.
@@ -132,9 +131,9 @@ void KeyboardState::onShowKRGBColor(bool on)
     const QMap<int, QColor> cache = SoftwareConfig::instance()->getKeyColorCache();
     for (int layer : kColouredLayers) {
         m_table->editLayer(layer, [&](KeyInfo &k) {
-            const QColor color = on ? cache.value(k.firstType) : kFaceColor;
+            const QColor color = on ? cache.value(k.firstType) : KeyInfo::plainColor();
             // Black (or no colour at all) would hide the key.
-            k.keyColor = isBlack(color) ? kFaceColor : color;
+            k.keyColor = isBlack(color) ? KeyInfo::plainColor() : color;
         });
     }
 }

@@ -9,8 +9,6 @@
 #include <QSaveFile>
 
 namespace {
-constexpr int kHttpOk = 200;
-
 int digestLength(QCryptographicHash::Algorithm algorithm)
 {
     return QCryptographicHash::hashLength(algorithm);

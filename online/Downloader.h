@@ -26,6 +26,9 @@ class Downloader : public QObject
     Q_OBJECT
 
 public:
+    // The one HTTP status that counts as success.
+    static constexpr int kHttpOk = 200;
+
     enum class Error {
         None,
         File,              // the target could not be created or written

@@ -12,10 +12,6 @@
 
 #include <utility>
 
-namespace {
-constexpr int kHttpOk = 200;
-} // namespace
-
 OnlineUpdate *OnlineUpdate::instance()
 {
     static OnlineUpdate *const online = new OnlineUpdate;
@@ -108,7 +104,7 @@ void OnlineUpdate::ReceiveLastBinVersion(QNetworkReply *reply)
     if (!reply)
         return;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (reply->error() != QNetworkReply::NoError || status.toInt() != kHttpOk) {
+    if (reply->error() != QNetworkReply::NoError || status.toInt() != Downloader::kHttpOk) {
         qCWarning(lcOnline) << "firmware document not received:" << status.toInt() << reply->errorString();
         return;
     }

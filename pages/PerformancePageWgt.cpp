@@ -35,7 +35,7 @@ namespace {
 constexpr int kDeadZoneMaxUm = 1000;
 constexpr int kToastMs = 2000;
 constexpr int kQuickTouchDefaultUm = 300;
-constexpr int kEditWidth = 40;
+constexpr int kTravelEditWidth = 40;
 constexpr int kUnitWidth = 30;
 
 } // namespace
@@ -120,7 +120,7 @@ QSlider *PerformancePageWgt::newTravelSlider(const QSize &size, int maximum, int
 // for it gets the room its longest travel text, three decimals, needs.
 int PerformancePageWgt::travelEditWidth(const QLineEdit *edit)
 {
-    return std::max(kEditWidth, edit->fontMetrics().horizontalAdvance(QStringLiteral("0.000")) + 12);
+    return std::max(kTravelEditWidth, edit->fontMetrics().horizontalAdvance(QStringLiteral("0.000")) + 12);
 }
 
 QHBoxLayout *PerformancePageWgt::travelRow(QSlider *&slider, QLineEdit *&edit, const QSize &sliderSize,
@@ -136,7 +136,7 @@ QHBoxLayout *PerformancePageWgt::travelRow(QSlider *&slider, QLineEdit *&edit, c
     auto *mm = new QLabel(QStringLiteral("mm"));
     mm->setFixedWidth(std::max(kUnitWidth, mm->fontMetrics().horizontalAdvance(mm->text()) + 4));
     // A wider edit or unit takes its room from the slider: the row keeps its width.
-    const int wider = edit->minimumWidth() - kEditWidth + mm->minimumWidth() - kUnitWidth;
+    const int wider = edit->minimumWidth() - kTravelEditWidth + mm->minimumWidth() - kUnitWidth;
     slider = newTravelSlider(QSize(sliderSize.width() - wider, sliderSize.height()), 80, initialIndex);
 
     auto *row = new QHBoxLayout;

@@ -8,7 +8,7 @@ namespace {
 constexpr int kSwatchSide = 22;
 // The edit icon shows under the pointer whatever colour the swatch has; the
 // frame shows a white swatch on the white button.
-const QString kSwatchStyle = QStringLiteral(
+const QString kEditSwatchStyle = QStringLiteral(
     "QToolButton{border:1px solid rgb(160, 170, 184);border-radius:4px;background:rgb(%1, %2, %3);}"
     "QToolButton:hover{border-image:url(:/Resource/Icon/edit.png);}");
 }
@@ -20,7 +20,7 @@ StaticColorBtn::StaticColorBtn(QWidget *parent)
     m_editBtn = new QToolButton(this);
     m_editBtn->setObjectName(QStringLiteral("staticColorSwatch"));
     m_editBtn->setFixedSize(kSwatchSide, kSwatchSide);
-    m_editBtn->setStyleSheet(kSwatchStyle.arg(227).arg(229).arg(232)
+    m_editBtn->setStyleSheet(kEditSwatchStyle.arg(227).arg(229).arg(232)
                              + QStringLiteral("QToolButton:checked{background:rgb(216, 218, 221);}"));
     m_editBtn->setCursor(Qt::PointingHandCursor);
 
@@ -35,7 +35,7 @@ void StaticColorBtn::setLabelText(const QString &text) { m_label->setText(text);
 
 void StaticColorBtn::setColor(int red, int green, int blue)
 {
-    m_editBtn->setStyleSheet(kSwatchStyle.arg(red).arg(green).arg(blue));
+    m_editBtn->setStyleSheet(kEditSwatchStyle.arg(red).arg(green).arg(blue));
 }
 
 void StaticColorBtn::setIndex(int index) { m_index = index; }

@@ -1,6 +1,7 @@
 #include "FileListWgt.h"
 
 #include "FileItemWgt.h"
+#include "ProfileFile.h"
 #include "ProfileManager.h"
 #include "ShellLog.h"
 #include "SignalObject.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-const QString kProfileExtension = QStringLiteral(".kb");
 constexpr int kToastMs = 3000;
 
 } // namespace
@@ -79,9 +79,9 @@ bool FileListWgt::listFile(const QString &name, bool select)
 {
     // The manager's id, never a list position: ids are not reused after a
     // deletion, so positions and ids part ways.
-    const int id = m_profiles->ProfileIdForFile(name + kProfileExtension);
+    const int id = m_profiles->ProfileIdForFile(name + ProfileFile::extension());
     if (id == 0) {
-        qCWarning(lcShell) << "no held profile for" << name + kProfileExtension << "; not listed";
+        qCWarning(lcShell) << "no held profile for" << name + ProfileFile::extension() << "; not listed";
         return false;
     }
     if (const int existing = rowOfId(id); existing >= 0) {

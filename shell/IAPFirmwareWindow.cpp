@@ -48,7 +48,7 @@ constexpr int kDragBandPx = 36;
 // With the see-through margin around the picture.
 constexpr QSize kNaturalSize(800, 720);
 constexpr int kMaxNotes = 500;
-constexpr int kToastMs = 3000;
+constexpr int kFirmwareToastMs = 3000;
 constexpr int kLanguageChinese = 0;
 constexpr int kLanguageEnglish = 1;
 
@@ -735,7 +735,7 @@ void IAPFirmwareWindow::startUpdateProgram()
         return;
     }
     qCWarning(lcShell) << "Failed to start" << program;
-    emit m_hub->sigShowToastTip(ToastType::Error, ToastPosition::Center, tr("无法启动更新程序。"), kToastMs);
+    emit m_hub->sigShowToastTip(ToastType::Error, ToastPosition::Center, tr("无法启动更新程序。"), kFirmwareToastMs);
 }
 
 void IAPFirmwareWindow::switchLanguage(int id)

@@ -10,6 +10,7 @@
 #include "KeyConfigWgt.h"
 #include "KeyboardAction.h"
 #include "PlainFileName.h"
+#include "ProfileFile.h"
 #include "ProfileManager.h"
 #include "SendDataProgress.h"
 #include "ShellLog.h"
@@ -26,8 +27,7 @@
 
 namespace {
 
-const QString kProfileExtension = QStringLiteral(".kb");
-constexpr int kToastMs = 3000;
+constexpr int kActionToastMs = 3000;
 
 QIcon modeIcon(const char *name) { return QIcon(QStringLiteral(":/Resource/Icon/%1.png").arg(name)); }
 
@@ -128,11 +128,11 @@ void MainWindow::saveProfile()
     const QString name = askProfileName();
     if (name.isEmpty())
         return;
-    const QString fileName = name + kProfileExtension;
+    const QString fileName = name + ProfileFile::extension();
     if (!PlainFileName::isValid(fileName)) {
         showToastTip(ToastType::Warning, ToastPosition::Center,
                      tr("配置名称无效：名称不能为空，不能以点开头，也不能含有 / \\ : * ? \" < > | 等字符"),
-                     kToastMs);
+                     kActionToastMs);
         return;
     }
     // The manager's id of the stored profile, never a list position; a file
@@ -148,7 +148,7 @@ void MainWindow::saveProfile()
         showToastTip(ToastType::Error, ToastPosition::Center,
                      m_profiles->currentProfile().isEmpty() ? tr("当前没有可保存的配置。")
                                                             : tr("配置保存失败。"),
-                     kToastMs);
+                     kActionToastMs);
         return;
     }
     if (existing) {
@@ -176,11 +176,11 @@ void MainWindow::importProfile()
     if (path.isEmpty())
         return;
     const QFileInfo source(path);
-    if (!source.fileName().endsWith(kProfileExtension)) {
+    if (!source.fileName().endsWith(ProfileFile::extension())) {
         // It would not be listed at the next start.
         qCWarning(lcShell) << "not a profile file:" << path;
         showToastTip(ToastType::Warning, ToastPosition::Center, tr("请选择扩展名为 .kb 的配置文件。"),
-                     kToastMs);
+                     kActionToastMs);
         return;
     }
     int id = 0;
@@ -194,11 +194,11 @@ void MainWindow::importProfile()
         result = m_profiles->ImportProfileFrom(path, true, &id);
     }
     if (result == ProfileManager::ImportResult::Refused) {
-        showToastTip(ToastType::Error, ToastPosition::Center, tr("无法导入该配置文件。"), kToastMs);
+        showToastTip(ToastType::Error, ToastPosition::Center, tr("无法导入该配置文件。"), kActionToastMs);
         return;
     }
     // A new row, or the profile's row selected.
-    m_fileListWgt->addFileItem(source.fileName().chopped(kProfileExtension.size()), true);
+    m_fileListWgt->addFileItem(source.fileName().chopped(ProfileFile::extension().size()), true);
 }
 
 // --- Win and Mac --------------------------------------------------------------------

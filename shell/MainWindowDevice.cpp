@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kToastMs = 2000;
+constexpr int kDeviceToastMs = 2000;
 
 } // namespace
 
@@ -159,7 +159,7 @@ void MainWindow::showFailureToast(const QString &text, bool replace)
             return;
         m_failureToast->deleteLater();
     }
-    m_failureToast = new ToastTip(ToastType::Error, ToastPosition::Center, text, kToastMs, m_keyboardWgt);
+    m_failureToast = new ToastTip(ToastType::Error, ToastPosition::Center, text, kDeviceToastMs, m_keyboardWgt);
     m_failureToastText = text;
     m_failureToast->show();
 }

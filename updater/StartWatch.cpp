@@ -3,13 +3,13 @@
 #include "ProcessControl.h"
 
 namespace {
-constexpr int kPollMs = 50;
+constexpr int kStartPollMs = 50;
 }
 
 StartWatch::StartWatch(QObject *parent)
     : QObject(parent)
 {
-    m_poll.setInterval(kPollMs);
+    m_poll.setInterval(kStartPollMs);
     connect(&m_poll, &QTimer::timeout, this, &StartWatch::poll);
 }
 

@@ -218,6 +218,25 @@ void verifyCalibrationFrames()
     QCOMPARE(SimKbdControl::value("calibrating"), 0LL);
 }
 
+// The page and the views of the 104-key model, both on the fixture's hub,
+// against the worker after the keyboard reported its layout rows; the
+// model's state is the one shown.
+struct LiveFixture : DepthFixture {
+    KeyboardViewFactory views{KeyboardViewLinks{worker, worker->model(), &profiles, &hub}};
+
+    explicit LiveFixture(SignalRecorder &recorder)
+    {
+        views.show(0).value(0)->show();
+        g_currentLayer = 0;
+        setKeyConfigPage(PerformancePageId);
+        worker->queryLayoutRows(0, 1);
+        worker->queryLayoutRows(2, 3);
+        worker->queryLayoutRows(4, 5);
+        QVERIFY(recorder.waitFor(QStringLiteral("OriginalKeyValueMap")));
+        SimKbdControl::clearLog();
+    }
+};
+
 // Counts the paints a widget receives.
 class PaintCounter : public QObject
 {
@@ -380,13 +399,16 @@ void tst_PerformanceKeyDepth::samplesLeaveThePageBehindUnpainted()
 {
     QFETCH(bool, calibration);
     QFETCH(QString, shown);
-    DepthFixture f;
+    LiveFixture f(*m_recorder);
     QVERIFY(QTest::qWaitForWindowExposed(&f.stack));
     calibration ? f.startCalibration() : f.startKeyTest();
     auto *view = f.page->findChild<QWidget *>(shown);
     QVERIFY(view);
     QWidget *target = calibration ? static_cast<QChartView *>(view)->viewport() : view;
-    const auto sample = [&](ushort um) { calibration ? f.calibrationDepth(um) : f.keyDepth(um, false); };
+    // The keyboard's own stream brings the samples: one made up beside the
+    // running stream could be overtaken by the stream's next sample before
+    // it was painted, and then nothing changed on screen.
+    const auto sample = [](ushort um) { SimKbdControl::holdKeyDepth(kEscIndex, um); };
     sample(500);
     QTRY_VERIFY(target->isVisible());
     QCoreApplication::processEvents();
@@ -722,25 +744,6 @@ void tst_PerformanceKeyDepth::leavingThePageInItsContainer()
 // --- The keyboard's own samples --------------------------------------------------------
 
 namespace {
-
-// The page and the views of the 104-key model, both on the fixture's hub,
-// against the worker after the keyboard reported its layout rows; the
-// model's state is the one shown.
-struct LiveFixture : DepthFixture {
-    KeyboardViewFactory views{KeyboardViewLinks{worker, worker->model(), &profiles, &hub}};
-
-    explicit LiveFixture(SignalRecorder &recorder)
-    {
-        views.show(0).value(0)->show();
-        g_currentLayer = 0;
-        setKeyConfigPage(PerformancePageId);
-        worker->queryLayoutRows(0, 1);
-        worker->queryLayoutRows(2, 3);
-        worker->queryLayoutRows(4, 5);
-        QVERIFY(recorder.waitFor(QStringLiteral("OriginalKeyValueMap")));
-        SimKbdControl::clearLog();
-    }
-};
 
 void addLatencyRows()
 {
