@@ -18,11 +18,11 @@
 #include "SignalObject.h"
 #include "TravelUnits.h"
 
+#include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMovie>
 #include <QPainter>
-#include <QGraphicsScene>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>

@@ -451,8 +451,7 @@ void tst_PerformanceKeyDepth::chartShapesDrawnFromPictures()
     for (QGraphicsItem *item : scene->items()) {
         const bool object = item->toGraphicsObject() != nullptr;
         shapes += object ? 0 : 1;
-        QCOMPARE(item->cacheMode(),
-                 object ? QGraphicsItem::NoCache : QGraphicsItem::DeviceCoordinateCache);
+        QCOMPARE(item->cacheMode(), object ? QGraphicsItem::NoCache : QGraphicsItem::DeviceCoordinateCache);
     }
     // Background, plot area and the grid lines of both axes at least.
     QVERIFY(shapes >= 10);
