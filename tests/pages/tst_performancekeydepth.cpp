@@ -374,7 +374,10 @@ void tst_PerformanceKeyDepth::samplesLeaveThePageBehindUnpainted_data()
 {
     QTest::addColumn<bool>("calibration");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("key test") << false << QStringLiteral("pressFill");
+    // The bar's column, which a change of its fill always repaints: the
+    // running stream's own sample may empty the fill before it is painted,
+    // and an empty widget gets no paint at all.
+    QTest::newRow("key test") << false << QStringLiteral("pressColumn");
     QTest::newRow("calibration") << true << QStringLiteral("adjustingChart");
 }
 
