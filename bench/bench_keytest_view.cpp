@@ -64,10 +64,11 @@ void idle(int ms)
     loop.exec();
 }
 
-// The measured stretch in a frame of its own, so that a profiler can
-// collect it alone, without the warm-up (valgrind --tool=callgrind
-// --collect-atstart=no --toggle-collect='*measuredStream*').
-Q_NEVER_INLINE void measuredStream(int ms) { idle(ms); }
+// Each measured stretch in a frame of its own, so that a profiler can
+// collect one alone, without the warm-up (valgrind --tool=callgrind
+// --collect-atstart=no --toggle-collect='*measuredCalibration*').
+Q_NEVER_INLINE void measuredKeyTest(int ms) { idle(ms); }
+Q_NEVER_INLINE void measuredCalibration(int ms) { idle(ms); }
 
 // User and system time of every thread of the process, in milliseconds.
 double processCpuMs()
@@ -100,7 +101,7 @@ struct Run {
 };
 
 // Samples shown and the program's CPU over kRunMs, once the stream is under way.
-Run measure(int &samples)
+Run measure(int &samples, void (*stretch)(int))
 {
     idle(kWarmUpMs);
     samples = 0;
@@ -109,7 +110,7 @@ Run measure(int &samples)
     QElapsedTimer timer;
     timer.start();
     const double cpuBefore = processCpuMs();
-    measuredStream(kRunMs);
+    stretch(kRunMs);
     const double cpuMs = processCpuMs() - cpuBefore;
     const double elapsedMs = double(timer.elapsed());
     const int shown = samples;
@@ -179,12 +180,12 @@ int main(int argc, char **argv)
     QObject::connect(SignalObject::instance(), &SignalObject::sigUpdateAdjustingPageMMData, &context,
                      [&] { ++calibrationSamples; });
     keyTest->click();
-    const Run keyTestRun = measure(keyTestSamples);
+    const Run keyTestRun = measure(keyTestSamples, measuredKeyTest);
     keyTest->click();
 
     page->findChildren<QToolButton *>(QStringLiteral("PerformancePageMenuBtn")).at(2)->click();
     calibration->click();
-    const Run calibrationRun = measure(calibrationSamples);
+    const Run calibrationRun = measure(calibrationSamples, measuredCalibration);
     calibration->click();
 
     window->close();

@@ -18,6 +18,7 @@
 #include "SignalObject.h"
 #include "TravelUnits.h"
 
+#include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMovie>
@@ -52,6 +53,18 @@ constexpr double kChartRestValue = 45.0;
 
 // A sample's depth in micrometres as shown: below 0.1 mm it is 0.
 int shownDepthUm(ushort um) { return um < kRestUm ? 0 : um; }
+
+// Only the series changes with a sample. The chart's plain shapes (its
+// background, grid and axis lines) are kept as pictures and copied, not
+// drawn again each time; its objects (the series, the title, whose text
+// would render differently into a picture) draw themselves.
+void cacheStaticChartShapes(QChart *chart)
+{
+    for (QGraphicsItem *item : chart->scene()->items()) {
+        if (!item->toGraphicsObject() && item->cacheMode() == QGraphicsItem::NoCache)
+            item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+    }
+}
 
 QToolButton *newLiveButton()
 {
@@ -244,6 +257,7 @@ void PerformancePageWgt::onAdjustingClicked(bool checked)
     qCDebug(lcPages) << "点击开始校准按钮" << checked;
     if (checked) {
         m_isAdjusting = true;
+        m_chartShapesCached = false;
         m_worker->startCalibration();
         m_adjustingBtn->setText(tr("保存校准"));
         setAdjustingState(true);
@@ -287,6 +301,12 @@ void PerformancePageWgt::showCalibrationDepth(ushort um)
     int x = kChartPoints - int(m_chartValues.size());
     for (double value : m_chartValues)
         points.append(QPointF(++x, value));
+    // By the first sample of a run the chart has been laid out and holds
+    // all its shapes.
+    if (!m_chartShapesCached) {
+        cacheStaticChartShapes(m_chart);
+        m_chartShapesCached = true;
+    }
     m_chartSeries->replace(points);
     emit m_hub->sigUpdateAdjustingPageMMData(um);
 }

@@ -194,6 +194,7 @@ private:
     bool m_isAdjusting = false;
     // The chart's newest values, oldest first.
     std::deque<double> m_chartValues;
+    bool m_chartShapesCached = false;
     int m_chartYMax = 50;
 
     // Frame and menu.

@@ -218,8 +218,10 @@ bool kb2_read_matrix_words(const KB2Frame &reply, QList<QList<quint16>> &rows)
 {
     if (reply.payloadLength() < kMatrixDataIndex + kMatrixHalfRows * kKB2Columns * 2)
         return false;
+    rows.reserve(rows.size() + kMatrixHalfRows);
     for (int row = 0; row < kMatrixHalfRows; ++row) {
         QList<quint16> values;
+        values.reserve(kKB2Columns);
         for (int column = 0; column < kKB2Columns; ++column)
             values.append(kb2_get_u16(reply, kMatrixDataIndex + 2 * (row * kKB2Columns + column)));
         rows.append(values);
@@ -231,8 +233,10 @@ bool kb2_read_matrix_bytes(const KB2Frame &reply, QList<QList<quint8>> &rows)
 {
     if (reply.payloadLength() < kMatrixDataIndex + kKB2Cells)
         return false;
+    rows.reserve(rows.size() + kKB2Rows);
     for (int row = 0; row < kKB2Rows; ++row) {
         QList<quint8> values;
+        values.reserve(kKB2Columns);
         for (int column = 0; column < kKB2Columns; ++column)
             values.append(kb2_get_u8(reply, kMatrixDataIndex + row * kKB2Columns + column));
         rows.append(values);

@@ -25,6 +25,7 @@
 #include "SoftwareConfig.h"
 #include "SwitchControl.h"
 
+#include <QGraphicsScene>
 #include <QLabel>
 #include <QMovie>
 #include <QSlider>
@@ -270,6 +271,7 @@ private slots:
     void calibrationFrameAndPoint_data();
     void calibrationFrameAndPoint();
     void chartKeepsTheNewestPoints();
+    void chartShapesDrawnFromPictures();
     void samplesLeaveThePageBehindUnpainted_data();
     void samplesLeaveThePageBehindUnpainted();
     void samplesOutsideARunAreIgnored();
@@ -391,7 +393,10 @@ void tst_PerformanceKeyDepth::samplesLeaveThePageBehindUnpainted_data()
 {
     QTest::addColumn<bool>("calibration");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("key test") << false << QStringLiteral("pressFill");
+    // The bar's column, which a change of its fill always repaints: the
+    // running stream's own sample may empty the fill before it is painted,
+    // and an empty widget gets no paint at all.
+    QTest::newRow("key test") << false << QStringLiteral("pressColumn");
     QTest::newRow("calibration") << true << QStringLiteral("adjustingChart");
 }
 
@@ -454,6 +459,27 @@ void tst_PerformanceKeyDepth::chartKeepsTheNewestPoints()
     QCOMPARE(f.series()->at(198), QPointF(199, 45.0 - 2490 / 100.0));
     QCOMPARE(f.series()->at(199), QPointF(200, 45));
     QCOMPARE(f.axisX()->max(), 200.0);
+}
+
+// A sample moves only the series: the chart's background and grid, which
+// cost as much to draw as the series, are drawn once and then copied. The
+// series and the title (whose text would render differently from a
+// picture) still draw themselves.
+void tst_PerformanceKeyDepth::chartShapesDrawnFromPictures()
+{
+    DepthFixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.stack));
+    f.startCalibration();
+    f.calibrationDepth(1200);
+    QGraphicsScene *scene = f.child<QChartView>("adjustingChart")->scene();
+    int shapes = 0;
+    for (QGraphicsItem *item : scene->items()) {
+        const bool object = item->toGraphicsObject() != nullptr;
+        shapes += object ? 0 : 1;
+        QCOMPARE(item->cacheMode(), object ? QGraphicsItem::NoCache : QGraphicsItem::DeviceCoordinateCache);
+    }
+    // Background, plot area and the grid lines of both axes at least.
+    QVERIFY(shapes >= 10);
 }
 
 // A sample still queued when a run stops would otherwise draw after it.

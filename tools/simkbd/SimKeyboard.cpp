@@ -196,7 +196,29 @@ uint16_t SimKeyboard::actuationAt(int cell) const
     return (m_params[cell][8] & kOwnTravelFlag) ? m_params[cell][4] : m_gdBi;
 }
 
-uint16_t SimKeyboard::depthAt(int cell, int64_t ms) const
+SimKeyboard::Travel SimKeyboard::travelAt(int64_t ms) const
+{
+    // One key at a time goes down to the bottom and back up, walking the
+    // keys in matrix order.
+    Travel travel;
+    const int keys = keyCount();
+    if (!m_heldDepth.empty() || keys == 0 || ms < 0)
+        return travel;
+    const int rank = int((ms / kDepthCycleMs) % keys);
+    for (int cell = 0, seen = 0; cell < SimLayouts::kCells; ++cell) {
+        if (m_matrix[cell] && seen++ == rank) {
+            travel.movingCell = cell;
+            break;
+        }
+    }
+    const int64_t phase = ms % kDepthCycleMs;
+    const int64_t half = kDepthCycleMs / 2;
+    const int64_t rising = phase < half ? phase : kDepthCycleMs - phase;
+    travel.depth = uint16_t(m_identity.maxUm * rising / half);
+    return travel;
+}
+
+uint16_t SimKeyboard::depthAt(int cell, const Travel &travel) const
 {
     if (!m_matrix[cell])
         return 0;
@@ -204,20 +226,7 @@ uint16_t SimKeyboard::depthAt(int cell, int64_t ms) const
         const auto it = m_heldDepth.find(m_matrix[cell]);
         return it == m_heldDepth.end() ? 0 : it->second;
     }
-    // One key at a time goes down to the bottom and back up, walking the
-    // keys in matrix order.
-    const int keys = keyCount();
-    if (keys == 0 || ms < 0)
-        return 0;
-    int rank = 0;
-    for (int c = 0; c < cell; ++c)
-        rank += m_matrix[c] ? 1 : 0;
-    if (rank != int((ms / kDepthCycleMs) % keys))
-        return 0;
-    const int64_t phase = ms % kDepthCycleMs;
-    const int64_t half = kDepthCycleMs / 2;
-    const int64_t rising = phase < half ? phase : kDepthCycleMs - phase;
-    return uint16_t(m_identity.maxUm * rising / half);
+    return cell == travel.movingCell ? travel.depth : 0;
 }
 
 SimFrame SimKeyboard::matrixRead(const SimFrame &req, int64_t ms) const
@@ -225,18 +234,19 @@ SimFrame SimKeyboard::matrixRead(const SimFrame &req, int64_t ms) const
     const uint8_t item = req.u8(0);
     const uint8_t part = req.u8(1);
     std::vector<uint8_t> body{item};
+    const Travel travel = travelAt(ms);
     if (item == 2 || item == 6) {
         if (part != 1 && part != 2)
             return SimFrame::reply(0x12, BadArgument, body);
         const int first = part == 1 ? 0 : SimLayouts::kCells / 2;
         for (int cell = first; cell < first + SimLayouts::kCells / 2; ++cell) {
-            const uint16_t depth = depthAt(cell, ms);
+            const uint16_t depth = depthAt(cell, travel);
             const uint16_t reading = m_matrix[cell] ? uint16_t(2000 + depth / 4) : 0;
             SimFrame::put16(body, item == 2 ? depth : reading);
         }
     } else if (item == 3) {
         for (int cell = 0; cell < SimLayouts::kCells; ++cell) {
-            const uint16_t depth = depthAt(cell, ms);
+            const uint16_t depth = depthAt(cell, travel);
             body.push_back(depth > 0 && depth >= actuationAt(cell) ? 1 : 0);
         }
     } else {

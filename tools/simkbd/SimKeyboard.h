@@ -79,7 +79,14 @@ private:
     SimFrame keyColours(const SimFrame &req);
     SimFrame layoutRows(const SimFrame &req) const;
 
-    uint16_t depthAt(int cell, int64_t ms) const;
+    // Where the keys stand at one moment: found once per matrix read, not
+    // once per cell.
+    struct Travel {
+        int movingCell = -1;
+        uint16_t depth = 0;
+    };
+    Travel travelAt(int64_t ms) const;
+    uint16_t depthAt(int cell, const Travel &travel) const;
     uint16_t actuationAt(int cell) const;
 
     Identity m_identity;

@@ -37,13 +37,11 @@ void SimLog::clear() { m_lines.clear(); }
 std::string SimLog::hex(const uint8_t *data, size_t size)
 {
     static const char digits[] = "0123456789ABCDEF";
-    std::string s;
-    s.reserve(size * 3);
+    // Sized once and written in place: every frame of a live stream passes here.
+    std::string s(size ? size * 3 - 1 : 0, ' ');
     for (size_t i = 0; i < size; ++i) {
-        if (i)
-            s += ' ';
-        s += digits[data[i] >> 4];
-        s += digits[data[i] & 0x0F];
+        s[3 * i] = digits[data[i] >> 4];
+        s[3 * i + 1] = digits[data[i] & 0x0F];
     }
     return s;
 }
