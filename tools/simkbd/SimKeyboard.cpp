@@ -12,16 +12,16 @@ constexpr uint8_t kOwnTravelFlag = 0x10;
 constexpr int kLayoutValueCount = 21;
 constexpr int kDepthCycleMs = 1000;
 
-// Where a field of a binding entry lives among the per-key parameters.
-struct Field {
-    int param;
-    int width;
-};
-
 } // namespace
 
 // A binding command: its key-mode nibble and the entry layout after the key.
 struct SimKeyboard::Binding {
+    // Where a field of a binding entry lives among the per-key parameters.
+    struct Field {
+        int param;
+        int width;
+    };
+
     uint8_t command;
     uint8_t nibble;
     int entries;
@@ -340,7 +340,7 @@ SimFrame SimKeyboard::binding(const SimFrame &req, const Binding &kind)
 
     auto entryOf = [&](int cell, std::vector<uint8_t> &out) {
         out.push_back(m_matrix[cell]);
-        for (const Field &f : kind.fields) {
+        for (const Binding::Field &f : kind.fields) {
             if (f.width == 2)
                 SimFrame::put16(out, m_params[cell][f.param]);
             else
@@ -355,7 +355,7 @@ SimFrame SimKeyboard::binding(const SimFrame &req, const Binding &kind)
             size_t at = 1 + size_t(size) * i;
             for (int cell : cellsOf(req.u8(at))) {
                 size_t field = at + 1;
-                for (const Field &f : kind.fields) {
+                for (const Binding::Field &f : kind.fields) {
                     setParam(cell, f.param, f.width == 2 ? req.u16(field) : req.u8(field));
                     field += f.width;
                 }
