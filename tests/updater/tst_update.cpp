@@ -279,11 +279,12 @@ void tst_Update::updatesTandry()
     auto *bar = update.findChild<QProgressBar *>(QStringLiteral("updateProgressBar"));
     QSignalSpy progress(bar, &QProgressBar::valueChanged);
     const bool slow = Mode(mode) == Mode::SlowChunks || Mode(mode) == Mode::SlowChunksNoLength;
-    // The server waits after two of its eight parts and after seven, until
-    // the line under the bar has told something new; the parts between the
-    // holds take long enough for a progress report to pass Qt's throttle.
+    // The server waits after three of its eight parts and after seven,
+    // until the line under the bar has told something new. Qt reports
+    // progress at most every 100 ms: three parts 40 ms apart before each
+    // hold, counted from the request or the release, let one report through.
     if (slow)
-        m_server->holdAfterChunks({2, 7});
+        m_server->holdAfterChunks({3, 7});
     auto *received = update.findChild<QLabel *>(QStringLiteral("receivedLabel"));
     QStringList receivedTexts;
     QTest::mouseClick(button(update), Qt::LeftButton);
