@@ -587,7 +587,11 @@ void tst_MainWindowReadOut::removalDuringTheReadOut()
 void tst_MainWindowReadOut::arrivalDuringAFirmwareUpdateIsReadAfterIt()
 {
     MainWindowTestKit kit;
+    QueuedSignalSpy connected(kit.worker(), &KeyboardAction::sigDeviceConnected);
     MainWindow *window = kit.start(false);
+    // The first connect, finding nothing, is over before the keyboard comes:
+    // still pending, it would probe the keyboard itself.
+    QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, kWaitMs);
     window->presentSettingWindow(IAPFirmwareWindow::FromSettings);
     IAPFirmwareWindow *settings = window->settingWindow();
     QVERIFY(settings);
