@@ -280,6 +280,10 @@ QString DeviceSession::firmwareVersionOf(const STU_BoardInfo2 &info)
 
 void DeviceSession::onDeviceInfo(const QVariant &varData)
 {
+    if (!m_keyboardTaken) {
+        qCDebug(lcApp) << "basic information of a keyboard removed since ignored";
+        return;
+    }
     if (!varData.canConvert<STU_BoardInfo2>()) {
         qCWarning(lcApp) << "basic information in an unexpected form ignored:" << varData.typeName();
         return;
@@ -355,7 +359,12 @@ void DeviceSession::readOutAgain()
     m_worker->queueReadOut();
 }
 
-void DeviceSession::onKeyboardName(const QString &name) { emit statusChanged(name); }
+void DeviceSession::onKeyboardName(const QString &name)
+{
+    // Sent before a removal that was handled first: "not connected" stays.
+    if (m_keyboardTaken)
+        emit statusChanged(name);
+}
 
 void DeviceSession::onInitDevice(bool failed)
 {

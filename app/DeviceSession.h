@@ -187,7 +187,8 @@ private:
     QStringList m_arrivalsDuringConnect;
     bool m_reconnectPending = false;
     // A connect or reconnect opened the keyboard, and no removal or loss
-    // has been seen since.
+    // has been seen since. Replies handled while it is false were sent by
+    // a keyboard that has gone since: they are not shown.
     bool m_keyboardTaken = false;
     // Arrived interfaces being probed by the worker.
     int m_pendingVerifies = 0;

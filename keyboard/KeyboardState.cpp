@@ -2,6 +2,7 @@
 
 #include "BindingRecords.h"
 #include "GlobalState.h"
+#include "KB2HandOver.h"
 #include "KeyConfigPages.h"
 #include "KeyReadBack.h"
 #include "KeyStateTable.h"
@@ -31,7 +32,8 @@ KeyboardState::KeyboardState(const KeyboardLayoutPlan &plan, const KeyboardViewL
 {
 }
 
-KeyboardState::~KeyboardState() = default;
+// Its read-back objects receive the worker's signals.
+KeyboardState::~KeyboardState() { KB2HandOver::receiversGoing(); }
 
 KeyboardState *KeyboardState::shown() { return s_shown.data(); }
 

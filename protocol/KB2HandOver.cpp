@@ -61,3 +61,5 @@ bool KB2HandOver::eventFilter(QObject *watched, QEvent *event)
 }
 
 void KB2HandOver::emitted() { release(); }
+
+void KB2HandOver::receiversGoing() { acquire(); }

@@ -22,6 +22,10 @@ public:
 
     // The signals `sender` declares itself, emitted from any thread.
     void watch(const QObject *sender);
+    // Call on the GUI thread before deleting receivers of watched signals:
+    // Qt drops the calls still queued for them undelivered, destroying their
+    // arguments here, behind the same event-queue lock as a delivery.
+    static void receiversGoing();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

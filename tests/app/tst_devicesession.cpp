@@ -5,6 +5,7 @@
 
 #include "DeviceSession.h"
 #include "GlobalState.h"
+#include "KB2Request.h"
 #include "KeyboardAction.h"
 #include "OnlineUpdate.h"
 #include "ProfileFile.h"
@@ -19,6 +20,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 
 namespace {
@@ -108,6 +112,8 @@ private slots:
     void removalOfTheOpenKeyboard_data();
     void removalOfTheOpenKeyboard();
     void removalBeforeTheReconnect();
+    void repliesSentBeforeTheRemoval_data();
+    void repliesSentBeforeTheRemoval();
     void bootModeDecision_data();
     void bootModeDecision();
     void failuresTheUserWouldNotSee();
@@ -405,6 +411,55 @@ void tst_DeviceSession::removalBeforeTheReconnect()
         session->onDeviceRemoved(path);
     QCOMPARE(m_record->count("found"), 1);
     QCOMPARE(m_record->starting("toast "), QStringList());
+    QVERIFY(!session->keyboardReady());
+}
+
+void tst_DeviceSession::repliesSentBeforeTheRemoval_data()
+{
+    QTest::addColumn<int>("request");
+    QTest::newRow("the keyboard's name") << int(KB2ReqQueryName);
+    QTest::newRow("its basic information") << int(KB2ReqBoardInfo);
+}
+
+// The keyboard answered, and was pulled out before the window handled the
+// answer: nothing it said then shows for a keyboard that is gone.
+void tst_DeviceSession::repliesSentBeforeTheRemoval()
+{
+    QFETCH(int, request);
+    DeviceSession *session = startSession();
+    QVERIFY(waitForReadOutEnd());
+    const QString path = m_worker->devicePath();
+
+    // Known on the worker's thread as the worker sends it; this thread
+    // handles it only once the removal below has been handled.
+    std::promise<void> sent;
+    std::future<void> sentFuture = sent.get_future();
+    std::atomic<bool> told{false};
+    const auto tell = [&] {
+        if (!told.exchange(true))
+            sent.set_value();
+    };
+    QObject context;
+    std::unique_ptr<QueuedSignalSpy> handled;
+    if (request == KB2ReqQueryName) {
+        connect(m_worker, &KeyboardAction::sigKB2KeyboardName, &context, tell, Qt::DirectConnection);
+        handled = std::make_unique<QueuedSignalSpy>(m_worker, &KeyboardAction::sigKB2KeyboardName);
+    } else {
+        connect(m_worker, &KeyboardAction::sigKB2DeviceInfo, &context, tell, Qt::DirectConnection);
+        handled = std::make_unique<QueuedSignalSpy>(m_worker, &KeyboardAction::sigKB2DeviceInfo);
+    }
+    STU_BoardRequest ask = initBoardRequest();
+    ask.type = request;
+    m_worker->pushRequest(ask);
+    QVERIFY(sentFuture.wait_for(std::chrono::milliseconds(kWaitMs)) == std::future_status::ready);
+
+    const int said = m_record->lines.size();
+    SimKbdControl::unplug();
+    session->onDeviceRemoved(path);
+    // The spy was connected after the session: the session has the answer.
+    QTRY_COMPARE_WITH_TIMEOUT(handled->size(), 1, kWaitMs);
+    QCOMPARE(m_record->lines.mid(said), (QStringList{"title " + kRemovedTitle, "removed", "reading hidden"}));
+    QCOMPARE(session->title(), kRemovedTitle);
     QVERIFY(!session->keyboardReady());
 }
 

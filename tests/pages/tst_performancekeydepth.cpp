@@ -44,6 +44,8 @@ using namespace QtCharts;
 
 namespace {
 
+// Generous: a loaded sanitizer run took 14 s for a paint.
+constexpr int kWaitMs = 30000;
 constexpr int kEscIndex = 0x29;
 constexpr int kBIndex = 0x05;
 const QString kStartTest = QStringLiteral("开始测试");
@@ -415,7 +417,7 @@ void tst_PerformanceKeyDepth::samplesLeaveThePageBehindUnpainted()
     // it was painted, and then nothing changed on screen.
     const auto sample = [](ushort um) { SimKbdControl::holdKeyDepth(kEscIndex, um); };
     sample(500);
-    QTRY_VERIFY(target->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(target->isVisible(), kWaitMs);
     QCoreApplication::processEvents();
 
     PaintCounter page(f.page);
@@ -424,7 +426,7 @@ void tst_PerformanceKeyDepth::samplesLeaveThePageBehindUnpainted()
     for (ushort um : {1200, 2400, 900, 3100}) {
         sample(um);
         const int before = drawn.paints;
-        QTRY_VERIFY(drawn.paints > before);
+        QTRY_VERIFY_WITH_TIMEOUT(drawn.paints > before, kWaitMs);
     }
     QCOMPARE(page.paints, 0);
     QCOMPARE(container.paints, 0);
@@ -553,7 +555,7 @@ void tst_PerformanceKeyDepth::keyTestButton()
     QCOMPARE(button->text(), kStartTest);
     // The last depth stays a moment, then the bar empties.
     QCOMPARE(f.fillHeight(), 90);
-    QTRY_COMPARE(f.fillHeight(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(f.fillHeight(), 0, kWaitMs);
     QVERIFY(!f.fillGreen());
     QVERIFY(backOnQueue(f.worker));
     QCOMPARE(kit::systemRequests(KB2ItemCalibrationStart), 0);
@@ -792,15 +794,15 @@ void tst_PerformanceKeyDepth::liveKeyTest()
     SimKbdControl::holdKeyDepth(kEscIndex, 2500);
     SimKbdControl::holdKeyDepth(kBIndex, 900);
     f.startKeyTest();
-    QTRY_COMPARE(f.fillHeight(), 150);
+    QTRY_COMPARE_WITH_TIMEOUT(f.fillHeight(), 150, kWaitMs);
     QVERIFY(f.fillGreen());
     SimKbdControl::holdKeyDepth(kEscIndex, 600);
-    QTRY_COMPARE(f.fillHeight(), 54);
+    QTRY_COMPARE_WITH_TIMEOUT(f.fillHeight(), 54, kWaitMs);
     QVERIFY(!f.fillGreen());
     // A few lost replies cost samples, not the test.
     SimKbdControl::addFault(0x12, SimKbdControl::NoReply, 0, 3);
     SimKbdControl::holdKeyDepth(kBIndex, 1800);
-    QTRY_COMPARE(f.fillHeight(), 108);
+    QTRY_COMPARE_WITH_TIMEOUT(f.fillHeight(), 108, kWaitMs);
 
     // Moving keys: every sample shown as it came, going all the way down.
     QList<int> heights;
@@ -823,7 +825,7 @@ void tst_PerformanceKeyDepth::liveKeyTest()
 
     f.keyTestButton()->click();
     QVERIFY(backOnQueue(f.worker));
-    QTRY_COMPARE(f.fillHeight(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(f.fillHeight(), 0, kWaitMs);
     QCOMPARE(m_recorder->count(QStringLiteral("RequestFailed")), 1);
 }
 
@@ -838,7 +840,7 @@ void tst_PerformanceKeyDepth::liveCalibration()
     SimKbdControl::holdKeyDepth(kEscIndex, 3000);
     f.startCalibration();
     QCOMPARE(SimKbdControl::value("calibrating"), 1LL);
-    QTRY_COMPARE(f.movieFrame(), 30);
+    QTRY_COMPARE_WITH_TIMEOUT(f.movieFrame(), 30, kWaitMs);
     QCOMPARE(f.series()->at(f.series()->count() - 1).y(), 15.0);
 
     QList<QPointF> points;

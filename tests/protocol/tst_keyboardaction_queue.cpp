@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+#include <iterator>
+
 class TestKeyboardActionQueue : public QObject
 {
     Q_OBJECT
@@ -203,50 +205,69 @@ void TestKeyboardActionQueue::closedHandleDropsQueuedRequests()
     QVERIFY(kit::waitUntil([] { return SimKbdControl::value("saves") == 1; }));
 }
 
+namespace {
+
+// Each command's reply deadline, and a request that sends it.
+struct ReplyDeadline {
+    const char *name;
+    int type;
+    int command;
+    int KB2Timings::*field;
+};
+const ReplyDeadline kReplyDeadlines[] = {
+    {"per-key parameters", KB2ReqKeyParams, 0x23, &KB2Timings::keyParamReplyMs},
+    {"key colours", KB2ReqKeyColours, 0x2A, &KB2Timings::keyColourReplyMs},
+    {"basic information", KB2ReqBoardInfo, 0x01, &KB2Timings::boardInfoReplyMs},
+    {"system item", KB2ReqQueryWin, 0x00, &KB2Timings::systemReplyMs},
+    {"lighting", KB2ReqLighting, 0x18, &KB2Timings::lightingReplyMs},
+    {"sensitivity (any other)", KB2ReqSensitivity, 0x29, &KB2Timings::queueReplyMs},
+};
+
+} // namespace
+
 void TestKeyboardActionQueue::replyTimeoutPerCommand_data()
 {
-    QTest::addColumn<int>("type");
-    QTest::addColumn<int>("command");
-    QTest::addColumn<int>("delayMs");
-    QTest::addColumn<int>("reads");
-
-    // A busy keyboard's late echo still counts for per-key parameters; bulk
-    // colour writes do not wait for theirs.
-    QTest::newRow("0x23 in time") << int(KB2ReqKeyParams) << 0x23 << 0 << 0;
-    QTest::newRow("0x23 after 30 ms") << int(KB2ReqKeyParams) << 0x23 << 30 << 0;
-    QTest::newRow("0x23 after 80 ms") << int(KB2ReqKeyParams) << 0x23 << 80 << -8;
-    QTest::newRow("0x2A after 30 ms") << int(KB2ReqKeyColours) << 0x2A << 30 << -8;
-    QTest::newRow("0x01 after 300 ms") << int(KB2ReqBoardInfo) << 0x01 << 300 << 0;
-    QTest::newRow("0x00 after 50 ms") << int(KB2ReqQueryWin) << 0x00 << 50 << 0;
-    QTest::newRow("0x00 after 160 ms") << int(KB2ReqQueryWin) << 0x00 << 160 << -8;
-    QTest::newRow("0x18 after 150 ms") << int(KB2ReqLighting) << 0x18 << 150 << 0;
-    QTest::newRow("0x18 after 260 ms") << int(KB2ReqLighting) << 0x18 << 260 << -8;
-    QTest::newRow("0x29 after 50 ms") << int(KB2ReqSensitivity) << 0x29 << 50 << 0;
-    QTest::newRow("0x29 after 160 ms") << int(KB2ReqSensitivity) << 0x29 << 160 << -8;
+    QTest::addColumn<int>("deadline");
+    QTest::addColumn<bool>("ownIsLong");
+    for (int i = 0; i < int(std::size(kReplyDeadlines)); ++i) {
+        QTest::addRow("%s, its deadline long", kReplyDeadlines[i].name) << i << true;
+        QTest::addRow("%s, its deadline short", kReplyDeadlines[i].name) << i << false;
+    }
 }
 
+// Each command waits for its reply by its own deadline: long, a reply that
+// comes late still ends the exchange although every other deadline is
+// short; short, the exchange gives up although every other one is long.
+// The margins are far beyond any load.
 void TestKeyboardActionQueue::replyTimeoutPerCommand()
 {
-    QFETCH(int, type);
-    QFETCH(int, command);
-    QFETCH(int, delayMs);
-    QFETCH(int, reads);
+    QFETCH(int, deadline);
+    QFETCH(bool, ownIsLong);
+    constexpr int kLongMs = 20000;
+    constexpr int kShortMs = 1;
+    constexpr int kReplyDelayMs = 100;
+    const ReplyDeadline &own = kReplyDeadlines[deadline];
 
-    if (!m_worker->isDeviceOpen() || QTest::currentDataTag() == QByteArray("0x23 in time"))
+    if (!m_worker->isDeviceOpen())
         QVERIFY(kit::connectFresh(*m_recorder));
-    m_worker->setTimings(KB2Timings());
+    KB2Timings timings = kit::fastTimings();
+    for (const ReplyDeadline &other : kReplyDeadlines)
+        timings.*other.field = ownIsLong ? kShortMs : kLongMs;
+    timings.*own.field = ownIsLong ? kLongMs : kShortMs;
+    m_worker->setTimings(timings);
     SimKbdControl::clearFaults();
-    QCOMPARE(SimKbdControl::addFault(command, SimKbdControl::Delay, delayMs, 1), 0);
+    QCOMPARE(SimKbdControl::addFault(own.command, SimKbdControl::Delay, kReplyDelayMs, 1), 0);
     m_log->clear();
 
     STU_BoardRequest request = initBoardRequest();
-    request.type = type;
+    request.type = own.type;
     request.writeFlag = 0;
     m_worker->pushRequest(request);
     const QString line = nextExchangeLine();
-    QVERIFY2(line.endsWith(QStringLiteral("Reads:%1").arg(reads)), qPrintable(line));
+    QVERIFY2(line.endsWith(ownIsLong ? QStringLiteral("Reads:0") : QStringLiteral("Reads:-8")), qPrintable(line));
 
     // Let a late reply arrive and be taken by an exchange of its own.
+    m_worker->setTimings(kit::fastTimings());
     QVERIFY(kit::waitUntil([] { return SimKbdControl::value("reports_due") == 0; }));
     m_recorder->clear();
     m_worker->queryMacMode();

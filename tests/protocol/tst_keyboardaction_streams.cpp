@@ -257,10 +257,13 @@ void TestKeyboardActionStreams::streamBacksOffWhenTheKeyboardIsGone()
     // A pass that was under way when the keyboard went may still have
     // reported; its queued report is taken now, not counted below.
     QCoreApplication::sendPostedEvents();
-    m_log->clear();
-    m_recorder->clear();
+    // The waits are counted from before the passes are: however long this
+    // thread is held up between the two, every pass logged after the clear
+    // waits after the first count.
     const long waitsBefore = threadWaits("KeyboardAction");
     QVERIFY(waitsBefore >= 0);
+    m_log->clear();
+    m_recorder->clear();
     QVERIFY(kit::waitUntil([&] { return passes() >= 10; }));
     // Every pass waits out its back-off, so the worker waits at least once a
     // pass (one pass may have begun before the count above and one may not

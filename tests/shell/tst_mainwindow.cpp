@@ -409,10 +409,12 @@ void tst_MainWindow::textsFollowTheLanguage()
     QCOMPARE(m_window->windowTitle(), QStringLiteral("Tandry"));
 
     // A keyboard's name stays through a change of language.
-    emit KeyboardAction::instance()->sigKB2KeyboardName(QStringLiteral("HE68"));
+    SimKbdControl::plug();
+    QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("Sim KB2 Keyboard"), 30000);
     QCoreApplication::removeTranslator(&english);
     QCoreApplication::processEvents();
-    QCOMPARE(status->text(), QStringLiteral("HE68"));
+    QCOMPARE(status->text(), QStringLiteral("Sim KB2 Keyboard"));
+    KeyboardAction::instance()->closeDevice();
     QCOMPARE(title->text(), QStringLiteral("配置文件列表"));
 
     // The settings button's look follows the stored language.

@@ -587,7 +587,11 @@ void tst_MainWindowReadOut::removalDuringTheReadOut()
 void tst_MainWindowReadOut::arrivalDuringAFirmwareUpdateIsReadAfterIt()
 {
     MainWindowTestKit kit;
+    QueuedSignalSpy connected(kit.worker(), &KeyboardAction::sigDeviceConnected);
     MainWindow *window = kit.start(false);
+    // The first connect, finding nothing, is over before the keyboard comes:
+    // still pending, it would probe the keyboard itself.
+    QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, kWaitMs);
     window->presentSettingWindow(IAPFirmwareWindow::FromSettings);
     IAPFirmwareWindow *settings = window->settingWindow();
     QVERIFY(settings);
@@ -599,7 +603,12 @@ void tst_MainWindowReadOut::arrivalDuringAFirmwareUpdateIsReadAfterIt()
     QCOMPARE(SimKbdControl::setInterfaces(1, 0), 0);
     SimKbdControl::clearLog();
     kit.plug();
-    QTest::qWait(200);
+    // A probe would have been queued on the worker before this look at a
+    // path that is not there: once that is answered, the probe would show.
+    QueuedSignalSpy looked(kit.worker(), &KeyboardAction::sigDeviceVerified);
+    kit.worker()->verifyDeviceAsync(QStringLiteral("/dev/no-such-keyboard"));
+    QTRY_COMPARE_WITH_TIMEOUT(looked.size(), 1, kWaitMs);
+    QCOMPARE(looked[0][0].toString(), QStringLiteral("/dev/no-such-keyboard"));
     QVERIFY2(!QString::fromStdString(SimKbdControl::log())
                   .contains(QRegularExpression("^> |unanswered", QRegularExpression::MultilineOption)),
              SimKbdControl::log().c_str());

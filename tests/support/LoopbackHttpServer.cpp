@@ -53,6 +53,26 @@ void LoopbackHttpServer::setCutAfterBytes(qint64 bytes)
     m_cutAfterBytes = bytes;
 }
 
+void LoopbackHttpServer::holdAfterChunks(const QList<int> &chunks)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_holds = chunks;
+    m_releases = 0;
+}
+
+void LoopbackHttpServer::release()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_releases;
+}
+
+bool LoopbackHttpServer::heldAt(int chunksSent) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const int hold = m_holds.indexOf(chunksSent);
+    return hold >= 0 && m_releases <= hold;
+}
+
 QStringList LoopbackHttpServer::requests() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -146,7 +166,9 @@ void LoopbackHttpServer::answer(QTcpSocket *socket, const QString &path)
         auto *timer = new QTimer(socket);
         const int chunk = (body.size() + kChunks - 1) / kChunks;
         auto sent = std::make_shared<int>(0);
-        QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, body, chunk, sent] {
+        QObject::connect(timer, &QTimer::timeout, socket, [this, socket, timer, body, chunk, sent] {
+            if (heldAt(*sent / chunk))
+                return;
             socket->write(body.mid(*sent, chunk));
             *sent += chunk;
             if (*sent >= body.size()) {

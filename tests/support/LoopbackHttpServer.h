@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QStringList>
 #include <QThread>
 #include <QUrl>
@@ -39,6 +40,12 @@ public:
     void setChunkDelayMs(int ms);
     // Where CutNoLength ends the body; half of it when not set.
     void setCutAfterBytes(qint64 bytes);
+    // Slow answers stop once they have sent each of these numbers of
+    // parts, until release() lets them go on: a test sees the client at
+    // a known point however slowly either side runs.
+    void holdAfterChunks(const QList<int> &chunks);
+    // Ends the hold that is reached next, or now (one call a hold).
+    void release();
     // Paths asked for, in order.
     QStringList requests() const;
     // Connections accepted and not yet closed by either side.
@@ -53,6 +60,7 @@ private:
         Mode mode = Mode::Good;
     };
     void answer(class QTcpSocket *socket, const QString &path);
+    bool heldAt(int chunksSent) const;
 
     mutable std::mutex m_mutex;
     QHash<QString, Resource> m_resources;
@@ -60,6 +68,8 @@ private:
     int m_openConnections = 0;
     int m_chunkDelayMs = 40;
     qint64 m_cutAfterBytes = -1;
+    QList<int> m_holds;
+    int m_releases = 0;
     std::promise<quint16> m_listening;
     quint16 m_port = 0;
 };

@@ -278,17 +278,25 @@ void tst_Update::updatesTandry()
     WAIT_FOR_STATUS(update, availableText(kNew));
     auto *bar = update.findChild<QProgressBar *>(QStringLiteral("updateProgressBar"));
     QSignalSpy progress(bar, &QProgressBar::valueChanged);
-    // What the line under the bar says while the parts arrive.
+    const bool slow = Mode(mode) == Mode::SlowChunks || Mode(mode) == Mode::SlowChunksNoLength;
+    // The server waits after three of its eight parts and after seven,
+    // until the line under the bar has told something new. Qt reports
+    // progress at most every 100 ms: three parts 40 ms apart before each
+    // hold, counted from the request or the release, let one report through.
+    if (slow)
+        m_server->holdAfterChunks({3, 7});
     auto *received = update.findChild<QLabel *>(QStringLiteral("receivedLabel"));
     QStringList receivedTexts;
-    QTimer watch;
-    connect(&watch, &QTimer::timeout, this, [&] {
-        if (received->isVisible() && !received->text().isEmpty()
-            && (receivedTexts.isEmpty() || receivedTexts.last() != received->text()))
-            receivedTexts << received->text();
-    });
-    watch.start(5);
     QTest::mouseClick(button(update), Qt::LeftButton);
+    for (int hold = 0; slow && hold < 2; ++hold) {
+        QTRY_VERIFY_WITH_TIMEOUT(received->isVisible() && !received->text().isEmpty()
+                                     && !receivedTexts.contains(received->text()),
+                                 kFlowMs);
+        receivedTexts << received->text();
+        if (Mode(mode) == Mode::SlowChunks)
+            QVERIFY2(bar->value() < 100, qPrintable(receivedTexts.last()));
+        m_server->release();
+    }
     WAIT_FOR_STATUS(update, kSuccess);
 
     // The old one was ended (politely, unless it would not listen).
@@ -318,13 +326,11 @@ void tst_Update::updatesTandry()
     if (Mode(mode) == Mode::SlowChunksNoLength) {
         // With no length the bar cannot tell how far; the line counts the
         // bytes as they come.
-        QVERIFY2(receivedTexts.size() >= 2, qPrintable(receivedTexts.join(QLatin1Char('|'))));
         for (const QString &text : receivedTexts)
             QVERIFY2(text.startsWith(QStringLiteral("已接收 ")), qPrintable(text));
     } else if (Mode(mode) == Mode::SlowChunks) {
         QVERIFY(!progress.isEmpty());
         QCOMPARE(progress.last().at(0).toInt(), 100);
-        QVERIFY2(receivedTexts.size() >= 2, qPrintable(receivedTexts.join(QLatin1Char('|'))));
         for (const QString &text : receivedTexts)
             QVERIFY2(text.contains(QStringLiteral(" / ")), qPrintable(text));
     }
