@@ -245,10 +245,15 @@ void TestKeyboardActionStreams::streamBacksOffWhenTheKeyboardIsGone()
 
     m_worker->startKeyTest();
     QVERIFY(m_recorder->waitFor("MMData"));
-    if (unplug)
+    if (unplug) {
         SimKbdControl::unplug();
-    else
+    } else {
+        // The close is a job between two passes: passes logged before it
+        // ran found the keyboard, and are not counted.
         m_worker->closeDevice();
+        QVERIFY(kit::waitUntil([this] { return !m_log->lines("stream pass").isEmpty(); }));
+        m_log->clear();
+    }
     // Passes that find no keyboard: a failed write, or a closed handle.
     const auto passes = [this] {
         return m_log->lines("_kb2_Decode").size() + m_log->lines("stream pass").size();
