@@ -34,6 +34,9 @@ PressProgressBar::PressProgressBar(QWidget *parent)
     m_fill->setObjectName(QStringLiteral("pressFill"));
     m_fill->setGeometry(0, 0, kColumnWidth, 0);
     m_fill->setStyleSheet(kFillStyle);
+    // One colour all over: a new depth paints only the rows between the old
+    // depth and the new one, not the whole fill again.
+    m_fill->setAttribute(Qt::WA_StaticContents);
 
     // The ruler is drawn for 60 px per mm at 240 px high; render it at the
     // screen's pixel density so its ticks stay sharp at 200 %.

@@ -1,7 +1,9 @@
 #include "PressProgressBar.h"
 #include "ResetEachCase.h"
 
+#include <QBackingStore>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QtTest>
 
 #include <limits>
@@ -38,6 +40,34 @@ struct ShownBar {
     QLabel *scale = nullptr;
 };
 
+// The area the bar and its parts paint, in the bar's coordinates.
+class PaintedArea : public QObject
+{
+public:
+    explicit PaintedArea(QWidget *bar)
+        : m_bar(bar)
+    {
+        QList<QWidget *> widgets = bar->findChildren<QWidget *>();
+        widgets << bar;
+        for (QWidget *w : widgets)
+            w->installEventFilter(this);
+    }
+    QRegion area;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            auto *widget = static_cast<QWidget *>(object);
+            area += static_cast<QPaintEvent *>(event)->region().translated(widget->mapTo(m_bar, QPoint()));
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_bar;
+};
+
 } // namespace
 
 class TestPressProgressBar : public QObject
@@ -49,6 +79,7 @@ private slots:
     void columnFollowsMaxTravel_data();
     void columnFollowsMaxTravel();
     void fillFollowsDepth();
+    void depthRepaintsOnlyTheStripThatChanged();
     void depthThatCannotBeShown_data();
     void depthThatCannotBeShown();
     void rulerTicksLineUpWithFill();
@@ -106,6 +137,42 @@ void TestPressProgressBar::fillFollowsDepth()
             QCOMPARE(shown.columnAt(step.height - 1), step.colour);
         if (step.height + 1 < shown.column->height())
             QCOMPARE(shown.columnAt(step.height + 1), kGrey);
+    }
+}
+
+// At 60 samples a second, a new depth paints the rows between the old depth
+// and the new one, not the whole fill; what the screen holds is still the
+// fill up to the new depth.
+void TestPressProgressBar::depthRepaintsOnlyTheStripThatChanged()
+{
+    ShownBar shown;
+    shown.bar.setValue(1.0, false);
+    shown.settle();
+    const QRect column = shown.column->geometry();
+    const auto onScreen = [&](int y) {
+        const auto *screen = static_cast<const QImage *>(shown.bar.backingStore()->paintDevice());
+        const QPoint at = shown.bar.mapTo(shown.bar.window(), QPoint(column.center().x(), column.y() + y));
+        return screen->pixelColor(at * screen->devicePixelRatio());
+    };
+    struct Step {
+        double mm;
+        int from; // rows of the column painted again
+        int to;
+        QColor colour;
+    };
+    // 60 px per mm: deeper, shallower, then the same depth reached (all of
+    // the fill turns green).
+    const Step steps[] = {{2.0, 60, 120, kYellow}, {0.5, 30, 120, kYellow}, {0.5, 0, 30, kGreen}};
+    for (const Step &step : steps) {
+        PaintedArea painted(&shown.bar);
+        shown.bar.setValue(step.mm, step.colour == kGreen);
+        QTRY_VERIFY(!painted.area.isEmpty());
+        shown.settle();
+        QCOMPARE(painted.area.boundingRect(), QRect(column.x(), column.y() + step.from, column.width(),
+                                                    step.to - step.from));
+        const int height = shown.fill->height();
+        QCOMPARE(onScreen(height - 1), step.colour);
+        QCOMPARE(onScreen(height + 1), kGrey);
     }
 }
 
