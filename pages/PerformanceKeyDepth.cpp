@@ -12,6 +12,7 @@
 #include "KeyDepthReader.h"
 #include "KeyboardAction.h"
 #include "KeyboardState.h"
+#include "MovieFrameView.h"
 #include "PagesLog.h"
 #include "PressProgressBar.h"
 #include "ShadowFrame.h"
@@ -21,7 +22,6 @@
 #include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMovie>
 #include <QPainter>
 #include <QTimer>
 #include <QToolButton>
@@ -97,21 +97,14 @@ void PerformancePageWgt::initCalibrationPage()
 {
     m_calibrationPage = new QWidget;
 
-    m_adjustingMovieLabel = new QLabel;
+    // Shows its first frame, and then moves only with the calibration depth.
+    m_adjustingMovieLabel =
+        new MovieFrameView(QStringLiteral(":/Resource/Icon/001-min.gif"), QSize(kMovieSide, kMovieSide));
     m_adjustingMovieLabel->setObjectName(QStringLiteral("adjustingMovieLabel"));
-    m_adjustingMovieLabel->setFixedSize(kMovieSide, kMovieSide);
     // Its frames cover it whole with an opaque picture: the widgets behind
     // it are not painted again with every frame.
     m_adjustingMovieLabel->setAttribute(Qt::WA_OpaquePaintEvent);
-    // Started and stopped at once: it shows its first frame and then moves
-    // only with the calibration depth.
-    m_adjustingMovie = new QMovie(QStringLiteral(":/Resource/Icon/001-min.gif"), QByteArray(), this);
-    m_adjustingMovie->setScaledSize(QSize(kMovieSide, kMovieSide));
-    m_adjustingMovie->setCacheMode(QMovie::CacheAll);
-    m_adjustingMovieLabel->setMovie(m_adjustingMovie);
-    m_adjustingMovie->start();
-    m_adjustingMovie->stop();
-    qCDebug(lcPages) << "动画总帧数：" << m_adjustingMovie->frameCount();
+    qCDebug(lcPages) << "动画总帧数：" << m_adjustingMovieLabel->frameCount();
 
     m_adjustingHint = new QLabel;
     m_adjustingHint->setObjectName(QStringLiteral("adjustingHint"));
@@ -292,7 +285,7 @@ void PerformancePageWgt::showCalibrationDepth(ushort um)
 {
     qCDebug(lcPages) << "当前最大按下行程：" << umToMm(um);
     const int depthUm = shownDepthUm(um);
-    m_adjustingMovie->jumpToFrame(depthUm / kUmPerFrame);
+    m_adjustingMovieLabel->jumpToFrame(depthUm / kUmPerFrame);
     m_chartValues.push_back(kChartRestValue - double(depthUm) / kUmPerFrame);
     if (int(m_chartValues.size()) > kChartPoints)
         m_chartValues.pop_front();

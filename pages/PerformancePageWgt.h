@@ -13,6 +13,7 @@
 class KB2ActionData;
 class KeyStateTable;
 class KeyboardAction;
+class MovieFrameView;
 class PressProgressBar;
 class ProfileManager;
 class SignalObject;
@@ -22,7 +23,6 @@ class QButtonGroup;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
-class QMovie;
 class QSlider;
 class QStackedWidget;
 class QTextEdit;
@@ -255,8 +255,7 @@ private:
     CustomDoubleValidator *m_deadZoneValidator = nullptr;
 
     // Calibration sub-page.
-    QLabel *m_adjustingMovieLabel = nullptr;
-    QMovie *m_adjustingMovie = nullptr;
+    MovieFrameView *m_adjustingMovieLabel = nullptr;
     QLabel *m_adjustingHint = nullptr;
     QToolButton *m_adjustingBtn = nullptr;
     QtCharts::QChart *m_chart = nullptr;

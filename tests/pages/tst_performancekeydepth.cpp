@@ -17,6 +17,7 @@
 #include "KeyboardLayoutTables.h"
 #include "KeyboardState.h"
 #include "KeyboardViewFactory.h"
+#include "MovieFrameView.h"
 #include "NamedChild.h"
 #include "PerformancePageWgt.h"
 #include "ProfileManager.h"
@@ -27,7 +28,6 @@
 
 #include <QGraphicsScene>
 #include <QLabel>
-#include <QMovie>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -166,7 +166,7 @@ struct DepthFixture {
     int fillHeight() const { return fill()->height(); }
     bool fillGreen() const { return fill()->styleSheet().contains(QLatin1String("108, 226, 108")); }
     int columnHeight() const { return child<QWidget>("pressColumn")->maximumHeight(); }
-    int movieFrame() const { return child<QLabel>("adjustingMovieLabel")->movie()->currentFrameNumber(); }
+    int movieFrame() const { return child<MovieFrameView>("adjustingMovieLabel")->currentFrame(); }
     QLineSeries *series() const
     {
         return qobject_cast<QLineSeries *>(child<QChartView>("adjustingChart")->chart()->series().value(0));
@@ -246,11 +246,16 @@ class PaintCounter : public QObject
 public:
     explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
     int paints = 0;
+    // Paints of the whole widget.
+    int whole = 0;
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *object, QEvent *event) override
     {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
+        if (event->type() != QEvent::Paint)
+            return false;
+        ++paints;
+        whole += static_cast<QPaintEvent *>(event)->rect() == static_cast<QWidget *>(object)->rect() ? 1 : 0;
         return false;
     }
 };
@@ -423,6 +428,8 @@ void tst_PerformanceKeyDepth::samplesLeaveThePageBehindUnpainted()
     PaintCounter page(f.page);
     PaintCounter container(&f.stack);
     PaintCounter drawn(target);
+    auto *movie = f.child<MovieFrameView>("adjustingMovieLabel");
+    PaintCounter movieFrames(movie);
     for (ushort um : {1200, 2400, 900, 3100}) {
         sample(um);
         const int before = drawn.paints;
@@ -430,6 +437,10 @@ void tst_PerformanceKeyDepth::samplesLeaveThePageBehindUnpainted()
     }
     QCOMPARE(page.paints, 0);
     QCOMPARE(container.paints, 0);
+    // The key's picture paints the pixels its new frame changes, not all of
+    // it (the hint below it was painted again with each frame).
+    QCOMPARE(movieFrames.paints > 0, calibration);
+    QCOMPARE(movieFrames.whole, 0);
 }
 
 void tst_PerformanceKeyDepth::chartKeepsTheNewestPoints()
