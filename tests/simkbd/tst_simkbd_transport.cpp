@@ -255,6 +255,27 @@ private slots:
         QCOMPARE(QString::fromStdString(received[0]).split(' ').size(), 59 + 4);
     }
 
+    // A full log drops its oldest lines and keeps writing whole new ones.
+    void fullFrameLog()
+    {
+        SimKbdControl::clearLog();
+        constexpr int kCap = 20000;
+        QVERIFY(!m_link.exchange(0x01, kProbe).isEmpty());
+        for (int i = 0; i < kCap / 2; ++i)
+            QVERIFY(!m_link.exchange(0x29, kSensitivityRead).isEmpty());
+        const std::vector<std::string> sent = SimKbdControl::frames('>');
+        const std::vector<std::string> received = SimKbdControl::frames('<');
+        QCOMPARE(sent.size() + received.size(), size_t(kCap));
+        // The probe and its reply were the oldest.
+        for (const std::string &frame : sent)
+            QCOMPARE(QString::fromStdString(frame), QString::fromStdString(sent.back()));
+        QVERIFY(QString::fromStdString(sent.back()).mid(6).startsWith("29 "));
+        QCOMPARE(sent.size(), size_t(kCap / 2));
+        QCOMPARE(QString::fromStdString(received.back()).split(' ').size(),
+                 QString::fromStdString(received.front()).split(' ').size());
+        QVERIFY(QString::fromStdString(received.back()).startsWith("5C "));
+    }
+
     void frameLogFile()
     {
         QTemporaryDir dir;

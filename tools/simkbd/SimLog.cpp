@@ -17,7 +17,17 @@ void SimLog::setFile(const std::string &path)
 
 void SimLog::frame(char direction, const std::vector<uint8_t> &bytes)
 {
-    add(std::string(1, direction) + " " + hex(bytes.data(), bytes.size()));
+    // One line written in place, into the oldest line's buffer once the log
+    // is full: a live stream logs some 300 frames a second.
+    std::string line;
+    if (m_lines.size() >= kMaxLines) {
+        line = std::move(m_lines.front());
+        m_lines.pop_front();
+    }
+    line.assign(1, direction);
+    line += ' ';
+    appendHex(line, bytes.data(), bytes.size());
+    add(std::move(line));
 }
 
 void SimLog::note(const std::string &text) { add("# " + text); }
@@ -36,14 +46,22 @@ void SimLog::clear() { m_lines.clear(); }
 
 std::string SimLog::hex(const uint8_t *data, size_t size)
 {
+    std::string s;
+    appendHex(s, data, size);
+    return s;
+}
+
+void SimLog::appendHex(std::string &to, const uint8_t *data, size_t size)
+{
     static const char digits[] = "0123456789ABCDEF";
     // Sized once and written in place: every frame of a live stream passes here.
-    std::string s(size ? size * 3 - 1 : 0, ' ');
+    const size_t start = to.size();
+    to.resize(start + (size ? size * 3 - 1 : 0), ' ');
+    char *s = &to[start];
     for (size_t i = 0; i < size; ++i) {
         s[3 * i] = digits[data[i] >> 4];
         s[3 * i + 1] = digits[data[i] & 0x0F];
     }
-    return s;
 }
 
 void SimLog::add(std::string line)

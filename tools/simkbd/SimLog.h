@@ -22,6 +22,8 @@ public:
     void clear();
 
     static std::string hex(const uint8_t *data, size_t size);
+    // Bytes as "0A FF 12" after what `to` holds.
+    static void appendHex(std::string &to, const uint8_t *data, size_t size);
 
 private:
     void add(std::string line);
