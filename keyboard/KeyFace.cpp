@@ -4,6 +4,7 @@
 #include "TextFit.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QStringList>
 
 #include <cmath>
@@ -26,12 +27,41 @@ constexpr qreal kBadgePadding = 3;
 // The keyboard area behind the keys.
 const QColor kBackground(245, 247, 250);
 
+// A text's advance and ink in a font, measured once: live views draw the
+// same figures on key after key, and shaping them again for every new face
+// cost more than drawing it.
+struct Measures {
+    qreal advance;
+    QRectF ink;
+};
+
+const Measures &measures(const QFont &font, const QString &text)
+{
+    // Bounded: a long calibration meets many figures.
+    constexpr int kMostTexts = 4096;
+    static QHash<QString, QHash<QString, Measures>> byFont;
+    static int texts = 0;
+    QHash<QString, Measures> &ofFont = byFont[font.key()];
+    auto it = ofFont.find(text);
+    if (it != ofFont.end())
+        return *it;
+    if (texts >= kMostTexts) {
+        byFont.clear();
+        texts = 0;
+        return measures(font, text);
+    }
+    const QFontMetricsF metrics(font);
+    ++texts;
+    return *ofFont.insert(text, {metrics.horizontalAdvance(text), metrics.tightBoundingRect(text)});
+}
+
+qreal advance(const QFont &font, const QString &text) { return measures(font, text).advance; }
+
 qreal widest(const QFont &font, const QStringList &lines)
 {
-    const QFontMetricsF metrics(font);
     qreal widest = 0;
     for (const QString &line : lines)
-        widest = std::max(widest, metrics.horizontalAdvance(line));
+        widest = std::max(widest, advance(font, line));
     return widest;
 }
 
@@ -41,11 +71,10 @@ struct Ink {
     qreal bottom;
 };
 
-Ink inkOf(const QFontMetricsF &metrics, const QStringList &lines)
+Ink inkOf(const QFont &font, const QFontMetricsF &metrics, const QStringList &lines)
 {
-    return {metrics.ascent() + metrics.tightBoundingRect(lines.first()).top(),
-            metrics.height() * (lines.size() - 1) + metrics.ascent()
-                + metrics.tightBoundingRect(lines.last()).bottom()};
+    return {metrics.ascent() + measures(font, lines.first()).ink.top(),
+            metrics.height() * (lines.size() - 1) + metrics.ascent() + measures(font, lines.last()).ink.bottom()};
 }
 
 // The lines in `room`, drawn from the top of the returned box: their
@@ -54,7 +83,7 @@ Ink inkOf(const QFontMetricsF &metrics, const QStringList &lines)
 QRectF placed(const QFont &font, const QStringList &lines, const QRectF &room)
 {
     const QFontMetricsF metrics(font);
-    const Ink ink = inkOf(metrics, lines);
+    const Ink ink = inkOf(font, metrics, lines);
     if (widest(font, lines) > room.width() || ink.bottom - ink.top > room.height())
         return {};
     const qreal capTop = metrics.ascent() - metrics.capHeight();
@@ -156,10 +185,10 @@ void KeyFace::layOutBadge(const Content &content, const QRectF &room)
     QFont f = font(kLabelPx);
     for (int px = kLabelPx; px > kSmallestLabelPx; --px) {
         f = font(px);
-        if (QFontMetricsF(f).horizontalAdvance(content.badgeText) + 2 * kBadgePadding <= room.width())
+        if (advance(f, content.badgeText) + 2 * kBadgePadding <= room.width())
             break;
     }
-    const qreal textWidth = QFontMetricsF(f).horizontalAdvance(content.badgeText) + 2 * kBadgePadding;
+    const qreal textWidth = advance(f, content.badgeText) + 2 * kBadgePadding;
     const qreal width = std::min(std::max(kBadgeWidth, textWidth), room.width());
     const qreal height = std::min(kBadgeHeight, room.height());
     m_badgeBox = QRectF(room.center() - QPointF(width / 2, height / 2), QSizeF(width, height));
@@ -181,7 +210,7 @@ void KeyFace::layOutFigures(const Content &content, QRectF &labelRoom)
              --px)
             f = font(px - 1);
         const QFontMetricsF metrics(f);
-        const Ink ink = inkOf(metrics, {content.topFigure});
+        const Ink ink = inkOf(f, metrics, {content.topFigure});
         const QRectF box(m_inner.left(), m_inner.top() - ink.top, m_inner.width(), metrics.height());
         m_texts.append({content.topFigure, f, box, Qt::AlignLeft | Qt::AlignTop,
                         content.topColor.isValid() ? content.topColor : plain});
@@ -195,18 +224,15 @@ void KeyFace::layOutFigures(const Content &content, QRectF &labelRoom)
     QFont f = font(pair ? kPairPx : kFigurePx);
     for (int px = pair ? kPairPx : kFigurePx; px > kSmallestFigurePx; --px) {
         f = font(px);
-        const QFontMetricsF metrics(f);
-        if (metrics.horizontalAdvance(content.bottomLeft) + gap
-                + metrics.horizontalAdvance(content.bottomRight)
-            <= m_inner.width())
+        if (advance(f, content.bottomLeft) + gap + advance(f, content.bottomRight) <= m_inner.width())
             break;
         f = font(px - 1);
     }
     const QFontMetricsF metrics(f);
-    const Ink ink = inkOf(metrics, {content.bottomLeft + content.bottomRight});
+    const Ink ink = inkOf(f, metrics, {content.bottomLeft + content.bottomRight});
     const QRectF band(m_inner.left(), m_inner.bottom() - ink.bottom, m_inner.width(), metrics.height());
-    const qreal leftWidth = metrics.horizontalAdvance(content.bottomLeft);
-    const qreal rightWidth = metrics.horizontalAdvance(content.bottomRight);
+    const qreal leftWidth = advance(f, content.bottomLeft);
+    const qreal rightWidth = advance(f, content.bottomRight);
     // Each in the room the other leaves it.
     if (!content.bottomLeft.isEmpty()) {
         QRectF box = band;
