@@ -12,6 +12,7 @@
 #include "KeyDepthReader.h"
 #include "KeyboardAction.h"
 #include "KeyboardState.h"
+#include "LiveChartView.h"
 #include "MovieFrameView.h"
 #include "PagesLog.h"
 #include "PressProgressBar.h"
@@ -158,7 +159,7 @@ void PerformancePageWgt::initCalibrationChart()
         axis->setLineVisible(false);
     }
 
-    m_chartView = new QChartView(m_chart);
+    m_chartView = new LiveChartView(m_chart);
     m_chartView->setObjectName(QStringLiteral("adjustingChart"));
     m_chartView->setFixedSize(kChartSize);
     // High-quality antialiasing is Qt's plain antialiasing now.
