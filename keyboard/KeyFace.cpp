@@ -27,35 +27,49 @@ constexpr qreal kBadgePadding = 3;
 // The keyboard area behind the keys.
 const QColor kBackground(245, 247, 250);
 
-// A text's advance and ink in a font, measured once: live views draw the
-// same figures on key after key, and shaping them again for every new face
-// cost more than drawing it.
+// A text's advance and ink in the key faces' font, measured once per pixel
+// size: live views draw the same figures on key after key, and shaping
+// them again for every new face cost more than drawing it.
 struct Measures {
-    qreal advance;
+    qreal advance = qQNaN();
     QRectF ink;
+    bool inkKnown = false;
 };
 
-const Measures &measures(const QFont &font, const QString &text)
+Measures &measuresOf(const QFont &font, const QString &text)
 {
     // Bounded: a long calibration meets many figures.
     constexpr int kMostTexts = 4096;
-    static QHash<QString, QHash<QString, Measures>> byFont;
-    static int texts = 0;
-    QHash<QString, Measures> &ofFont = byFont[font.key()];
-    auto it = ofFont.find(text);
-    if (it != ofFont.end())
-        return *it;
-    if (texts >= kMostTexts) {
-        byFont.clear();
-        texts = 0;
-        return measures(font, text);
+    static QHash<QPair<int, QString>, Measures> measured;
+    static QString family;
+    if (measured.size() >= kMostTexts || font.family() != family) {
+        measured.clear();
+        family = font.family();
     }
-    const QFontMetricsF metrics(font);
-    ++texts;
-    return *ofFont.insert(text, {metrics.horizontalAdvance(text), metrics.tightBoundingRect(text)});
+    return measured[qMakePair(font.pixelSize(), text)];
 }
 
-qreal advance(const QFont &font, const QString &text) { return measures(font, text).advance; }
+qreal advance(const QFont &font, const QString &text)
+{
+    if (font.pixelSize() <= 0)
+        return QFontMetricsF(font).horizontalAdvance(text);
+    Measures &m = measuresOf(font, text);
+    if (qIsNaN(m.advance))
+        m.advance = QFontMetricsF(font).horizontalAdvance(text);
+    return m.advance;
+}
+
+QRectF inkRect(const QFont &font, const QString &text)
+{
+    if (font.pixelSize() <= 0)
+        return QFontMetricsF(font).tightBoundingRect(text);
+    Measures &m = measuresOf(font, text);
+    if (!m.inkKnown) {
+        m.ink = QFontMetricsF(font).tightBoundingRect(text);
+        m.inkKnown = true;
+    }
+    return m.ink;
+}
 
 qreal widest(const QFont &font, const QStringList &lines)
 {
@@ -73,8 +87,8 @@ struct Ink {
 
 Ink inkOf(const QFont &font, const QFontMetricsF &metrics, const QStringList &lines)
 {
-    return {metrics.ascent() + measures(font, lines.first()).ink.top(),
-            metrics.height() * (lines.size() - 1) + metrics.ascent() + measures(font, lines.last()).ink.bottom()};
+    return {metrics.ascent() + inkRect(font, lines.first()).top(),
+            metrics.height() * (lines.size() - 1) + metrics.ascent() + inkRect(font, lines.last()).bottom()};
 }
 
 // The lines in `room`, drawn from the top of the returned box: their

@@ -51,10 +51,9 @@ bool MovieFrameView::jumpToFrame(int frame)
 
 QRect MovieFrameView::changedRect(const QImage &a, const QImage &b)
 {
-    if (a.size() != b.size() || a.format() != b.format())
+    if (a.size() != b.size() || a.format() != b.format() || a.depth() != 32)
         return QRect(QPoint(0, 0), a.size().expandedTo(b.size()));
-    const int bytesPerPixel = a.depth() / 8;
-    const size_t rowBytes = size_t(a.width()) * size_t(bytesPerPixel);
+    const size_t rowBytes = size_t(a.width()) * sizeof(quint32);
     int top = -1;
     int bottom = -1;
     for (int y = 0; y < a.height(); ++y) {
@@ -67,24 +66,17 @@ QRect MovieFrameView::changedRect(const QImage &a, const QImage &b)
         return {};
     int left = a.width();
     int right = -1;
-    const auto differs = [bytesPerPixel](const uchar *rowA, const uchar *rowB, int x) {
-        return std::memcmp(rowA + x * bytesPerPixel, rowB + x * bytesPerPixel, size_t(bytesPerPixel)) != 0;
-    };
     for (int y = top; y <= bottom; ++y) {
-        const uchar *rowA = a.constScanLine(y);
-        const uchar *rowB = b.constScanLine(y);
-        for (int x = 0; x < left; ++x) {
-            if (differs(rowA, rowB, x)) {
-                left = x;
-                break;
-            }
-        }
-        for (int x = a.width() - 1; x > right; --x) {
-            if (differs(rowA, rowB, x)) {
-                right = x;
-                break;
-            }
-        }
+        const auto *rowA = reinterpret_cast<const quint32 *>(a.constScanLine(y));
+        const auto *rowB = reinterpret_cast<const quint32 *>(b.constScanLine(y));
+        int x = 0;
+        while (x < left && rowA[x] == rowB[x])
+            ++x;
+        left = std::min(left, x);
+        x = a.width() - 1;
+        while (x > right && rowA[x] == rowB[x])
+            --x;
+        right = std::max(right, x);
     }
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
