@@ -81,6 +81,18 @@ void KeyFacePixmap::paintMarks(QPainter &painter, const QSize &size, const KeyFa
     }
 }
 
+void KeyFacePixmap::paintOverPlate(QPainter &painter, const QSize &size, qreal pixelRatio,
+                                   const KeyFace::Content &content, bool withTexts)
+{
+    ++s_drawCount;
+    painter.drawPixmap(QPointF(0, 0), plate(size, pixelRatio, content.face));
+    painter.save();
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform
+                           | QPainter::TextAntialiasing);
+    paintMarks(painter, size, content, withTexts);
+    painter.restore();
+}
+
 QPixmap KeyFacePixmap::of(const QSize &size, qreal pixelRatio, const KeyFace::Content &content, bool withTexts)
 {
     const QString key = lookKey(size, pixelRatio, content, withTexts);

@@ -24,6 +24,11 @@ public:
     static QPixmap of(const QSize &size, qreal pixelRatio, const KeyFace::Content &content, bool withTexts);
     // The same drawing straight onto a painter.
     static void paint(QPainter &painter, const QSize &size, const KeyFace::Content &content, bool withTexts);
+    // The same again, the plate copied from its picture and the texts drawn
+    // over it, keeping no picture of this look: for figures that change with
+    // every sample of a live view and seldom come back.
+    static void paintOverPlate(QPainter &painter, const QSize &size, qreal pixelRatio,
+                               const KeyFace::Content &content, bool withTexts);
 
     // Faces drawn since the start, cached or not.
     static int drawCount();

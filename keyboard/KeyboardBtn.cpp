@@ -385,7 +385,13 @@ void KeyboardBtn::paintEvent(QPaintEvent *)
     QPainter painter(this);
     // The icon of a key to bind takes the label's place.
     const bool addIcon = showsAddIcon();
-    painter.drawPixmap(QPointF(0, 0), KeyFacePixmap::of(size(), devicePixelRatioF(), faceContent(), !addIcon));
+    const KeyFace::Content content = faceContent();
+    // The calibration's figures change with every sample and seldom come
+    // back: they are drawn over the key's plate, not kept as faces of their own.
+    if (m_paintedAdjusting)
+        KeyFacePixmap::paintOverPlate(painter, size(), devicePixelRatioF(), content, !addIcon);
+    else
+        painter.drawPixmap(QPointF(0, 0), KeyFacePixmap::of(size(), devicePixelRatioF(), content, !addIcon));
 
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform
                            | QPainter::TextAntialiasing);

@@ -66,6 +66,8 @@ private slots:
     void anyChangeDrawsAnew_data();
     void anyChangeDrawsAnew();
     void anUnchangedFaceIsNotDrawnAgain();
+    void liveFiguresOverThePlateKeepNoFace_data();
+    void liveFiguresOverThePlateKeepNoFace();
 };
 
 void TestKeyFacePixmap::anyChangeDrawsAnew_data()
@@ -122,6 +124,36 @@ void TestKeyFacePixmap::anUnchangedFaceIsNotDrawnAgain()
 
     KeyFacePixmap::clear();
     QCOMPARE(cached(look), direct(look));
+    QCOMPARE(KeyFacePixmap::drawCount(), drawn + 2);
+}
+
+void TestKeyFacePixmap::liveFiguresOverThePlateKeepNoFace_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("100 %") << qreal(1);
+    QTest::newRow("200 %") << qreal(2);
+}
+
+// Figures drawn over the plate look as the face drawn whole, and no face of
+// them is kept: the next face with other figures is drawn anew anyway.
+void TestKeyFacePixmap::liveFiguresOverThePlateKeepNoFace()
+{
+    QFETCH(qreal, ratio);
+    Look look = calibrating();
+    look.ratio = ratio;
+    const QImage whole = direct(look);
+    KeyFacePixmap::clear();
+    QImage image(look.size * look.ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(look.ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    const int drawn = KeyFacePixmap::drawCount();
+    KeyFacePixmap::paintOverPlate(painter, look.size, look.ratio, look.content, look.withTexts);
+    painter.end();
+    QCOMPARE(KeyFacePixmap::drawCount(), drawn + 1);
+    QCOMPARE(image.convertToFormat(QImage::Format_ARGB32), whole);
+    // Not in the cache: asking for the face draws it.
+    KeyFacePixmap::of(look.size, look.ratio, look.content, look.withTexts);
     QCOMPARE(KeyFacePixmap::drawCount(), drawn + 2);
 }
 
