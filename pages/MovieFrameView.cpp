@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 MovieFrameView::MovieFrameView(const QString &fileName, const QSize &size, QWidget *parent)
     : QWidget(parent)
@@ -33,6 +34,8 @@ bool MovieFrameView::decodeUpTo(int frame)
     }
     return frame >= 0 && frame < m_frames.size();
 }
+
+void MovieFrameView::decodeAll() { decodeUpTo(std::numeric_limits<int>::max() - 1); }
 
 bool MovieFrameView::jumpToFrame(int frame)
 {

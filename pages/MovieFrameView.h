@@ -25,6 +25,10 @@ public:
     // Shows the frame; false, and the frame shown stays, when the file has
     // no such frame.
     bool jumpToFrame(int frame);
+    // Decodes the frames not decoded yet, so that no later frame waits for
+    // its decoding.
+    void decodeAll();
+    int decodedFrames() const { return int(m_frames.size()); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -252,6 +252,9 @@ void PerformancePageWgt::onAdjustingClicked(bool checked)
     if (checked) {
         m_isAdjusting = true;
         m_chartShapesCached = false;
+        // Once, before the first sample: a deep press would otherwise wait
+        // for the frames down to its depth in the middle of the stream.
+        m_adjustingMovieLabel->decodeAll();
         m_worker->startCalibration();
         m_adjustingBtn->setText(tr("保存校准"));
         setAdjustingState(true);

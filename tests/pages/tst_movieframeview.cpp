@@ -68,6 +68,7 @@ private slots:
     void showsTheMoviesFrames();
     void framesTheFileLacksLeaveTheFrameShown_data();
     void framesTheFileLacksLeaveTheFrameShown();
+    void decodesAllFramesAtOnce();
     void newFramePaintsOnlyWhatChanged();
 };
 
@@ -101,6 +102,19 @@ void TestMovieFrameView::framesTheFileLacksLeaveTheFrameShown()
     QVERIFY(!view.jumpToFrame(frame));
     QCOMPARE(view.currentFrame(), 12);
     QCOMPARE(view.grab().toImage().convertToFormat(QImage::Format_ARGB32), movieFrame(12));
+}
+
+void TestMovieFrameView::decodesAllFramesAtOnce()
+{
+    MovieFrameView view(kMovie, kSide);
+    const int frames = view.frameCount();
+    QVERIFY(view.jumpToFrame(2));
+    QCOMPARE(view.decodedFrames(), 3);
+    view.decodeAll();
+    QCOMPARE(view.decodedFrames(), frames);
+    QCOMPARE(view.currentFrame(), 2);
+    QVERIFY(view.jumpToFrame(frames - 1));
+    QCOMPARE(view.grab().toImage().convertToFormat(QImage::Format_ARGB32), movieFrame(frames - 1));
 }
 
 // On the calibration page the hint below the picture may reach into its

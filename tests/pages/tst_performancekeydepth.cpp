@@ -384,6 +384,9 @@ void tst_PerformanceKeyDepth::calibrationFrameAndPoint()
     DepthFixture f;
     f.startCalibration();
     QCOMPARE(f.movieFrame(), 0);
+    // Every frame is ready before the first sample.
+    auto *movie = f.child<MovieFrameView>("adjustingMovieLabel");
+    QCOMPARE(movie->decodedFrames(), movie->frameCount());
     // The running stream may have drawn a sample of its own by now.
     const int before = f.series()->count();
     f.calibrationDepth(3333);
