@@ -65,9 +65,10 @@ QPixmap LiveChartView::paintedBehind() const
     picture.fill(Qt::transparent);
     for (QWidget *w : behind) {
         const QRect area(viewport()->mapTo(w, QPoint(0, 0)), viewport()->size());
-        // As on the screen: no window background under a widget that
-        // does not fill its own.
-        w->render(&picture, QPoint(0, 0), area, QWidget::RenderFlags());
+        // As on the screen: the window's background under a window, none
+        // under a widget that does not fill its own.
+        w->render(&picture, QPoint(0, 0), area,
+                  w->isWindow() ? QWidget::DrawWindowBackground : QWidget::RenderFlags());
     }
     // The viewport's own background, as a widget that is not opaque paints
     // it under its contents.

@@ -38,9 +38,9 @@ QVector<QPointF> wave(int phase)
 }
 
 // A chart in a view with a rounded border, in a shadow over a white page,
-// as the calibration shows it.
+// as the calibration shows it, or straight in its window.
 struct ChartWindow {
-    explicit ChartWindow(bool live)
+    ChartWindow(bool live, bool inShadow)
     {
         series->replace(wave(0));
         chart->addSeries(series);
@@ -53,11 +53,17 @@ struct ChartWindow {
         view->setFixedSize(600, 240);
         view->setRenderHint(QPainter::Antialiasing);
         view->setStyleSheet(QStringLiteral("border-radius:8px;border:1px solid rgb(226, 228, 231);"));
-        frame = new ShadowFrame(view, 3, Qt::gray, 8);
-        frame->setBackdrop(Qt::white);
         auto *layout = new QHBoxLayout(&window);
-        layout->addWidget(frame);
-        window.setStyleSheet(QStringLiteral("background:white;"));
+        if (inShadow) {
+            auto *shadow = new ShadowFrame(view, 3, Qt::gray, 8);
+            shadow->setBackdrop(Qt::white);
+            layout->addWidget(shadow);
+            frame = shadow;
+            window.setStyleSheet(QStringLiteral("background:white;"));
+        } else {
+            layout->addWidget(view);
+            frame = &window;
+        }
         window.show();
     }
     QImage screen() const
@@ -69,7 +75,8 @@ struct ChartWindow {
     QLineSeries *series = new QLineSeries;
     QChart *chart = new QChart;
     QChartView *view = nullptr;
-    ShadowFrame *frame = nullptr;
+    // What lies behind the view.
+    QWidget *frame = nullptr;
 };
 
 } // namespace
@@ -79,15 +86,24 @@ class TestLiveChartView : public QObject
     Q_OBJECT
 
 private slots:
+    void looksAsAPlainViewAndRepaintsTheViewportAlone_data();
     void looksAsAPlainViewAndRepaintsTheViewportAlone();
 };
 
 // A new series repaints the viewport, not the frame and the shadow behind
 // it, and the screen shows what a plain view shows, frame, corners and all.
+void TestLiveChartView::looksAsAPlainViewAndRepaintsTheViewportAlone_data()
+{
+    QTest::addColumn<bool>("inShadow");
+    QTest::newRow("in a shadow") << true;
+    QTest::newRow("in its window") << false;
+}
+
 void TestLiveChartView::looksAsAPlainViewAndRepaintsTheViewportAlone()
 {
-    ChartWindow plain(false);
-    ChartWindow live(true);
+    QFETCH(bool, inShadow);
+    ChartWindow plain(false, inShadow);
+    ChartWindow live(true, inShadow);
     QVERIFY(QTest::qWaitForWindowExposed(&plain.window));
     QVERIFY(QTest::qWaitForWindowExposed(&live.window));
     QCOMPARE(live.window.size(), plain.window.size());
