@@ -1,5 +1,6 @@
 #include "PressProgressBar.h"
 #include "ResetEachCase.h"
+#include "TestWaits.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -16,7 +17,7 @@ struct ShownBar {
     ShownBar()
     {
         bar.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QVERIFY(QTest::qWaitForWindowExposed(&bar, kWaitMs));
         column = bar.findChild<QWidget *>(QStringLiteral("pressColumn"));
         fill = bar.findChild<QLabel *>(QStringLiteral("pressFill"));
         scale = bar.findChild<QLabel *>(QStringLiteral("pressScale"));

@@ -10,6 +10,7 @@
 #include "ResetEachCase.h"
 #include "SystemConfig.h"
 #include "TestKeyIds.h"
+#include "TestWaits.h"
 #include "TravelUnits.h"
 
 #include <QComboBox>
@@ -20,9 +21,6 @@
 #include <functional>
 
 namespace {
-
-// Generous: a loaded sanitizer run is many times slower than the wire.
-constexpr int kWaitMs = MainWindowTestKit::kReadOutTimeoutMs;
 
 constexpr int kGlobalTravelUm = 2000; // the simulated keyboard's gdBi
 constexpr int kDefaultDistanceUm = 300;
