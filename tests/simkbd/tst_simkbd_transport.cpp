@@ -83,10 +83,13 @@ private slots:
     void latencyDelaysEveryReply()
     {
         SimKbdControl::setLatency(80);
+        QElapsedTimer sinceSent;
+        sinceSent.start();
         QVERIFY(m_link.send(Kb2TestLink::frame(0x01, kProbe)) > 0);
         unsigned char report[64];
-        QCOMPARE(hid_read_timeout(m_link.device(), report, sizeof report, 0), 0);
         QCOMPARE(hid_read_timeout(m_link.device(), report, sizeof report, kWaitMs), 64);
+        // A lower bound only: a loaded machine may read it later, never sooner.
+        QVERIFY2(sinceSent.elapsed() >= 80, qPrintable(QString::number(sinceSent.elapsed())));
     }
 
     void stateSurvivesExitAndInit()
