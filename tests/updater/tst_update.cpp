@@ -166,8 +166,8 @@ UpdateOptions tst_Update::options()
     UpdateOptions o;
     o.proofMs = 300;
     o.closeGraceMs = 300;
-    o.closeWaitMs = 5000;
-    o.transferTimeoutMs = 5000;
+    o.closeWaitMs = kWaitMs;
+    o.transferTimeoutMs = kWaitMs;
     o.quit = [this] { ++m_quits; };
     return o;
 }
