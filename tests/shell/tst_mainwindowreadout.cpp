@@ -6,6 +6,7 @@
 #include "IAPFirmwareWindow.h"
 #include "LoopbackHttpServer.h"
 #include "MainWindowTestKit.h"
+#include "PagesTestSteps.h"
 #include "QueuedSignalSpy.h"
 #include "ResetEachCase.h"
 #include "SystemConfig.h"
@@ -380,8 +381,12 @@ void tst_MainWindowReadOut::readOutShowsTheKeyboard()
     if (nameLost)
         SimKbdControl::addFault(0x00, SimKbdControl::NoReply); // the first system item: the name
     SimKbdControl::clearLog();
+    // Every toast shown on the window, as the user sees it: one told early
+    // is gone again by the end of a slow read-out.
+    ToastLog toasts;
 
     MainWindow *window = kit.start();
+    window->show();
     // The read-out is under way with the note in the title and the popup up.
     const uint32_t boardId = uint32_t(SimKbdControl::value("board_id"));
     QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(),
@@ -398,10 +403,10 @@ void tst_MainWindowReadOut::readOutShowsTheKeyboard()
     QVERIFY(plan.ownTravelKeys() > plan.keyCount() / 3);
     verifyRequestOrder(framesSent());
     if (nameLost) {
-        QCOMPARE(kit.toasts(), QStringList{QStringLiteral("键盘没有应答。")});
+        QCOMPARE(toasts.texts(), QStringList{kNoAnswerToast});
     } else {
         QCOMPARE(status(window), kSimName);
-        QCOMPARE(kit.toasts(), QStringList());
+        QCOMPARE(toasts.texts(), QStringList());
     }
 }
 
