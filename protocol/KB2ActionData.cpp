@@ -31,6 +31,17 @@ void appendIfFilled(QList<QVariant> &out, const Map &map)
         out.append(QVariant::fromValue(KB2Snapshot::ownedCopy(map)));
 }
 
+// The KB2RequestType of a sensitivity or lighting record; KB2ReqNone for
+// any other.
+int wholeRecordType(const QVariant &record)
+{
+    if (record.userType() == qMetaTypeId<STU_BoardFromDB>())
+        return KB2ReqSensitivity;
+    if (record.userType() == qMetaTypeId<STU_BoardFromPRGB>())
+        return KB2ReqLighting;
+    return KB2ReqNone;
+}
+
 } // namespace
 
 KB2ActionData::KB2ActionData(KB2ModelSink *sink)
@@ -81,6 +92,7 @@ void KB2ActionData::resetModelForTests()
     m_macroGates.clear();
     m_heldWrites.clear();
     m_waitingPlaces.clear();
+    m_openWrites.fill(0);
     m_buildingChange = 0;
 }
 
@@ -132,8 +144,12 @@ void KB2ActionData::runEditLocked(const RecordEdit &edit, KB2ChangeId change, Wr
 void KB2ActionData::placeWritesLocked(WritePlace place, const QList<QVariant> &records, KB2ChangeId change,
                                       Writes &ready)
 {
-    for (int i = 0; i < records.size(); ++i)
+    for (const QVariant &record : records) {
         holdChangeLocked(change);
+        const int type = wholeRecordType(record);
+        if (type != KB2ReqNone)
+            ++m_openWrites[size_t(type)];
+    }
     if (m_heldWrites.empty() && m_waitingPlaces.empty()) {
         for (const QVariant &record : records)
             ready.emplace_back(record, change);
@@ -495,6 +511,8 @@ void KB2ActionData::settleRequest(int requestType, bool write, KB2ChangeId chang
         }
         if (write && requestType == KB2ReqMacro)
             settleMacroStepsLocked(record, outcome, commits, fired);
+        if (wholeRecord && write && m_openWrites[size_t(requestType)] > 0)
+            --m_openWrites[size_t(requestType)];
         if (wholeRecord && write && outcome != KB2ChangeResult::Acknowledged) {
             // The keyboard did not take it: the model holds what the keyboard
             // holds, and after silence that is not known any more.
@@ -802,6 +820,25 @@ void KB2ActionData::storeBoardRecord(const QVariant &record)
         m_boardDB = record.value<STU_BoardFromDB>();
     else if (type == qMetaTypeId<STU_BoardFromPRGB>())
         m_boardPRGB = record.value<STU_BoardFromPRGB>();
+}
+
+bool KB2ActionData::takeReportedRecord(const QVariant &record, bool echo)
+{
+    const int type = wholeRecordType(record);
+    if (type == KB2ReqNone)
+        return false;
+    std::lock_guard<std::mutex> lock(m_dataMutex);
+    if (m_openWrites[size_t(type)] > (echo ? 1 : 0))
+        return false;
+    if (type == KB2ReqSensitivity) {
+        m_boardDB = record.value<STU_BoardFromDB>();
+        m_confirmedDB = m_boardDB;
+    } else {
+        m_boardPRGB = record.value<STU_BoardFromPRGB>();
+        m_confirmedPRGB = m_boardPRGB;
+    }
+    m_readRecords.set(size_t(type));
+    return true;
 }
 
 void KB2ActionData::clearOriginalKeyRows()

@@ -103,6 +103,13 @@ public:
     void addBoardKeyTouch(uint16_t keyValue, int workMode, int unused = 0);
     void storeLayout(const QVariant &layout);
     void storeBoardRecord(const QVariant &record);
+    // The sensitivity or lighting record as the keyboard reported it: stored
+    // and marked read, unless a write of that record made since is not
+    // answered yet (the report would undo an edit the keyboard has still to
+    // get). `echo`: the report answers such a write itself. Returns whether
+    // it was taken. One step under the model's lock, so that no edit comes
+    // between the look and the store.
+    bool takeReportedRecord(const QVariant &record, bool echo);
     void clearOriginalKeyRows();
     void addOriginalKeyRow(int row, const QList<int> &keyBytes);
     // Bound keys are device key indices as the reply carries them.
@@ -312,6 +319,9 @@ private:
     std::bitset<32> m_readRecords;
     STU_BoardFromDB m_confirmedDB;
     STU_BoardFromPRGB m_confirmedPRGB;
+    // Writes of those two records made and not answered yet, by
+    // KB2RequestType: held here, queued, or on the wire.
+    std::array<int, 32> m_openWrites{};
     // Edits waiting for their record to be read, in the order made; each
     // goes out once `ready` holds after the read.
     struct PendingEdit {

@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QMetaType>
-#include <QScopeGuard>
 #include <algorithm>
 
 #include <chrono>
@@ -681,8 +680,6 @@ void KeyboardAction::requeueFront(Batch &batch)
 
 void KeyboardAction::exchangeRequests(Batch &batch)
 {
-    m_batchInFlight = &batch;
-    const auto done = qScopeGuard([this] { m_batchInFlight = nullptr; });
     while (!batch.empty() && m_running) {
         // A close or reconnect asked for meanwhile comes first.
         runJobs();
@@ -704,7 +701,9 @@ void KeyboardAction::exchangeRequests(Batch &batch)
         const KB2Exchange::Result result = m_exchange.exchange(
             frame, KB2Exchange::Wait::within(m_exchange.replyDeadlineFor(frame.command())));
         KB2ChangeResult::Outcome outcome = KB2ChangeResult::NotSent;
+        m_itemInExchange = item.get();
         const int read = result.written >= 1 ? commitKeyboardReslove(*item, result, outcome) : 0;
+        m_itemInExchange = nullptr;
         qCDebug(lcKB2Frames, "Hidusb Data Writes:%d<--->Reads:%d", result.written, read);
         if (result.written < 1)
             reportFailure(item->request.type, frame.command(), WriteFailed, item->request.change);
@@ -772,18 +771,9 @@ void KeyboardAction::endCalibrationOnExit()
     m_calibrating = false;
 }
 
-bool KeyboardAction::newerWriteWaiting(int requestType) const
+bool KeyboardAction::answersOpenWrite(const KB2Frame &reply, int requestType) const
 {
-    const auto isWrite = [requestType](const STU_BoardQueueItem *item) {
-        return item && item->request.type == requestType && item->request.writeFlag == 1;
-    };
-    if (m_batchInFlight) {
-        for (const auto &item : *m_batchInFlight) {
-            if (isWrite(item.get()))
-                return true;
-        }
-    }
-    std::lock_guard lock(m_queueMutex);
-    return std::any_of(m_requestQueue.begin(), m_requestQueue.end(),
-                       [&](const QueueEntry &entry) { return isWrite(entry.item.get()); });
+    return m_itemInExchange && m_itemInExchange->request.type == requestType
+           && m_itemInExchange->request.writeFlag == 1
+           && kb2_is_reply_to(reply.command(), m_itemInExchange->frame.command());
 }

@@ -295,10 +295,10 @@ private:
     void noteWritten(int requestType);
     // The worker's last exchange: the calibration end, when one is owed.
     void endCalibrationOnExit();
-    // Whether a write of this record type waits behind the exchange in
-    // progress: a reply to an older write must not overwrite what the
-    // newer one is about to set.
-    bool newerWriteWaiting(int requestType) const;
+    // Whether `reply` answers the exchange in progress, a write of a record
+    // of this KB2RequestType: its echo, which that write's own open count
+    // does not hold back.
+    bool answersOpenWrite(const KB2Frame &reply, int requestType) const;
 
     // Replies (worker thread, KeyboardActionReplies.cpp): what one exchange
     // of a queued request brought, decoded in arrival order; the result
@@ -337,5 +337,5 @@ private:
     std::deque<Job> m_jobs;
 
     // Worker thread only.
-    const Batch *m_batchInFlight = nullptr;
+    const STU_BoardQueueItem *m_itemInExchange = nullptr;
 };

@@ -164,13 +164,11 @@ void KeyboardAction::takeLighting(const KB2Frame &r)
             "rgb_speed:%d rgb_sleep:%3d rgb_color:%d",
             kDecoder, 1928, r.command(), rec->background, rec->bitmap, rec->grayscale, rec->rgb_mode,
             rec->rgb_speed, rec->rgb_sleep, rec->rgb_color);
-    if (newerWriteWaiting(KB2ReqLighting)) {
+    const QVariant record = QVariant::fromValue(*rec);
+    if (!m_model.takeReportedRecord(record, answersOpenWrite(r, KB2ReqLighting))) {
         qCDebug(lcKB2Frames) << "lighting reply passed over: a newer lighting write follows";
         return;
     }
-    const QVariant record = QVariant::fromValue(*rec);
-    m_model.storeBoardRecord(record);
-    m_model.markRecordRead(KB2ReqLighting);
     emit sigKB2ColorLights(record);
     emit sigKB2SuperVelocity((rec->bitmap & STU_BoardFromPRGB::SuperResponse) != 0);
 }
@@ -316,13 +314,11 @@ void KeyboardAction::takeSensitivity(const KB2Frame &r)
             "dt_dB:%2d dt_RdB:%2d db1:%2d db2:%2d db3:%2d",
             kDecoder, 1900, 0, r.command(), 0x58, 0x58, 0x58, 0x58, 0x58, 0x58, rec.ticks, rec.gdBi,
             rec.dt_dB, rec.dt_RdB, rec.db1, rec.db2, rec.db3);
-    if (newerWriteWaiting(KB2ReqSensitivity)) {
+    const QVariant record = QVariant::fromValue(rec);
+    if (!m_model.takeReportedRecord(record, answersOpenWrite(r, KB2ReqSensitivity))) {
         qCDebug(lcKB2Frames) << "sensitivity reply passed over: a newer sensitivity write follows";
         return;
     }
-    const QVariant record = QVariant::fromValue(rec);
-    m_model.storeBoardRecord(record);
-    m_model.markRecordRead(KB2ReqSensitivity);
     emit sigKB2Sensitivity(record);
 }
 

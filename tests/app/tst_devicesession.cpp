@@ -14,6 +14,7 @@
 #include "ResetEachCase.h"
 #include "SignalObject.h"
 #include "SimKbdControl.h"
+#include "TestWaits.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -26,9 +27,6 @@
 #include <memory>
 
 namespace {
-
-// Generous: a loaded sanitizer run is many times slower than the wire.
-constexpr int kWaitMs = 30000;
 
 const QString kProgram = QStringLiteral("Tandry");
 const QString kSimName = QStringLiteral("Sim KB2 Keyboard");

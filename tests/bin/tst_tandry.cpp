@@ -2,6 +2,7 @@
 #include "ProgramStart.h"
 #include "ResetEachCase.h"
 #include "SingleInstance.h"
+#include "TestWaits.h"
 
 #include <QFontInfo>
 #include <QImage>
@@ -80,7 +81,7 @@ void tst_Tandry::oneTandryPerUser()
     QCOMPARE(SingleInstance::defaultLockPath(), lockPath());
     auto first = start();
     QVERIFY(first->waitForStarted());
-    QTRY_COMPARE_WITH_TIMEOUT(lockHolder(), first->processId(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(lockHolder(), first->processId(), kWaitMs);
 
     // A second start is refused and told so.
     SingleInstance second;
@@ -96,7 +97,7 @@ void tst_Tandry::oneTandryPerUser()
     QVERIFY(QFile::exists(lockPath()));
     auto next = start();
     QVERIFY(next->waitForStarted());
-    QTRY_COMPARE_WITH_TIMEOUT(lockHolder(), next->processId(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(lockHolder(), next->processId(), kWaitMs);
     QVERIFY(!second.acquire());
 
     // Asked to stop, Tandry closes as from the window system and lets go of

@@ -15,6 +15,7 @@
 #include "ProfileManager.h"
 #include "ProgramStart.h"
 #include "ResetEachCase.h"
+#include "TestWaits.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -189,12 +190,12 @@ void tst_GalleryScenes::languageSwitchedWhileShown()
         settings->click();
         IAPFirmwareWindow *settingsWindow = window.settingWindow();
         QVERIFY(settingsWindow);
-        QTRY_VERIFY(settingsWindow->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(settingsWindow->isVisible(), kWaitMs);
 
         QToolButton *english = buttonWithText(settingsWindow, QStringLiteral("英文"));
         QVERIFY(english);
         english->click();
-        QTRY_COMPARE(english->text(), QStringLiteral("English"));
+        QTRY_COMPARE_WITH_TIMEOUT(english->text(), QStringLiteral("English"), kWaitMs);
 
         QList<Finding> left = WidgetTexts::chinese(settingsWindow, {});
         for (QToolButton *page : pages) {
@@ -205,9 +206,9 @@ void tst_GalleryScenes::languageSwitchedWhileShown()
                  qPrintable(QStringLiteral("left in Chinese:\n") + WidgetTexts::describe(left)));
         // Once the windows have laid their texts out again.
         QList<Finding> clipped;
-        QTRY_VERIFY2(
+        QTRY_VERIFY2_WITH_TIMEOUT(
             (clipped = WidgetTexts::clipped(settingsWindow) + WidgetTexts::clipped(&window)).isEmpty(),
-            qPrintable(QStringLiteral("texts that do not fit:\n") + WidgetTexts::describe(clipped)));
+            qPrintable(QStringLiteral("texts that do not fit:\n") + WidgetTexts::describe(clipped)), kWaitMs);
         settingsWindow->close();
         window.close();
     }
@@ -228,14 +229,15 @@ void tst_GalleryScenes::windowsShowNoSeams()
         window.show();
         for (QToolButton *page : window.findChildren<QToolButton *>(QStringLiteral("menuBtn"))) {
             page->click();
-            QTRY_COMPARE(seeThrough(&window, window.rect(), 8), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(seeThrough(&window, window.rect(), 8), 0, kWaitMs);
         }
         window.close();
     }
     PopWindow popup;
     popup.setFixedSize(350, 200);
     popup.show();
-    QTRY_COMPARE(seeThrough(&popup, popup.contentWgt->geometry().united(popup.btnWgt->geometry()), 8), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        seeThrough(&popup, popup.contentWgt->geometry().united(popup.btnWgt->geometry()), 8), 0, kWaitMs);
     LanguageManager::instance()->resetForTests();
     QDir::setCurrent(oldCurrent);
 }

@@ -19,6 +19,7 @@
 #include "SignalObject.h"
 #include "SwitchKeySetWindow.h"
 #include "TestKeyIds.h"
+#include "TestWaits.h"
 #include "ToastTypes.h"
 
 #include <QJsonObject>
@@ -630,7 +631,7 @@ void tst_AdvancedKeySetPage::editEndsOnTheKeyboardsAnswer()
         QCOMPARE(advancedSection(), profileAfter);
         return;
     }
-    QTRY_COMPARE(toast.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(toast.size(), 1, kWaitMs);
     QCOMPARE(toast.last().at(0).value<ToastType>(), ToastType::Warning);
     QCOMPARE(rowTexts(), rowsBefore);
     QCOMPARE(advancedSection(), profileBefore);
@@ -671,11 +672,11 @@ void tst_AdvancedKeySetPage::travelWindowsWaitForTheTravelSteps()
     m_device->settleRequest(KB2ReqQueryPrecision, false, 0,
                             read ? KB2ChangeResult::Acknowledged : KB2ChangeResult::NoReply);
     if (read) {
-        QTRY_VERIFY(m_page->currentSetWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(m_page->currentSetWindow(), kWaitMs);
         QCOMPARE(toast.size(), 0);
         return;
     }
-    QTRY_COMPARE(toast.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(toast.size(), 1, kWaitMs);
     QCOMPARE(toast.last().at(2).toString(), QStringLiteral("无法读取键盘的行程精度，设置未发送。"));
     QVERIFY(!m_page->currentSetWindow());
     QVERIFY(m_device->commits.isEmpty());
@@ -701,13 +702,13 @@ void tst_AdvancedKeySetPage::deletedRowTakesItsSetWindow()
     else
         QCOMPARE(bindNew(kA, BindSOCD, kD).commits, 1);
     m_page->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get(), kWaitMs));
     m_device->commits.clear();
 
     QTest::mouseClick(m_page->rowAt(0), Qt::LeftButton);
     QPointer<AdvanceKeySetWindow> window = m_page->currentSetWindow();
     QVERIFY(window && window->isVisible());
-    QVERIFY(QTest::qWaitForWindowExposed(window.data()));
+    QVERIFY(QTest::qWaitForWindowExposed(window.data(), kWaitMs));
     QTest::mouseClick(m_page->rowAt(deletedRow)->findChild<QToolButton *>(), Qt::LeftButton);
     if (window && window->isVisible())
         QTest::mouseClick(window->headerOkBtn, Qt::LeftButton);
@@ -1019,7 +1020,7 @@ void tst_AdvancedKeySetPage::silentRemovalsSendNothing()
 
     announce(endRecord(kA, kS), BindEND);
     emit KeyboardAction::instance()->sigKB2LayoutDB(QVariant());
-    QTRY_COMPARE(m_page->rowCount(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_page->rowCount(), 0, kWaitMs);
     QVERIFY(m_deleted.isEmpty());
     QVERIFY(m_device->commits.isEmpty());
     QVERIFY(advancedSection().isEmpty());
@@ -1065,7 +1066,7 @@ void tst_AdvancedKeySetPage::keyTestTakesTheKeysOfItsWindow()
 {
     announce(keyAt(kA, kA), BindDKS);
     m_page->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get(), kWaitMs));
     auto *strip = m_page->findChild<KeyTestWgt *>();
     BindItemWgt *row = m_page->rowAt(0);
     QVERIFY(strip && row);

@@ -12,14 +12,15 @@
 #include "KeyboardBtn.h"
 #include "MacroSetWindow.h"
 #include "MacroTableWgt.h"
-#include "ProfileFile.h"
 #include "MacroTestKit.h"
+#include "ProfileFile.h"
 #include "RecordingModel.h"
 #include "ResetEachCase.h"
 #include "SetWindowTestKit.h"
 #include "SwitchKeySetWindow.h"
 #include "TestKeyIds.h"
 #include "TestKeyboardWgt.h"
+#include "TestWaits.h"
 
 #include <QJsonObject>
 #include <QLabel>
@@ -199,7 +200,7 @@ void tst_AdvancedKeyView::keyboardsOwnMacroIsKept()
     QVERIFY2(labels.contains(QStringLiteral("键盘内的宏 2")), qPrintable(labels.join('|')));
 
     m_page->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get(), kWaitMs));
     QTest::mouseClick(m_page->rowAt(0), Qt::LeftButton);
     auto *window = qobject_cast<MacroSetWindow *>(m_page->currentSetWindow());
     QVERIFY(window && window->isVisible());

@@ -2,6 +2,7 @@
 #include "AdvanceTypeItemWgt.h"
 #include "KeyType.h"
 #include "ResetEachCase.h"
+#include "TestWaits.h"
 
 #include <QLabel>
 #include <QTranslator>
@@ -105,7 +106,7 @@ void TestAdvanceTypeChooseWindow::entriesShowTheirWholeText()
     SignalObject hub;
     AdvanceTypeChooseWindow chooser(nullptr, &hub);
     chooser.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+    QVERIFY(QTest::qWaitForWindowExposed(&chooser, kWaitMs));
     for (AdvanceTypeItemWgt *item : chooser.findChildren<AdvanceTypeItemWgt *>()) {
         QVERIFY(item->height() >= 60);
         QVERIFY(chooser.rect().contains(item->geometry()));

@@ -4,6 +4,7 @@
 #include "PickerTestKit.h"
 #include "ResetEachCase.h"
 #include "SignalObject.h"
+#include "TestWaits.h"
 
 #include <QMimeData>
 
@@ -59,7 +60,7 @@ void TestCustomKeySetPage::init()
     });
     m_page->resize(1300, 520);
     m_page->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get(), kWaitMs));
 }
 
 void TestCustomKeySetPage::cleanup()

@@ -3,6 +3,7 @@
 #include "KeyType.h"
 #include "PickerTestKit.h"
 #include "ResetEachCase.h"
+#include "TestWaits.h"
 
 #include <QButtonGroup>
 #include <QDrag>
@@ -123,7 +124,7 @@ void TestKeyChooseWgt::init()
     m_clicked.clear();
     connect(m_picker.get(), &KeyChooseWgt::sigKeyClicked, this, [this](KeyType t) { m_clicked << t; });
     m_picker->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_picker.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_picker.get(), kWaitMs));
 }
 
 void TestKeyChooseWgt::cleanup()

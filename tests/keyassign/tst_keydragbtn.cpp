@@ -2,6 +2,7 @@
 #include "KeyDragBtn.h"
 #include "KeyType.h"
 #include "ResetEachCase.h"
+#include "TestWaits.h"
 
 #include <QMimeData>
 #include <QtTest>
@@ -122,7 +123,7 @@ void TestKeyDragBtn::rightReleaseEmpties()
 {
     KeyDragBtn slot;
     slot.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&slot));
+    QVERIFY(QTest::qWaitForWindowExposed(&slot, kWaitMs));
     QVERIFY(dragOnto(slot, pickerDrag(QStringLiteral("Enter")).get()));
     QCOMPARE(slot.keyType(), 62);
 

@@ -1,6 +1,7 @@
 #include "Hook.h"
 #include "KeyTestWgt.h"
 #include "ResetEachCase.h"
+#include "TestWaits.h"
 
 #include <QTimer>
 #include <QToolButton>
@@ -88,9 +89,9 @@ void TestKeyTestWgt::pressesAndReleasesInOrder()
     QVERIFY(fading.first()->isActive());
 
     // "D" closes up into the place of "S"; the timer goes too.
-    QTRY_COMPARE_WITH_TIMEOUT(labels(strip), (QStringList{"A", "D"}), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(labels(strip), (QStringList{"A", "D"}), kWaitMs);
     QCOMPARE(keys(strip)[1].x, sPlace);
-    QTRY_COMPARE(timers(strip), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(timers(strip), 0, kWaitMs);
 }
 
 void TestKeyTestWgt::repeatedPressAddsNothing()
@@ -119,8 +120,8 @@ void TestKeyTestWgt::pressDuringFadeAddsSecondButton()
 
     strip.keyUpType(Hook::Pad1);
     QCOMPARE(timers(strip), 2);
-    QTRY_COMPARE(labels(strip), QStringList());
-    QTRY_COMPARE(timers(strip), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(labels(strip), QStringList(), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(timers(strip), 0, kWaitMs);
 }
 
 void TestKeyTestWgt::releaseWithoutButtonChangesNothing()
@@ -158,8 +159,8 @@ void TestKeyTestWgt::manyHeldKeys()
     for (int i = 11; i >= 0; --i)
         strip.keyUpType(static_cast<Hook::Type>(Hook::F1 + i));
     QCOMPARE(timers(strip), 12);
-    QTRY_COMPARE(labels(strip), QStringList());
-    QTRY_COMPARE(timers(strip), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(labels(strip), QStringList(), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(timers(strip), 0, kWaitMs);
     QCOMPARE(strip.height(), oneRow);
 }
 
@@ -173,7 +174,7 @@ void TestKeyTestWgt::heldKeysReleasedWhenWindowLosesFocus()
     connect(&hook, &Hook::sendPressKeyType, &strip, &KeyTestWgt::keyPressType);
     connect(&hook, &Hook::sendUpKeyType, &strip, &KeyTestWgt::keyUpType);
     strip.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&strip));
+    QVERIFY(QTest::qWaitForWindowExposed(&strip, kWaitMs));
 
     QTest::keyPress(strip.windowHandle(), Qt::Key_W);
     QTest::keyPress(strip.windowHandle(), Qt::Key_Alt);
@@ -184,7 +185,7 @@ void TestKeyTestWgt::heldKeysReleasedWhenWindowLosesFocus()
     const QVector<Key> shown = keys(strip);
     QCOMPARE(shown[0].colour, kWhite & 0xFFFFFF);
     QCOMPARE(shown[1].colour, kWhite & 0xFFFFFF);
-    QTRY_COMPARE(labels(strip), QStringList());
+    QTRY_COMPARE_WITH_TIMEOUT(labels(strip), QStringList(), kWaitMs);
 }
 
 TANDRY_TEST_MAIN(TestKeyTestWgt)

@@ -4,6 +4,7 @@
 #include "ProfileFile.h"
 #include "ProfileManager.h"
 #include "ResetEachCase.h"
+#include "TestWaits.h"
 
 #include <QJsonObject>
 #include <QLineEdit>
@@ -311,7 +312,7 @@ void TestMacroManageWindow::delayEditRules()
     QVERIFY(editor);
     editor->setText(typed);
     QTest::keyClick(editor, Qt::Key_Return); // the delegate commits on the next turn
-    QTRY_VERIFY(!w.actionList->findChild<QLineEdit *>());
+    QTRY_VERIFY_WITH_TIMEOUT(!w.actionList->findChild<QLineEdit *>(), kWaitMs);
     QCOMPARE(delay->text(), shown);
 }
 
@@ -568,18 +569,18 @@ void TestMacroManageWindow::renameFollowsIntoTheProfiles()
 
     MacroManageWindow w(nullptr, &profiles);
     w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(QTest::qWaitForWindowExposed(&w, kWaitMs));
     const QRect entry = w.macroList->visualItemRect(w.macroList->findItems("R", Qt::MatchExactly).value(0));
     QTest::mouseClick(w.macroList->viewport(), Qt::LeftButton, {}, entry.center());
     QTest::mouseDClick(w.macroList->viewport(), Qt::LeftButton, {}, entry.center());
-    QTRY_VERIFY_WITH_TIMEOUT(w.macroList->findChild<QLineEdit *>(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.macroList->findChild<QLineEdit *>(), kWaitMs);
     auto *editor = w.macroList->findChild<QLineEdit *>();
     editor->selectAll();
     QTest::keyClicks(editor, "Renamed");
     QTest::keyClick(editor, Qt::Key_Return);
 
     // The view commits a Return from the event loop.
-    QTRY_COMPARE_WITH_TIMEOUT(m_box->macroFiles(), (QStringList{"Renamed.csv", "S.csv"}), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_box->macroFiles(), (QStringList{"Renamed.csv", "S.csv"}), kWaitMs);
     for (const char *name : {"first", "second"})
         QCOMPARE(appliedMacro(name), QStringLiteral("Renamed:A,DOWN,1;A,UP,2"));
     QCOMPARE(appliedMacro("other"), QStringLiteral("S:B,DOWN,1"));

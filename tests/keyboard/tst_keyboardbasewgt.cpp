@@ -5,6 +5,7 @@
 #include "LightingModes.h"
 #include "ResetEachCase.h"
 #include "TestKeyIds.h"
+#include "TestWaits.h"
 
 #include <QGridLayout>
 #include <QJsonObject>
@@ -438,7 +439,7 @@ void TestKeyboardBaseWgt::buildsPictureFromDescription()
     QCOMPARE(knobs, 1);
 
     // Laid out inside the frame without overlaps.
-    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(view.get(), kWaitMs));
     for (int i = 0; i < keys.size(); ++i) {
         QVERIFY2(view->rect().contains(keys[i]->geometry()), qPrintable(keys[i]->getKeyText()));
         for (int j = i + 1; j < keys.size(); ++j)
@@ -474,7 +475,7 @@ void TestKeyboardBaseWgt::gridOnViewArrangement()
     QCOMPARE(grid.keyButton(16)->getRow(), 1);
     QCOMPARE(grid.keyButton(18)->getCol(), 2);
     grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(QTest::qWaitForWindowExposed(&grid, kWaitMs));
     QVERIFY(grid.keyButton(16)->y() >= grid.keyButton(kEsc)->geometry().bottom() + 20);
 }
 

@@ -2,6 +2,7 @@
 #include "KeyboardTestKit.h"
 #include "ResetEachCase.h"
 #include "TestKeyIds.h"
+#include "TestWaits.h"
 
 #include <QMimeData>
 #include <QSignalSpy>
@@ -237,7 +238,7 @@ void TestKeyboardBtn::liveSamplesRepaintOnlyChangedKeys()
     key.setKeyInfo(KeyInfo(kA));
     key.setAdjustingData(1234, 56);
     key.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&key));
+    QVERIFY(QTest::qWaitForWindowExposed(&key, kWaitMs));
     int paints = 0;
     PaintCounter counter(&key, paints);
     const auto paintsAfter = [&](const std::function<void()> &change) {
@@ -279,7 +280,7 @@ void TestKeyboardBtn::aChangedKeyLeavesTheViewBehindUnpainted()
     key->setKeyInfo(KeyInfo(kA));
     key->move(20, 20);
     view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(QTest::qWaitForWindowExposed(&view, kWaitMs));
     setKeyConfigPage(1);
     setPerformancePage(2);
     setAdjustingState(true);
@@ -291,7 +292,7 @@ void TestKeyboardBtn::aChangedKeyLeavesTheViewBehindUnpainted()
     PaintCounter behind(&view, viewPaints);
     PaintCounter own(key, keyPaints);
     key->setAdjustingData(1300, 57);
-    QTRY_COMPARE(keyPaints, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(keyPaints, 1, kWaitMs);
     QCOMPARE(viewPaints, 0);
 
     const QImage onView = view.grab(key->geometry()).toImage().convertToFormat(QImage::Format_RGB32);

@@ -8,6 +8,7 @@
 #include "KeyboardViewFactory.h"
 #include "LayoutTableFile.h"
 #include "ResetEachCase.h"
+#include "TestWaits.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -401,7 +402,7 @@ void TestKeyboardLayouts::geometry()
     QFETCH(int, model);
     auto view = viewOf(model);
     view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(view.get(), kWaitMs));
     QCOMPARE(view->size(), QSize(1100, 330));
     QVector<QWidget *> parts;
     for (QToolButton *b : view->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly))

@@ -14,6 +14,7 @@
 #include "ResetEachCase.h"
 #include "SoftwareConfig.h"
 #include "TestKeyIds.h"
+#include "TestWaits.h"
 #include "TravelUnits.h"
 
 #include <QDir>
@@ -447,7 +448,7 @@ void TestKeyboardProfile::badMacrosSkipped()
     QCOMPARE(box->windowTitle(), QStringLiteral("error"));
     QCOMPARE(box->text(), QStringLiteral("以下高级键未下发，配置的其余部分已下发：\nQ：") + reason);
     box->button(QMessageBox::Ok)->click();
-    QTRY_VERIFY(!refusedBox(&t.views[0]));
+    QTRY_VERIFY_WITH_TIMEOUT(!refusedBox(&t.views[0]), kWaitMs);
 }
 
 void TestKeyboardProfile::keyboardBindingsNotInProfileDropped()

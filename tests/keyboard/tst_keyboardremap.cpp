@@ -8,6 +8,7 @@
 #include "ResetEachCase.h"
 #include "SoftwareConfig.h"
 #include "TestKeyIds.h"
+#include "TestWaits.h"
 
 #include <QJsonObject>
 #include <QMimeData>
@@ -287,7 +288,7 @@ void TestKeyboardRemap::remapEndsOnTheKeyboardsAnswer()
         QCOMPARE(layerProfile(f.profiles, 1).value(QStringLiteral("52")).toInt(), kMute);
         return;
     }
-    QTRY_COMPARE(toast.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(toast.size(), 1, kWaitMs);
     QCOMPARE(s->keyType(), kS);
     QCOMPARE(s->getKeyText(), getKeyName(kS));
     QCOMPARE(layerProfile(f.profiles, 1).value(QStringLiteral("52")).toInt(), kS);

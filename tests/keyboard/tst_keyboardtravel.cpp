@@ -5,6 +5,7 @@
 #include "KeyboardTestKit.h"
 #include "ResetEachCase.h"
 #include "TestKeyIds.h"
+#include "TestWaits.h"
 #include "TravelUnits.h"
 
 #include <QJsonObject>
@@ -247,7 +248,7 @@ void TestKeyboardTravel::editEndsOnTheKeyboardsAnswer()
         QCOMPARE(storedTouch(f.profiles), storedEdited);
         return;
     }
-    QTRY_COMPARE(toast.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(toast.size(), 1, kWaitMs);
     const KeyInfo restored = key->getKeyInfo();
     QCOMPARE(mmToUm(restored.keyTouchDis), 1500);
     QVERIFY(!restored.isTouchDisSet);

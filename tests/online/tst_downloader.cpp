@@ -1,6 +1,7 @@
 #include "Downloader.h"
 #include "LoopbackHttpServer.h"
 #include "ResetEachCase.h"
+#include "TestWaits.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -71,7 +72,7 @@ void tst_Downloader::download(Downloader &downloader)
 {
     QSignalSpy finished(&downloader, &Downloader::downloadFinish);
     downloader.startDownload();
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(kWaitMs));
     QCOMPARE(finished.count(), 1);
     QVERIFY(downloader.isFinished());
 }
@@ -265,7 +266,7 @@ void tst_Downloader::unwritableTargetFailsWithoutRequest()
     QSignalSpy finished(&downloader, &Downloader::downloadFinish);
     downloader.startDownload();
     QVERIFY(finished.isEmpty()); // reported from the event loop, after the caller's own steps
-    QVERIFY(finished.wait(5000));
+    QVERIFY(finished.wait(kWaitMs));
     QCOMPARE(downloader.error(), Error::File);
     QCOMPARE(m_server.requests().size(), before);
 }

@@ -2,6 +2,7 @@
 #include "OnlineUpdate.h"
 #include "ResetEachCase.h"
 #include "SystemConfig.h"
+#include "TestWaits.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -98,7 +99,7 @@ void tst_OnlineUpdate::setServer(const QString &base)
 void tst_OnlineUpdate::check()
 {
     m_online->RequestLastBinVersion();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_online->isChecking(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_online->isChecking(), kWaitMs);
 }
 
 QStringList tst_OnlineUpdate::values() const
@@ -187,7 +188,7 @@ void tst_OnlineUpdate::valuesAreEmptyWhileChecking()
     m_online->RequestLastBinVersion();
     QVERIFY(m_online->isChecking());
     QCOMPARE(values(), kNoValues);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_online->isChecking(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_online->isChecking(), kWaitMs);
     QCOMPARE(m_online->getVersion(), QStringLiteral("1.0.6"));
 }
 
@@ -198,7 +199,7 @@ void tst_OnlineUpdate::oneCheckAtATime()
     m_online->RequestLastBinVersion();
     m_online->RequestLastBinVersion();
     m_online->RequestLastBinVersion();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_online->isChecking(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_online->isChecking(), kWaitMs);
     QCOMPARE(offered.count(), 1);
     QCOMPARE(m_server->requests(), QStringList{kDocumentPath});
 
@@ -245,7 +246,7 @@ void tst_OnlineUpdate::newBoardIdDropsTheRunningCheck()
     QCOMPARE(m_online->getVersion(), QString());
     // An answer still wanted would be sent whole before its connection
     // closes; the next check's round trip then lets it in before the counts.
-    QTRY_COMPARE_WITH_TIMEOUT(m_server->openConnections(), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->openConnections(), 0, kWaitMs);
 
     m_server->serve(QStringLiteral("/firmware/7/7.json"), QByteArray(R"({"version":"2.0"})"));
     check();
@@ -261,7 +262,7 @@ void tst_OnlineUpdate::receivedReplyIsRead()
     auto fetch = [&](const QString &path) {
         QNetworkReply *reply = manager.get(QNetworkRequest(m_server->baseUrl().resolved(QUrl(path.mid(1)))));
         QSignalSpy finished(reply, &QNetworkReply::finished);
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(kWaitMs));
         m_online->ReceiveLastBinVersion(reply);
         reply->deleteLater();
     };

@@ -8,6 +8,7 @@
 #include "KeyType.h"
 #include "KeyboardAction.h"
 #include "ResetEachCase.h"
+#include "TestWaits.h"
 
 #include <QButtonGroup>
 #include <QFile>
@@ -323,7 +324,7 @@ void tst_ColorChooseWgt::editsAndSwatches()
     ChooserFixture f;
     f.build();
     f.chooser->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f.chooser.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(f.chooser.get(), kWaitMs));
     QCOMPARE(f.edits().join(QString()), QString()); // empty until the wheel reports
     QList<QToolButton *> swatches;
     for (QToolButton *b :

@@ -3,6 +3,7 @@
 
 #include "KeyboardAction.h"
 #include "ResetEachCase.h"
+#include "TestWaits.h"
 
 #include <QApplication>
 #include <QListView>
@@ -357,7 +358,7 @@ void tst_ColorConfigWgt::sliderGrooveClickCounts()
 {
     PageFixture f;
     f.page->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f.page.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(f.page.get(), kWaitMs));
     STU_BoardFromPRGB r = record(0x01, 3);
     r.grayscale = 2;
     f.report(r);
@@ -400,7 +401,7 @@ void tst_ColorConfigWgt::superResponseQuestion()
     PageFixture f;
     QWidget *page = f.page.get();
     page->show();
-    QVERIFY(QTest::qWaitForWindowExposed(page));
+    QVERIFY(QTest::qWaitForWindowExposed(page, kWaitMs));
     STU_BoardFromPRGB r = record(0x11, 3);
     r.grayscale = 2;
     f.report(r);

@@ -1,6 +1,7 @@
 #include "ColorWheel.h"
 #include "ColorWheelGeometry.h"
 #include "ResetEachCase.h"
+#include "TestWaits.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -28,7 +29,7 @@ struct ShownWheel {
     {
         wheel.setFixedSize(size);
         wheel.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&wheel));
+        QVERIFY(QTest::qWaitForWindowExposed(&wheel, kWaitMs));
     }
     ColorWheel wheel;
 };

@@ -25,6 +25,7 @@
 #include "SignalObject.h"
 #include "SoftwareConfig.h"
 #include "SwitchControl.h"
+#include "TestWaits.h"
 
 #include <QGraphicsScene>
 #include <QLabel>
@@ -44,8 +45,6 @@ using namespace QtCharts;
 
 namespace {
 
-// Generous: a loaded sanitizer run took 14 s for a paint.
-constexpr int kWaitMs = 30000;
 constexpr int kEscIndex = 0x29;
 constexpr int kBIndex = 0x05;
 const QString kStartTest = QStringLiteral("开始测试");
@@ -415,7 +414,7 @@ void tst_PerformanceKeyDepth::samplesLeaveThePageBehindUnpainted()
     QFETCH(bool, calibration);
     QFETCH(QString, shown);
     LiveFixture f(*m_recorder);
-    QVERIFY(QTest::qWaitForWindowExposed(&f.stack));
+    QVERIFY(QTest::qWaitForWindowExposed(&f.stack, kWaitMs));
     calibration ? f.startCalibration() : f.startKeyTest();
     auto *view = f.page->findChild<QWidget *>(shown);
     QVERIFY(view);
@@ -484,7 +483,7 @@ void tst_PerformanceKeyDepth::chartKeepsTheNewestPoints()
 void tst_PerformanceKeyDepth::chartShapesDrawnFromPictures()
 {
     DepthFixture f;
-    QVERIFY(QTest::qWaitForWindowExposed(&f.stack));
+    QVERIFY(QTest::qWaitForWindowExposed(&f.stack, kWaitMs));
     f.startCalibration();
     f.calibrationDepth(1200);
     QGraphicsScene *scene = f.child<QChartView>("adjustingChart")->scene();

@@ -10,6 +10,7 @@
 #include "SoftwareConfig.h"
 #include "SwitchControl.h"
 #include "SystemConfig.h"
+#include "TestWaits.h"
 #include "TravelUnits.h"
 
 #include <QDir>
@@ -337,7 +338,7 @@ void tst_PerformancePage::globalReleaseSendsOnChangeOnly()
         QCOMPARE(refresh.size(), round);
         QCOMPARE(toast.size(), round - 1); // said once the keyboard took it
         f.device.answerCommits();
-        QTRY_COMPARE(toast.size(), round);
+        QTRY_COMPARE_WITH_TIMEOUT(toast.size(), round, kWaitMs);
         QCOMPARE(toast.last().at(0).value<ToastType>(), ToastType::Success);
         QCOMPARE(toast.last().at(1).value<ToastPosition>(), ToastPosition::Center);
         QCOMPARE(toast.last().at(2).toString(), QStringLiteral("全局行程已设置为1.59mm"));
@@ -381,7 +382,7 @@ void tst_PerformancePage::globalTravelEndsOnTheKeyboardsAnswer()
     QCOMPARE(toast.size(), 0);
 
     f.device.answerCommits(KB2ChangeResult::Outcome(outcome));
-    QTRY_COMPARE(toast.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(toast.size(), 1, kWaitMs);
     QCOMPARE(toast.last().at(0).value<ToastType>(),
              outcome == KB2ChangeResult::Acknowledged ? ToastType::Success : ToastType::Warning);
     QCOMPARE(toast.last().at(2).toString(), toastText);
@@ -428,11 +429,11 @@ void tst_PerformancePage::typedTravelWaitsForThePrecision()
     f.device.settleRequest(KB2ReqQueryPrecision, false, 0,
                            precisionRead ? KB2ChangeResult::Acknowledged : KB2ChangeResult::NoReply);
     if (precisionRead) {
-        QTRY_COMPARE(f.sensitivityFrames().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(f.sensitivityFrames().size(), 1, kWaitMs);
         QCOMPARE(int(f.sensitivityFrames().last().gdBi), 1230);
         QCOMPARE(f.edit("globalEdit")->text(), QStringLiteral("1.23"));
     } else {
-        QTRY_COMPARE(toast.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(toast.size(), 1, kWaitMs);
         QCOMPARE(toast.last().at(2).toString(), QStringLiteral("无法读取键盘的行程精度，设置未发送。"));
         QVERIFY(f.sensitivityFrames().isEmpty());
         QCOMPARE(f.edit("globalEdit")->text(), QStringLiteral("1.50"));
@@ -445,7 +446,7 @@ void tst_PerformancePage::grooveClickAppliesPageStep()
     f.report(0.01);
     f.page->resize(1150, 600);
     f.page->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f.page.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(f.page.get(), kWaitMs));
     QSlider *global = f.slider("globalSlider");
     global->setValue(100);
     QSignalSpy moved(global, &QSlider::valueChanged);

@@ -1,5 +1,6 @@
 #include "PressProgressBar.h"
 #include "ResetEachCase.h"
+#include "TestWaits.h"
 
 #include <QBackingStore>
 #include <QLabel>
@@ -18,7 +19,7 @@ struct ShownBar {
     ShownBar()
     {
         bar.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QVERIFY(QTest::qWaitForWindowExposed(&bar, kWaitMs));
         column = bar.findChild<QWidget *>(QStringLiteral("pressColumn"));
         fill = bar.findChild<QLabel *>(QStringLiteral("pressFill"));
         scale = bar.findChild<QLabel *>(QStringLiteral("pressScale"));

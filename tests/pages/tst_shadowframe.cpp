@@ -1,5 +1,6 @@
 #include "ResetEachCase.h"
 #include "ShadowFrame.h"
+#include "TestWaits.h"
 
 #include <QtTest>
 
@@ -31,7 +32,7 @@ void tst_ShadowFrame::shadowAroundTheContent()
     frame->adjustSize();
     back.resize(frame->size());
     back.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&back));
+    QVERIFY(QTest::qWaitForWindowExposed(&back, kWaitMs));
 
     QCOMPARE(frame->size(), QSize(112, 72));
     QCOMPARE(content->pos(), QPoint(6, 6));

@@ -5,6 +5,7 @@
 #include "ResetEachCase.h"
 #include "SoftwareConfig.h"
 #include "TestKeyIds.h"
+#include "TestWaits.h"
 
 #include <QtTest>
 
@@ -173,7 +174,7 @@ private slots:
                          readAnswered ? KB2ChangeResult::Acknowledged : KB2ChangeResult::NoReply);
         if (sentMode < 0) {
             QVERIFY(m->commits.isEmpty());
-            QTRY_VERIFY(result.has_value());
+            QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), kWaitMs);
             QCOMPARE(result->outcome, KB2ChangeResult::Unread);
             QCOMPARE(result->unreadRecord, int(KB2ReqKeyParams));
             return;
@@ -182,7 +183,7 @@ private slots:
         QCOMPARE(keyEntries(m->commits[0]).first(), (Entry{indexOf(kA), KB2ParamKeyMode, sentMode}));
         QVERIFY(!result.has_value());
         m->answerCommits();
-        QTRY_VERIFY(result.has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), kWaitMs);
         QVERIFY(result->ok());
     }
 
@@ -334,7 +335,7 @@ private slots:
                 m->settleRequest(KB2ReqSensitivity, true, m->commitChanges.at(i), KB2ChangeResult::Acknowledged);
         });
         const auto joined = qScopeGuard([&] { worker.join(); });
-        QTRY_COMPARE(order, (QList<int>{2, 0}));
+        QTRY_COMPARE_WITH_TIMEOUT(order, (QList<int>{2, 0}), kWaitMs);
         QVERIFY(!offThread);
     }
 
@@ -550,7 +551,7 @@ private slots:
         }
         QCOMPARE(m->keyBinding(kD), taken ? 6 : 3);
         QVERIFY(m->isKeyKnown(kD));
-        QTRY_VERIFY(done.has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(done.has_value(), kWaitMs);
         QCOMPARE(int(done->outcome), result);
     }
 

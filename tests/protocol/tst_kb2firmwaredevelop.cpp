@@ -1,6 +1,7 @@
 #include "FirmwareTransferRun.h"
 #include "ResetEachCase.h"
 #include "SystemConfig.h"
+#include "TestWaits.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -110,7 +111,7 @@ void tst_Kb2FirmwareDevelop::fullTransfer()
              FirmwareTransferRun::padded(image, 1024));
     // The transfer lets go of the keyboard when it is done.
     QVERIFY(!FirmwareTransferGuard::isActive());
-    QTRY_COMPARE(SimKbdControl::value("open_handles"), 0LL);
+    QTRY_COMPARE_WITH_TIMEOUT(SimKbdControl::value("open_handles"), 0LL, kWaitMs);
 }
 
 void tst_Kb2FirmwareDevelop::secondTransferInSameObject()
@@ -122,7 +123,7 @@ void tst_Kb2FirmwareDevelop::secondTransferInSameObject()
 
     // The keyboard now runs the new application: the second transfer takes
     // the restart path on the thread that waited since the first.
-    QTRY_VERIFY(SimKbdControl::plugged() && !SimKbdControl::inBootloader());
+    QTRY_VERIFY_WITH_TIMEOUT(SimKbdControl::plugged() && !SimKbdControl::inBootloader(), kWaitMs);
     const QByteArray second = FirmwareTransferRun::pattern(1500, 9);
     const FirmwareTransferRun run = FirmwareTransferRun::start(fw, second);
     QCOMPARE(run.messages, QStringList({kVerify, kComplete}));
@@ -168,7 +169,7 @@ void tst_Kb2FirmwareDevelop::startDoesNotWaitOnTheKeyboard()
     QVERIFY(SimKbdControl::frames('<').empty());
     QVERIFY(!fw.devicePath().startsWith(QStringLiteral("simkbd/")));
     // The probe itself runs now, on the transfer's thread.
-    QTRY_VERIFY_WITH_TIMEOUT(SimKbdControl::value("waiting_readers") > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(SimKbdControl::value("waiting_readers") > 0, kWaitMs);
 
     run.finish();
     QVERIFY(run.ended);
@@ -211,13 +212,13 @@ void tst_Kb2FirmwareDevelop::readsEndAtTheirReplies()
     // reads (board queries, CRC queries, the erase, the finish) let the
     // transfer through.
     KB2Timings timings = FirmwareTransferRun::fastTimings();
-    timings.fwReplyMs = 60000;
-    timings.fwEraseSilenceMs = 60000;
+    timings.fwReplyMs = 4 * kWaitMs;
+    timings.fwEraseSilenceMs = 4 * kWaitMs;
 
     KB2FirmwareDevelop fw;
     FirmwareTransferRun run;
     run.begin(fw, FirmwareTransferRun::pattern(3000, 2), {}, timings);
-    QTRY_VERIFY_WITH_TIMEOUT(run.hasOutcome(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(run.hasOutcome(), kWaitMs);
     run.finish();
     QCOMPARE(run.messages, QStringList({kVerify, kComplete}));
     QCOMPARE(run.progress.last(), 100);

@@ -1,6 +1,7 @@
 #include "FirmwareTransferRun.h"
 #include "ResetEachCase.h"
 #include "SystemConfig.h"
+#include "TestWaits.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -171,13 +172,13 @@ void tst_Kb2FirmwareDevelopFailures::keyboardNotFoundOrNotOpened()
     QCOMPARE(run.messages, QStringList{text});
     QVERIFY(run.progress.isEmpty());
     QCOMPARE(FirmwareTransferRun::requests(), requests);
-    QTRY_COMPARE(SimKbdControl::value("open_handles"), 0LL);
+    QTRY_COMPARE_WITH_TIMEOUT(SimKbdControl::value("open_handles"), 0LL, kWaitMs);
 
     // The guard was let go: the next start is not refused as busy.
     SimKbdControl::clearFaults();
     SimKbdControl::plug();
     SimKbdControl::setBootloader(true);
-    QTRY_VERIFY(SimKbdControl::plugged());
+    QTRY_VERIFY_WITH_TIMEOUT(SimKbdControl::plugged(), kWaitMs);
     const FirmwareTransferRun again = FirmwareTransferRun::start(fw, FirmwareTransferRun::pattern(1000, 6));
     QCOMPARE(again.messages.last(), QStringLiteral("Firmware update complete!"));
 }
@@ -286,7 +287,7 @@ void tst_Kb2FirmwareDevelopFailures::destroyedWhileWriting()
         [&writing](int value) { writing = writing || value > 40; }, Qt::DirectConnection);
     fw->setTimings(FirmwareTransferRun::fastTimings());
     fw->startUpgrade(image);
-    QTRY_VERIFY_WITH_TIMEOUT(writing, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(writing, kWaitMs);
 
     // The window going away stops the transfer between two blocks: the
     // keyboard stays in its bootloader, unfinished, and is free again.

@@ -1,5 +1,6 @@
 #include "FirmwareTransferGuard.h"
 #include "ResetEachCase.h"
+#include "TestWaits.h"
 
 #include <QtTest>
 
@@ -54,7 +55,7 @@ void tst_Kb2FirmwareDevelopGuard::waitsForExchangeInFlight()
     while (!started)
         std::this_thread::yield();
 
-    FirmwareTransferGuard guard(5000);
+    FirmwareTransferGuard guard(kWaitMs);
     // Owning the guard means the exchange has ended, never overlapping it.
     QVERIFY(guard.isOwner());
     QVERIFY(granted);
@@ -108,7 +109,7 @@ void tst_Kb2FirmwareDevelopGuard::claimedAtOnceSettledLater()
 
     // Settling on another thread waits for the exchange to end.
     std::atomic<bool> settled{false};
-    std::thread transfer([&] { settled = claimed.settle(5000); });
+    std::thread transfer([&] { settled = claimed.settle(kWaitMs); });
     inFlight.reset();
     transfer.join();
     QVERIFY(settled);

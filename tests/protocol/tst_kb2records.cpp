@@ -1,5 +1,6 @@
 #include "KB2Records.h"
 #include "ResetEachCase.h"
+#include "TestWaits.h"
 
 #include <QtTest>
 
@@ -275,7 +276,7 @@ private slots:
         emit sender.sentInfo(info);
         map[51].bindKey[0] = 99; // the queued copy must not follow
         QCOMPARE(receiver.m_calls, 0);
-        QTRY_COMPARE(receiver.m_calls, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.m_calls, 2, kWaitMs);
 
         QCOMPARE(receiver.m_map.value(51).bindKey, dks.bindKey);
         QCOMPARE(receiver.m_map.value(51).touchDis, dks.touchDis);

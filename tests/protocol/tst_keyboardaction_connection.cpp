@@ -5,6 +5,7 @@
 
 #include "KeyboardActionTestKit.h"
 #include "ResetEachCase.h"
+#include "TestWaits.h"
 
 #include <QtTest>
 
@@ -171,7 +172,7 @@ void TestKeyboardActionConnection::answersDoNotWaitForAnExchange()
     QCOMPARE(m_worker->enumerateDevices().size(), 2);
     m_worker->queryWinMode();
     QCOMPARE(SimKbdControl::value("waiting_readers"), 1LL);
-    QVERIFY(m_recorder->waitFor("DeviceVerified", 1, 5000));
+    QVERIFY(m_recorder->waitFor("DeviceVerified", 1, kWaitMs));
 }
 
 void TestKeyboardActionConnection::closeDuringAnExchange()
@@ -191,7 +192,7 @@ void TestKeyboardActionConnection::closeDuringAnExchange()
     QVERIFY(!m_worker->isDeviceOpen());
     QCOMPARE(SimKbdControl::value("waiting_readers"), 1LL);
     // The worker closes it once the exchange is over.
-    QVERIFY(kit::waitUntil([] { return SimKbdControl::value("open_handles") == 0; }, 5000));
+    QVERIFY(kit::waitUntil([] { return SimKbdControl::value("open_handles") == 0; }, kWaitMs));
     QVERIFY(!m_worker->isDeviceOpen());
 }
 

@@ -6,8 +6,10 @@
 
 #include "KeyboardActionTestKit.h"
 
+#include "FirmwareTransferGuard.h"
 #include "ResetEachCase.h"
 #include "SoftwareConfig.h"
+#include "TestWaits.h"
 
 #include <QDebug>
 #include <QtTest>
@@ -15,6 +17,29 @@
 namespace {
 
 constexpr int kKeyA = 51;
+
+STU_BoardRequest lightingRead()
+{
+    STU_BoardRequest read = initBoardRequest();
+    read.type = KB2ReqLighting;
+    read.writeFlag = 0;
+    read.lighting = STU_BoardFromPRGB();
+    return read;
+}
+
+// One field of each lighting record the worker reported, in order.
+QList<int> reported(const SignalRecorder &recorder, uint8_t STU_BoardFromPRGB::*field)
+{
+    QList<int> out;
+    for (const SignalRecord &r : recorder.records()) {
+        if (r.name == "ColorLights")
+            out << r.args.value(0).value<STU_BoardFromPRGB>().*field;
+    }
+    return out;
+}
+
+// Another level than the keyboard's (levels 0..4).
+int otherLevel(const char *name) { return SimKbdControl::value(name) == 1 ? 3 : 1; }
 
 // What the read-out published, as text, so two read-outs compare whole.
 QString published(const SignalRecorder &recorder)
@@ -73,6 +98,7 @@ private slots:
     void rapidTriggerLeftByTheNextSelection_data();
     void rapidTriggerLeftByTheNextSelection();
     void lateLightingEchoKeepsTheNewerChange();
+    void lightingReportKeepsAnEditHeldBack();
 
 private:
     KeyboardAction *m_worker = nullptr;
@@ -127,7 +153,7 @@ void TestKeyboardActionLatency::readOutIsTheSameAtEveryLatency()
     SimKbdControl::clearLog();
     m_recorder->clear();
     kit::queueReadOut();
-    QVERIFY(m_recorder->waitFor("InitDevice", 1, 30000));
+    QVERIFY(m_recorder->waitFor("InitDevice", 1, kWaitMs));
     QCOMPARE(m_recorder->last("InitDevice").value(0).toBool(), false);
     QVERIFY(m_recorder->waitFor("AdvancedKey"));
     QCOMPARE(m_recorder->count("RequestFailed"), 0);
@@ -145,7 +171,7 @@ void TestKeyboardActionLatency::readOutOfASilentKeyboardFails()
     QCOMPARE(SimKbdControl::addFault(SimKbdControl::AnyCommand, SimKbdControl::NoReply, 0, 0), 0);
     kit::queueReadOut();
     // Every request gives up at its deadline, the read-out at the layout.
-    QVERIFY(m_recorder->waitFor("InitDevice", 1, 5000));
+    QVERIFY(m_recorder->waitFor("InitDevice", 1, kWaitMs));
     QCOMPARE(m_recorder->last("InitDevice").value(0).toBool(), true);
     // The read-out's own failure is reported after its end.
     QVERIFY(m_recorder->waitFor("RequestFailed", 9));
@@ -304,21 +330,10 @@ void TestKeyboardActionLatency::rapidTriggerLeftByTheNextSelection()
 void TestKeyboardActionLatency::lateLightingEchoKeepsTheNewerChange()
 {
     SimKbdControl::setLatency(10);
-    const auto modes = [this] {
-        QList<int> out;
-        for (const SignalRecord &r : m_recorder->records()) {
-            if (r.name == "ColorLights")
-                out << r.args.value(0).value<STU_BoardFromPRGB>().rgb_mode;
-        }
-        return out;
-    };
+    const auto modes = [this] { return reported(*m_recorder, &STU_BoardFromPRGB::rgb_mode); };
     // The keyboard's lighting is known, as after a read-out.
-    STU_BoardRequest read = initBoardRequest();
-    read.type = KB2ReqLighting;
-    read.writeFlag = 0;
-    read.lighting = STU_BoardFromPRGB();
     m_recorder->clear();
-    m_worker->pushRequest(read);
+    m_worker->pushRequest(lightingRead());
     QVERIFY(m_recorder->waitFor("ColorLights"));
     m_recorder->clear();
     m_worker->model()->setRgbMode(7);
@@ -326,11 +341,46 @@ void TestKeyboardActionLatency::lateLightingEchoKeepsTheNewerChange()
     QVERIFY(m_recorder->waitFor("ColorLights"));
     const int speed = int(SimKbdControl::value("rgb_speed")) == 1 ? 3 : 1;
     m_worker->model()->setRgbSpeed(speed);
-    QVERIFY(kit::waitUntil([&] { return SimKbdControl::value("rgb_speed") == speed; }, 30000));
-    QVERIFY(m_recorder->waitFor("ColorLights", 2, 30000));
+    QVERIFY(kit::waitUntil([&] { return SimKbdControl::value("rgb_speed") == speed; }, kWaitMs));
+    QVERIFY(m_recorder->waitFor("ColorLights", 2, kWaitMs));
     QCOMPARE(SimKbdControl::value("rgb_mode"), 11LL);
     QCOMPARE(modes(), (QList<int>{11, 11}));
     QCOMPARE(m_worker->model()->boardRecord(KB2ReqLighting).value<STU_BoardFromPRGB>().rgb_mode, 11);
+}
+
+// A lighting edit waits behind an edit of the sensitivity, which is read
+// first (writes go out in the order made), while a report of the keyboard's
+// old lighting comes in: the report must not put the old speed back into the
+// record the next change is built from. The report is taken between the
+// edit and its write reaching the queue, as a slow GUI thread may also let
+// it happen.
+void TestKeyboardActionLatency::lightingReportKeepsAnEditHeldBack()
+{
+    m_recorder->clear();
+    m_worker->pushRequest(lightingRead());
+    QVERIFY(m_recorder->waitFor("ColorLights"));
+    const int speed = otherLevel("rgb_speed");
+    const auto speeds = [this] { return reported(*m_recorder, &STU_BoardFromPRGB::rgb_speed); };
+    m_recorder->clear();
+    {
+        // Nothing goes out until all of it is queued or held.
+        FirmwareTransferGuard transfer;
+        QVERIFY(transfer.isOwner());
+        m_worker->pushRequest(lightingRead());
+        m_worker->model()->setGlobalKeyTouch(1500);
+        m_worker->model()->setRgbSpeed(speed);
+    }
+    // The echo of the speed's write is reported; the old speed never was.
+    QVERIFY(kit::waitUntil([&] { return speeds().contains(speed); }));
+    QCOMPARE(speeds(), QList<int>{speed});
+    QCOMPARE(SimKbdControl::value("rgb_speed"), speed);
+    QCOMPARE(SimKbdControl::value("gdBi"), 1500LL);
+
+    const int brightness = otherLevel("grayscale");
+    m_worker->model()->setRgbLuminance(brightness);
+    QVERIFY(kit::waitUntil([&] { return SimKbdControl::value("grayscale") == brightness; }));
+    QCOMPARE(SimKbdControl::value("rgb_speed"), speed);
+    QCOMPARE(m_worker->model()->boardRecord(KB2ReqLighting).value<STU_BoardFromPRGB>().rgb_speed, speed);
 }
 
 TANDRY_TEST_GUILESS_MAIN(TestKeyboardActionLatency)

@@ -7,6 +7,7 @@
 #include "FirmwareTransferGuard.h"
 #include "ResetEachCase.h"
 #include "SoftwareConfig.h"
+#include "TestWaits.h"
 
 #include <QtTest>
 
@@ -68,7 +69,7 @@ void TestKeyboardActionQueue::cleanupTestCase()
 
 QString TestKeyboardActionQueue::nextExchangeLine()
 {
-    kit::waitUntil([this] { return !m_log->lines("Hidusb Data Writes").isEmpty(); }, 5000);
+    kit::waitUntil([this] { return !m_log->lines("Hidusb Data Writes").isEmpty(); }, kWaitMs);
     return m_log->lines("Hidusb Data Writes").value(0);
 }
 
@@ -178,11 +179,14 @@ void TestKeyboardActionQueue::firstPassWaitsOneSecondOnce()
     QVERIFY(m_recorder->waitFor("DeviceInfo"));
     QVERIFY2(sinceConnect.elapsed() >= 990, qPrintable(QString::number(sinceConnect.elapsed())));
 
-    QElapsedTimer sinceQuery;
-    sinceQuery.start();
+    // Once: with a first-write delay far beyond the test's patience, a
+    // later pass that waited it again would never answer in time.
+    KB2Timings longDelay;
+    longDelay.firstWriteDelayMs = 4 * kWaitMs;
+    m_worker->setTimings(longDelay);
     m_worker->queryKeyboardName();
-    QVERIFY(m_recorder->waitFor("KeyboardName"));
-    QVERIFY2(sinceQuery.elapsed() < 900, qPrintable(QString::number(sinceQuery.elapsed())));
+    QVERIFY(m_recorder->waitFor("KeyboardName", 1, kWaitMs));
+    m_worker->setTimings(KB2Timings());
 }
 
 void TestKeyboardActionQueue::closedHandleDropsQueuedRequests()
@@ -243,7 +247,7 @@ void TestKeyboardActionQueue::replyTimeoutPerCommand()
 {
     QFETCH(int, deadline);
     QFETCH(bool, ownIsLong);
-    constexpr int kLongMs = 20000;
+    constexpr int kLongMs = 4 * kWaitMs;
     constexpr int kShortMs = 1;
     constexpr int kReplyDelayMs = 100;
     const ReplyDeadline &own = kReplyDeadlines[deadline];
@@ -280,7 +284,7 @@ void TestKeyboardActionQueue::lateReplyIsDecodedByNextExchange()
     // The precision query keeps its short deadline; the next exchange can
     // only end by a reply.
     KB2Timings t;
-    t.queueReplyMs = 20000;
+    t.queueReplyMs = 4 * kWaitMs;
     m_worker->setTimings(t);
     SimKbdControl::setPrecision(25, 100, 4000);
     QCOMPARE(SimKbdControl::addFault(0x00, SimKbdControl::Hold, 0, 1), 0);
@@ -311,13 +315,13 @@ void TestKeyboardActionQueue::exchangeEndsAtItsReply()
     // Deadlines far beyond the test's patience: only replies that end their
     // read can let the queries through.
     KB2Timings t = kit::fastTimings();
-    t.systemReplyMs = 20000;
-    t.queueReplyMs = 20000;
+    t.systemReplyMs = 4 * kWaitMs;
+    t.queueReplyMs = 4 * kWaitMs;
     m_worker->setTimings(t);
     m_worker->queryKeyboardName();
     m_worker->queryLayoutRows(0, 1);
     m_worker->queryWinMode();
-    QVERIFY(m_recorder->waitFor("SYSModeInfo", 1, 10000));
+    QVERIFY(m_recorder->waitFor("SYSModeInfo", 1, kWaitMs));
     QCOMPARE(m_recorder->names(), (QStringList{"KeyboardName", "SYSModeInfo"}));
 
     // Reports already waiting behind a reply (here three copies of it) are
@@ -327,7 +331,7 @@ void TestKeyboardActionQueue::exchangeEndsAtItsReply()
     QCOMPARE(SimKbdControl::addFault(0x00, SimKbdControl::ExtraReports, 3, 1), 0);
     m_worker->queryMacMode();
     m_worker->queryWinMode();
-    QVERIFY(m_recorder->waitFor("SYSModeInfo", 5, 10000));
+    QVERIFY(m_recorder->waitFor("SYSModeInfo", 5, kWaitMs));
     // Copies left behind would be decoded by the next exchange, before its
     // own reply.
     QVERIFY(kit::settled(*m_recorder));

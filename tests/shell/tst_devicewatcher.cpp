@@ -2,6 +2,7 @@
 #include "KeyboardAction.h"
 #include "ResetEachCase.h"
 #include "SimKbdControl.h"
+#include "TestWaits.h"
 #include "UdevMonitor.h"
 
 #include <QSignalSpy>
@@ -142,12 +143,12 @@ void tst_DeviceWatcher::followsTheSimulatedKeyboard()
     QCOMPARE(first.size(), 2);
 
     SimKbdControl::unplug();
-    QTRY_COMPARE(log.events.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(log.events.size(), 2, kWaitMs);
     QCOMPARE(log.take(), QStringList({"-" + first[0], "-" + first[1]}));
 
     // Back on the same nodes.
     SimKbdControl::plug();
-    QTRY_COMPARE(log.events.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(log.events.size(), 2, kWaitMs);
     QCOMPARE(log.take(), QStringList({"+" + first[0], "+" + first[1]}));
 
     // Watching only lists: it never opened the keyboard.

@@ -5,6 +5,7 @@
 #include "ResetEachCase.h"
 #include "RowMenu.h"
 #include "SignalObject.h"
+#include "TestWaits.h"
 
 #include <QApplication>
 #include <QDir>
@@ -170,7 +171,7 @@ void tst_FileListWgt::clicksCarryTheRowsId()
     // A right click opens the row's text menu; only the left one applies.
     QTest::mouseClick(rowC, Qt::RightButton);
     QTest::mouseClick(rowC, Qt::LeftButton);
-    QVERIFY(clicked.wait());
+    QVERIFY(clicked.wait(kWaitMs));
     QCOMPARE(clicked.count(), 1);
     QCOMPARE(clicked.at(0), (QVariantList{3, "c"}));
 }

@@ -10,6 +10,7 @@
 #include "SignalObject.h"
 #include "SimKbdControl.h"
 #include "SystemConfig.h"
+#include "TestWaits.h"
 #include "WindowDrag.h"
 
 #include <QAbstractButton>
@@ -203,7 +204,7 @@ void tst_IAPFirmwareWindow::offer(const QByteArray &json, Mode mode)
 {
     m_server->serve(kFolder + kBoardId + QStringLiteral(".json"), json, mode);
     m_online->RequestLastBinVersion();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_online->isChecking(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_online->isChecking(), kWaitMs);
 }
 
 IAPFirmwareWindow *tst_IAPFirmwareWindow::makeWindow(const QString &version, int bootFlag)
@@ -372,7 +373,7 @@ void tst_IAPFirmwareWindow::watchdogExpiryEndsTheUpdate()
     QCOMPARE(child<QLabel>("percentLabel")->text(), QStringLiteral("60%"));
 
     const_cast<QTimer &>(m_window->watchdog()).start(1);
-    QTRY_COMPARE(m_ended->count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_ended->count(), 1, kWaitMs);
     QCOMPARE(status(), QStringLiteral("设备断开，升级失败，请重试。"));
     QVERIFY(!m_window->isUpdateRunning());
 
@@ -466,7 +467,7 @@ void tst_IAPFirmwareWindow::pollingRateItemsAndRequests()
     QCOMPARE(SimKbdControl::value("polling_index"), 3LL);
     for (int index : {0, 6, 2}) {
         emit combo->activated(index);
-        QTRY_COMPARE_WITH_TIMEOUT(SimKbdControl::value("polling_index"), (long long)index, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(SimKbdControl::value("polling_index"), (long long)index, kWaitMs);
     }
     worker->closeDevice();
 }
@@ -539,8 +540,8 @@ void tst_IAPFirmwareWindow::languageSwitch()
     QTranslator translator;
     QVERIFY(translator.load(QStringLiteral(TANDRY_LANG_DIR "/en_US.qm")));
     QApplication::installTranslator(&translator);
-    QTRY_COMPARE(child<QAbstractButton>("onlineUpdateBtn")->text(),
-                 QCoreApplication::translate("IAPFirmwareWindow", "在线更新"));
+    QTRY_COMPARE_WITH_TIMEOUT(child<QAbstractButton>("onlineUpdateBtn")->text(),
+                              QCoreApplication::translate("IAPFirmwareWindow", "在线更新"), kWaitMs);
     QVERIFY(child<QAbstractButton>("onlineUpdateBtn")->text() != QStringLiteral("在线更新"));
     QVERIFY(chinese[0]->text() != QStringLiteral("中文"));
     QCOMPARE(status(), QCoreApplication::translate(kFirmwareOutcomeContext,
@@ -548,7 +549,8 @@ void tst_IAPFirmwareWindow::languageSwitch()
     QVERIFY(status() != statusBefore);
     QCOMPARE(m_window->windowTitle(), QStringLiteral("Settings"));
     QApplication::removeTranslator(&translator);
-    QTRY_COMPARE(child<QAbstractButton>("onlineUpdateBtn")->text(), QStringLiteral("在线更新"));
+    QTRY_COMPARE_WITH_TIMEOUT(child<QAbstractButton>("onlineUpdateBtn")->text(), QStringLiteral("在线更新"),
+                              kWaitMs);
     QCOMPARE(status(), statusBefore);
 }
 
@@ -566,7 +568,7 @@ void tst_IAPFirmwareWindow::updateProgramStartsDetached()
     QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
     click("checkUpdateBtn");
     QFile started(QStringLiteral("started.txt"));
-    QTRY_VERIFY_WITH_TIMEOUT(started.exists(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(started.exists(), kWaitMs);
     QVERIFY(started.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(started.readAll()), QDir::currentPath() + QStringLiteral("\n0\n"));
     QCOMPARE(toasts, 0);
@@ -617,7 +619,7 @@ void tst_IAPFirmwareWindow::onlineUpdateRefused()
     SimKbdControl::clearLog();
 
     click("onlineUpdateBtn");
-    QTRY_COMPARE_WITH_TIMEOUT(status(), statusText, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(status(), statusText, kWaitMs);
     QCOMPARE(m_started->count(), 0);
     QVERIFY(!m_window->isUpdateRunning());
     QVERIFY(SimKbdControl::frames('>').empty());
@@ -795,7 +797,7 @@ void tst_IAPFirmwareWindow::dragBand()
     QFETCH(bool, moves);
     makeWindow(QStringLiteral("1.0.5"), 0)->move(100, 100);
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), kWaitMs));
     QCOMPARE(dragBy(m_window.get(), 400, pressY, moveY), moves ? QPoint(20, moveY - pressY) : QPoint());
 }
 
@@ -817,7 +819,7 @@ void tst_IAPFirmwareWindow::fitsTheScreen()
     makeWindow(QStringLiteral("1.0.5"), 0)->fitToScreen(available);
     m_window->move(available.topLeft());
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), kWaitMs));
     QVERIFY(available.contains(m_window->frameGeometry()));
     const bool roomy = available.width() >= 800 && available.height() >= 720;
     if (roomy)

@@ -3,19 +3,20 @@
 #include "GetKeyboardDataProgress.h"
 #include "GlobalState.h"
 #include "IAPFirmwareWindow.h"
+#include "KeyChooseWgt.h"
 #include "KeyConfigWgt.h"
 #include "KeyboardAction.h"
-#include "KeyChooseWgt.h"
 #include "KeyboardBaseWgt.h"
 #include "KeyboardBtn.h"
 #include "MainWindow.h"
-#include "ProfileFile.h"
 #include "PickerTestKit.h"
+#include "ProfileFile.h"
 #include "ProfileManager.h"
 #include "ResetEachCase.h"
 #include "SignalObject.h"
 #include "SimKbdControl.h"
 #include "SystemConfig.h"
+#include "TestWaits.h"
 #include "WindowDrag.h"
 
 #include <QAbstractButton>
@@ -375,7 +376,7 @@ void tst_MainWindow::firstConnectDoesNotHoldTheWindow()
         },
         Qt::DirectConnection);
     makeWindow();
-    QTRY_COMPARE_WITH_TIMEOUT(reports.load(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(reports.load(), 1, kWaitMs);
     disconnect(watch);
     QCOMPARE(result.load(), 0);
     QVERIFY(!fromGui);
@@ -383,7 +384,8 @@ void tst_MainWindow::firstConnectDoesNotHoldTheWindow()
 
     // The keyboard's name goes to the status label.
     emit worker->sigKB2KeyboardName(QStringLiteral("Sim KB2 Keyboard"));
-    QTRY_COMPARE(m_window->findChild<QLabel *>("boldTitleLabel")->text(), QStringLiteral("Sim KB2 Keyboard"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->findChild<QLabel *>("boldTitleLabel")->text(),
+                              QStringLiteral("Sim KB2 Keyboard"), kWaitMs);
     worker->closeDevice();
 }
 
@@ -410,7 +412,7 @@ void tst_MainWindow::textsFollowTheLanguage()
 
     // A keyboard's name stays through a change of language.
     SimKbdControl::plug();
-    QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("Sim KB2 Keyboard"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("Sim KB2 Keyboard"), kWaitMs);
     QCoreApplication::removeTranslator(&english);
     QCoreApplication::processEvents();
     QCOMPARE(status->text(), QStringLiteral("Sim KB2 Keyboard"));
@@ -479,7 +481,7 @@ void tst_MainWindow::dragBand()
     QFETCH(bool, moves);
     makeWindow()->move(100, 100);
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), kWaitMs));
     const QPoint moved = dragBy(m_window.get(), 400, pressY, moveY);
     QCOMPARE(moved, moves ? QPoint(20, moveY - pressY) : QPoint());
 }
@@ -488,7 +490,7 @@ void tst_MainWindow::windowHasNoSeeThroughStrip()
 {
     makeWindow()->resize(1390, 850);
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), kWaitMs));
     // The window is as large as its parts: opaque up to every edge but for
     // the rounded corners.
     const QImage image = m_window->grab().toImage();
@@ -516,7 +518,7 @@ void tst_MainWindow::windowFitsTheScreen()
     QFETCH(QRect, available);
     makeWindow()->fitToScreen(available);
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), kWaitMs));
     const QSize fitted = m_window->size();
     const QSize natural = m_window->naturalSize();
     QVERIFY(available.contains(m_window->frameGeometry()));
@@ -563,7 +565,7 @@ void tst_MainWindow::windowFollowsItsScreen()
     const QRect large(0, 0, 1920, 1040);
     makeWindow()->fitToScreen(large);
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), kWaitMs));
     const QSize natural = m_window->naturalSize();
     QCOMPARE(m_window->size(), natural);
     QWindow *handle = m_window->windowHandle();
@@ -614,7 +616,7 @@ void tst_MainWindow::popupsOpenOverTheWindow()
     makeWindow()->fitToScreen(QRect(0, 0, 700, 500));
     m_window->move(100, 80);
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), kWaitMs));
 
     QVERIFY(QMetaObject::invokeMethod(m_window.get(), "showReading", Q_ARG(bool, true)));
     GetKeyboardDataProgress *reading = GetKeyboardDataProgress::instance();
@@ -656,7 +658,7 @@ void tst_MainWindow::pickerTakesEveryClick()
     QFETCH(bool, dragFirst);
     QApplication::setStartDragDistance(kDragDistance);
     makeWindow()->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), kWaitMs));
     QWindow *window = m_window->windowHandle();
     QTest::mouseClick(window, Qt::LeftButton, {}, pointTo(buttons(QStringLiteral("menuBtn")).at(2)));
     auto *picker = m_window->findChild<KeyChooseWgt *>();

@@ -12,6 +12,7 @@
 #include "ResetEachCase.h"
 #include "SwitchControl.h"
 #include "TestKeyIds.h"
+#include "TestWaits.h"
 #include "TravelUnits.h"
 
 #include <QJsonObject>
@@ -29,9 +30,6 @@
     } while (false)
 
 namespace {
-
-// Generous: a loaded sanitizer run is many times slower than the wire.
-constexpr int kWaitMs = MainWindowTestKit::kReadOutTimeoutMs;
 
 constexpr int kPerKeyColourMode = 3; // the lighting page's mode button
 constexpr int kSwatch = 5;

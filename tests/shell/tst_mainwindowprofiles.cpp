@@ -14,6 +14,7 @@
 #include "RowMenu.h"
 #include "SendDataProgress.h"
 #include "TestKeyIds.h"
+#include "TestWaits.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,8 +24,6 @@
 #include <QtTest>
 
 namespace {
-
-constexpr int kWaitMs = 30000;
 
 const QString kNoKeyboard = QStringLiteral("键盘未连接，无法应用配置。");
 
@@ -563,7 +562,7 @@ void tst_MainWindowProfiles::profileColumnKeepsFilesAndRows()
     QCOMPARE(stored(outside + "shared.kb"), stored(folder + "y.kb"));
     QVERIFY(chooseFromMenu(list->rowWidget(3), "删除"));
     QCOMPARE(storedFiles(kit), (QStringList{"B.kb", "a.kb", "b.kb"}));
-    QTRY_COMPARE(rowNames(kit), (QStringList{"a", "b", "B"}));
+    QTRY_COMPARE_WITH_TIMEOUT(rowNames(kit), (QStringList{"a", "b", "B"}), kWaitMs);
 
     // A copy is held and current, with no file and no row of its own.
     const int aId = kit.profiles()->ProfileIdForFile("a.kb");
@@ -586,7 +585,7 @@ void tst_MainWindowProfiles::doubleClickRenamesAClickApplies()
     QVERIFY(kit.waitForReadOut());
     // The reading popup had the focus.
     window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window));
+    QVERIFY(QTest::qWaitForWindowActive(window, kWaitMs));
     QWindow *handle = window->windowHandle();
     FileItemWgt *row = profileList(kit)->rowWidget(0);
     // Left of the row's menu button.

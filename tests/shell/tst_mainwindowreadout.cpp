@@ -6,10 +6,12 @@
 #include "IAPFirmwareWindow.h"
 #include "LoopbackHttpServer.h"
 #include "MainWindowTestKit.h"
+#include "PagesTestSteps.h"
 #include "QueuedSignalSpy.h"
 #include "ResetEachCase.h"
 #include "SystemConfig.h"
 #include "TestKeyIds.h"
+#include "TestWaits.h"
 #include "TravelUnits.h"
 
 #include <QComboBox>
@@ -20,9 +22,6 @@
 #include <functional>
 
 namespace {
-
-// Generous: a loaded sanitizer run is many times slower than the wire.
-constexpr int kWaitMs = MainWindowTestKit::kReadOutTimeoutMs;
 
 constexpr int kGlobalTravelUm = 2000; // the simulated keyboard's gdBi
 constexpr int kDefaultDistanceUm = 300;
@@ -382,8 +381,12 @@ void tst_MainWindowReadOut::readOutShowsTheKeyboard()
     if (nameLost)
         SimKbdControl::addFault(0x00, SimKbdControl::NoReply); // the first system item: the name
     SimKbdControl::clearLog();
+    // Every toast shown on the window, as the user sees it: one told early
+    // is gone again by the end of a slow read-out.
+    ToastLog toasts;
 
     MainWindow *window = kit.start();
+    window->show();
     // The read-out is under way with the note in the title and the popup up.
     const uint32_t boardId = uint32_t(SimKbdControl::value("board_id"));
     QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(),
@@ -400,10 +403,10 @@ void tst_MainWindowReadOut::readOutShowsTheKeyboard()
     QVERIFY(plan.ownTravelKeys() > plan.keyCount() / 3);
     verifyRequestOrder(framesSent());
     if (nameLost) {
-        QCOMPARE(kit.toasts(), QStringList{QStringLiteral("键盘没有应答。")});
+        QCOMPARE(toasts.texts(), QStringList{kNoAnswerToast});
     } else {
         QCOMPARE(status(window), kSimName);
-        QCOMPARE(kit.toasts(), QStringList());
+        QCOMPARE(toasts.texts(), QStringList());
     }
 }
 

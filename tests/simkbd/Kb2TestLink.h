@@ -5,6 +5,7 @@
 
 #include "KeyboardIds.h"
 #include "SimKbdControl.h"
+#include "TestWaits.h"
 
 #include <hidapi/hidapi.h>
 
@@ -109,7 +110,7 @@ public:
 
     // One frame joined from as many reports as its length needs; empty when
     // nothing (or something that is not a frame) arrived in time.
-    QByteArray receive(int timeoutMs = 100)
+    QByteArray receive(int timeoutMs = kWaitMs)
     {
         unsigned char report[64];
         if (hid_read_timeout(m_dev, report, sizeof report, timeoutMs) != 64 || report[0] != 0x5C)
@@ -124,7 +125,7 @@ public:
         return f.left(needed);
     }
 
-    QByteArray exchange(uint8_t command, const QByteArray &payload, int timeoutMs = 100)
+    QByteArray exchange(uint8_t command, const QByteArray &payload, int timeoutMs = kWaitMs)
     {
         if (send(frame(command, payload)) < 0)
             return {};

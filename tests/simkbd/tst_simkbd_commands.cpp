@@ -366,7 +366,7 @@ private slots:
         t.start();
         // A generous deadline: a loaded machine may look less often and miss
         // a few strokes' bottoms.
-        while (deepest < 3000 && t.elapsed() < 20000) {
+        while (deepest < 3000 && t.elapsed() < kWaitMs) {
             const QByteArray p = ok(0x12, bytes({2, 1, 0xFF, 0xFF}));
             for (int i = 0; i < 63; ++i)
                 deepest = std::max<int>(deepest, Kb2TestLink::u16At(p, 2 + 2 * i));

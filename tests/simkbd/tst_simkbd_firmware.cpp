@@ -55,7 +55,7 @@ private:
     // Status of the reply to a firmware frame, -1 without a valid reply.
     int status(uint8_t command, const QByteArray &payload, QByteArray *reply = nullptr)
     {
-        const QByteArray r = m_link.exchange(command, payload, 500);
+        const QByteArray r = m_link.exchange(command, payload);
         const QByteArray p = Kb2TestLink::payloadOf(r);
         if (p.isEmpty() || uint8_t(r[2]) != (command | 0x80))
             return -1;
@@ -87,7 +87,7 @@ private:
         QList<int> progress;
         if (unlock(3) != 0 || m_link.send(Kb2TestLink::frame(0x09, sizeField(size) + bytes({0xFF}))) < 0)
             return progress;
-        for (QByteArray r = m_link.receive(500); !r.isEmpty(); r = m_link.receive(500)) {
+        for (QByteArray r = m_link.receive(); !r.isEmpty(); r = m_link.receive()) {
             const QByteArray p = Kb2TestLink::payloadOf(r);
             if (p.isEmpty() || uint8_t(r[2]) != 0x89 || p.at(0) != 0)
                 return progress << -1;
@@ -117,7 +117,7 @@ private:
                 return SimKbdControl::value("generation") > generation
                        && Kb2TestLink::paths().size() == interfaces;
             },
-            10000);
+            kWaitMs);
         return back && m_link.open();
     }
 
@@ -180,7 +180,7 @@ private slots:
                 Kb2TestLink::frame(0x0C, Kb2TestLink::u32(offset) + Kb2TestLink::u16(uint16_t(len))
                                              + padded.mid(int(offset), len));
             QCOMPARE(m_link.send(frame), 65);
-            const QByteArray ack = Kb2TestLink::payloadOf(m_link.receive(500));
+            const QByteArray ack = Kb2TestLink::payloadOf(m_link.receive());
             QCOMPARE(ack.size(), 7);
             QCOMPARE(int(ack[0]), 0);
             QCOMPARE(Kb2TestLink::u32At(ack, 1), offset);

@@ -3,6 +3,7 @@
 #include "Kb2TestLink.h"
 #include "ResetEachCase.h"
 #include "SimKbdControl.h"
+#include "TestWaits.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -82,10 +83,13 @@ private slots:
     void latencyDelaysEveryReply()
     {
         SimKbdControl::setLatency(80);
+        QElapsedTimer sinceSent;
+        sinceSent.start();
         QVERIFY(m_link.send(Kb2TestLink::frame(0x01, kProbe)) > 0);
         unsigned char report[64];
-        QCOMPARE(hid_read_timeout(m_link.device(), report, sizeof report, 0), 0);
-        QCOMPARE(hid_read_timeout(m_link.device(), report, sizeof report, 2000), 64);
+        QCOMPARE(hid_read_timeout(m_link.device(), report, sizeof report, kWaitMs), 64);
+        // A lower bound only: a loaded machine may read it later, never sooner.
+        QVERIFY2(sinceSent.elapsed() >= 80, qPrintable(QString::number(sinceSent.elapsed())));
     }
 
     void stateSurvivesExitAndInit()
@@ -142,12 +146,12 @@ private slots:
             unsigned char report[64];
             result = hid_read_timeout(dev, report, sizeof report, 20000);
         });
-        QTRY_COMPARE(SimKbdControl::value("waiting_readers"), 1LL);
+        QTRY_COMPARE_WITH_TIMEOUT(SimKbdControl::value("waiting_readers"), 1LL, kWaitMs);
         if (closeHandle)
             m_link.close();
         else
             SimKbdControl::unplug();
-        QTRY_COMPARE_WITH_TIMEOUT(result.load(), -1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(result.load(), -1, kWaitMs);
         reader.join();
     }
 

@@ -9,6 +9,7 @@
 #include "KeyboardAction.h"
 #include "SessionState.h"
 #include "SimKbdControl.h"
+#include "TestWaits.h"
 #include "ThreadCpuTime.h"
 
 #include <QByteArray>
@@ -98,7 +99,7 @@ public:
         }
         return {};
     }
-    bool waitFor(const QString &name, int count = 1, int timeoutMs = 10000)
+    bool waitFor(const QString &name, int count = 1, int timeoutMs = kWaitMs)
     {
         QElapsedTimer timer;
         timer.start();
@@ -184,7 +185,7 @@ inline int systemRequests(uint8_t item)
     return n;
 }
 
-inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000)
+inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = kWaitMs)
 {
     QElapsedTimer timer;
     timer.start();

@@ -42,6 +42,7 @@
 #include "SignalObject.h"
 #include "SimKbdControl.h"
 #include "SimKeyboardWriter.h"
+#include "TestWaits.h"
 #include "ToastTip.h"
 
 #include <QDir>
@@ -59,8 +60,6 @@
 class MainWindowTestKit : public QObject
 {
 public:
-    static constexpr int kReadOutTimeoutMs = 30000;
-
     MainWindowTestKit()
         : m_oldCurrent(QDir::currentPath())
     {
@@ -130,7 +129,7 @@ public:
     // changed something the window should see, with the keyboard plugged).
     void beginReadOut() { m_endsBefore = m_ends; }
 
-    bool waitForReadOut(int timeoutMs = kReadOutTimeoutMs)
+    bool waitForReadOut(int timeoutMs = kWaitMs)
     {
         if (readOutOver())
             return true;
@@ -152,7 +151,7 @@ public:
         auto *list = m_window->findChild<FileListWgt *>();
         QSignalSpy clicked(list, &FileListWgt::sigItemClicked);
         QTest::mouseClick(list->rowWidget(row), Qt::LeftButton);
-        return clicked.count() > 0 || clicked.wait(kReadOutTimeoutMs);
+        return clicked.count() > 0 || clicked.wait(kWaitMs);
     }
 
     // Answers every question of the window from now on (default No).

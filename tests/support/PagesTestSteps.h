@@ -10,15 +10,13 @@
 #include "ProfileFile.h"
 #include "QueuedSignalSpy.h"
 #include "SoftwareConfig.h"
+#include "TestWaits.h"
 
 #include <QApplication>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QtTest>
-
-// Generous: a loaded sanitizer run is many times slower than the wire.
-constexpr int kWaitMs = MainWindowTestKit::kReadOutTimeoutMs;
 
 // The window, shown as the user sees it, once the read-out that its start
 // began is over. The program's settings start as in a fresh process: the
@@ -29,7 +27,7 @@ inline MainWindow *startShown(MainWindowTestKit &kit)
     SoftwareConfig::instance()->setKeyOptional(true);
     MainWindow *window = kit.start();
     window->show();
-    if (!QTest::qWaitForWindowExposed(window) || !kit.waitForReadOut())
+    if (!QTest::qWaitForWindowExposed(window, kWaitMs) || !kit.waitForReadOut())
         return nullptr;
     return window;
 }

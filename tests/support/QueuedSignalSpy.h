@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestWaits.h"
+
 #include <QList>
 #include <QMetaMethod>
 #include <QObject>
@@ -30,7 +32,7 @@ public:
     bool isValid() const { return m_connected; }
 
     // Whether the signal was recorded while waiting (up to timeoutMs).
-    bool wait(int timeoutMs = 5000)
+    bool wait(int timeoutMs = kWaitMs)
     {
         const int before = size();
         return QTest::qWaitFor([&] { return size() > before; }, timeoutMs);

@@ -72,7 +72,7 @@ qint64 InstallFolder::startProgram(bool ignoreTerm)
     qint64 pid = 0;
     if (!process.startDetached(&pid))
         return 0;
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(kWaitMs);
     while (!deadline.hasExpired()) {
         for (const Marker &marker : markers()) {
             if (marker.event == QLatin1String("start") && marker.pid == pid)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestWaits.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -45,7 +47,7 @@ public:
     // Pids of fakes of this version that noted their start and still run.
     QList<qint64> running(const QString &version) const;
     // Waits up to `ms` for a fake of this version to note its start; 0 if none.
-    qint64 waitForStart(const QString &version, int ms = 5000) const;
+    qint64 waitForStart(const QString &version, int ms = kWaitMs) const;
 
 private:
     QTemporaryDir m_dir;

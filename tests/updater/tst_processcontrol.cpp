@@ -1,6 +1,7 @@
 #include "InstallFolder.h"
 #include "ProcessControl.h"
 #include "ResetEachCase.h"
+#include "TestWaits.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -10,7 +11,6 @@
 #include <cstdio>
 
 namespace {
-constexpr int kEndMs = 10000;
 
 // Ends the program file at `path` and waits, in the event loop, for the end.
 ProcessControl::Result endAndWait(const QString &path, int graceMs, int waitMs)
@@ -19,7 +19,7 @@ ProcessControl::Result endAndWait(const QString &path, int graceMs, int waitMs)
     QSignalSpy ended(&control, &ProcessControl::ended);
     control.end(path, graceMs, waitMs);
     // Nothing is reported before the caller's event loop runs.
-    if (!ended.isEmpty() || !ended.wait(kEndMs) || ended.count() != 1)
+    if (!ended.isEmpty() || !ended.wait(kWaitMs) || ended.count() != 1)
         return ProcessControl::Result{-1, -1};
     return control.result();
 }
@@ -54,7 +54,8 @@ void tst_ProcessControl::endsOnlyTheProgramAtThatPath()
     other.setWorkingDirectory(folder.path());
     qint64 otherPid = 0;
     QVERIFY(other.startDetached(&otherPid));
-    QTRY_VERIFY(folder.hasMarker(QStringLiteral("start"), QStringLiteral("1.1.1.21"), otherPid));
+    QTRY_VERIFY_WITH_TIMEOUT(folder.hasMarker(QStringLiteral("start"), QStringLiteral("1.1.1.21"), otherPid),
+                             kWaitMs);
     InstallFolder elsewhere;
     QVERIFY(elsewhere.installProgram(QStringLiteral(FAKE_OLD)));
     const qint64 elsewherePid = elsewhere.startProgram();

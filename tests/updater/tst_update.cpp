@@ -2,10 +2,11 @@
 // 127.0.0.1, in a temporary install folder whose Tandry is a small fake
 // program built for the tests.
 
+#include "Downloader.h"
 #include "InstallFolder.h"
 #include "LoopbackHttpServer.h"
 #include "ResetEachCase.h"
-#include "Downloader.h"
+#include "TestWaits.h"
 #include "Update.h"
 
 #include <QCryptographicHash>
@@ -41,11 +42,10 @@ const QString kRolledBack = QStringLiteral("新版本无法运行，已恢复原
 const QString kTooLarge = QStringLiteral("新程序文件过大，已拒绝。");
 const QString kUnverifiable = QStringLiteral("服务器未提供文件长度或校验值，无法确认下载完整。");
 const QString kRetry = QStringLiteral("重试");
-constexpr int kFlowMs = 15000;
 
 #define WAIT_FOR_STATUS(window, expected)                                                                    \
     QTRY_COMPARE_WITH_TIMEOUT(window.findChild<QLabel *>(QStringLiteral("statusLabel"))->text(), expected,   \
-                              kFlowMs)
+                              kWaitMs)
 
 QString availableText(const QString &latest)
 {
@@ -166,8 +166,8 @@ UpdateOptions tst_Update::options()
     UpdateOptions o;
     o.proofMs = 300;
     o.closeGraceMs = 300;
-    o.closeWaitMs = 5000;
-    o.transferTimeoutMs = 5000;
+    o.closeWaitMs = kWaitMs;
+    o.transferTimeoutMs = kWaitMs;
     o.quit = [this] { ++m_quits; };
     return o;
 }
@@ -206,8 +206,8 @@ void tst_Update::verifyOldTandryRunsAgain(qint64 endedPid)
     QVERIFY(!QFile::exists(m_folder->programPath() + QStringLiteral(".bak")));
     QTRY_VERIFY_WITH_TIMEOUT(
         QDir(m_folder->filePath(QStringLiteral("cache"))).entryList(QDir::Files | QDir::Hidden).isEmpty(),
-        kFlowMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_folder->running(kOld).isEmpty(), kFlowMs);
+        kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_folder->running(kOld).isEmpty(), kWaitMs);
     QVERIFY(!m_folder->running(kOld).contains(endedPid));
     QVERIFY(!InstallFolder::isRunning(endedPid));
     QVERIFY(m_folder->running(kNew).isEmpty());
@@ -291,7 +291,7 @@ void tst_Update::updatesTandry()
     for (int hold = 0; slow && hold < 2; ++hold) {
         QTRY_VERIFY_WITH_TIMEOUT(received->isVisible() && !received->text().isEmpty()
                                      && !receivedTexts.contains(received->text()),
-                                 kFlowMs);
+                                 kWaitMs);
         receivedTexts << received->text();
         if (Mode(mode) == Mode::SlowChunks)
             QVERIFY2(bar->value() < 100, qPrintable(receivedTexts.last()));
@@ -316,7 +316,7 @@ void tst_Update::updatesTandry()
 
     // Update quits once the new program has run for a while, keeping it
     // and dropping the backup; the new program runs on.
-    QTRY_COMPARE_WITH_TIMEOUT(m_quits, 1, kFlowMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_quits, 1, kWaitMs);
     QVERIFY(!QFile::exists(m_folder->programPath() + QStringLiteral(".bak")));
     const qint64 newPid = m_folder->waitForStart(kNew);
     QVERIFY(newPid > 0);
@@ -439,14 +439,14 @@ void tst_Update::retryAfterFailedDownload()
     WAIT_FOR_STATUS(update, availableText(kNew));
     QTest::mouseClick(button(update), Qt::LeftButton);
     WAIT_FOR_STATUS(update, kDownloadFailed);
-    QTRY_VERIFY(!m_folder->running(kOld).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_folder->running(kOld).isEmpty(), kWaitMs);
 
     m_server->serve(programPath(), m_newProgram);
     QTest::mouseClick(button(update), Qt::LeftButton);
     WAIT_FOR_STATUS(update, kSuccess);
     QCOMPARE(InstallFolder::readFile(m_folder->programPath()), m_newProgram);
     QVERIFY(m_folder->waitForStart(kNew) > 0);
-    QTRY_VERIFY(m_folder->running(kOld).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(m_folder->running(kOld).isEmpty(), kWaitMs);
 }
 
 void tst_Update::closedWindowStartsTandryAgain_data()
@@ -484,8 +484,8 @@ void tst_Update::closedWindowStartsTandryAgain()
     WAIT_FOR_STATUS(update, availableText(kNew));
     QTest::mouseClick(button(update), Qt::LeftButton);
     if (download) {
-        QTRY_VERIFY_WITH_TIMEOUT(m_server->requests().contains(programPath()), kFlowMs);
-        QTRY_VERIFY(!InstallFolder::isRunning(oldPid));
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->requests().contains(programPath()), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!InstallFolder::isRunning(oldPid), kWaitMs);
     } else if (!ending) {
         WAIT_FOR_STATUS(update, kSuccess);
     }
@@ -496,7 +496,7 @@ void tst_Update::closedWindowStartsTandryAgain()
     else
         update.close();
     QVERIFY(!update.isVisible());
-    QTRY_COMPARE_WITH_TIMEOUT(m_quits, 1, kFlowMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_quits, 1, kWaitMs);
     QVERIFY(!InstallFolder::isRunning(oldPid));
     if (!download && !ending) {
         // The new program proved itself and stays; its backup goes.
@@ -566,7 +566,7 @@ void tst_Update::tandryOfAnotherFolderKeepsRunning()
     WAIT_FOR_STATUS(update, availableText(kNew));
     QTest::mouseClick(button(update), Qt::LeftButton);
     WAIT_FOR_STATUS(update, kSuccess);
-    QTRY_COMPARE_WITH_TIMEOUT(m_quits, 1, kFlowMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_quits, 1, kWaitMs);
     QVERIFY(m_folder->waitForStart(kNew) > 0);
     QVERIFY(!InstallFolder::isRunning(oldPid));
     QVERIFY(InstallFolder::isRunning(otherPid));
@@ -602,7 +602,7 @@ void tst_Update::slowTandryExitKeepsTheWindowResponsive()
     WAIT_FOR_STATUS(update, kSuccess);
     QVERIFY(!InstallFolder::isRunning(oldPid));
     QVERIFY2(ticksWhileWaiting >= 5, qPrintable(QString::number(ticksWhileWaiting)));
-    QTRY_COMPARE_WITH_TIMEOUT(m_quits, 1, kFlowMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_quits, 1, kWaitMs);
     QVERIFY(m_folder->waitForStart(kNew) > 0);
 }
 
@@ -712,7 +712,7 @@ void tst_Update::dragAndClose()
     QVERIFY(prepare(QString(), false) == 0);
     Update update(options());
     update.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&update));
+    QVERIFY(QTest::qWaitForWindowExposed(&update, kWaitMs));
     update.move(100, 100);
     const QPoint start = update.frameGeometry().topLeft() + QPoint(50, 60);
     auto drag = [&update](Qt::MouseButton button, QPoint from, QPoint to) {
@@ -742,9 +742,10 @@ void tst_Update::programStartsAndAsksTheServer()
     program.setWorkingDirectory(m_folder->path());
     program.start();
     QVERIFY(program.waitForStarted());
-    QTRY_COMPARE_WITH_TIMEOUT(m_server->requests(), QStringList{documentPath()}, kFlowMs);
-    QTRY_VERIFY(
-        !QFile::exists(m_folder->filePath(QStringLiteral("cache/%1.json").arg(m_folder->programName()))));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->requests(), QStringList{documentPath()}, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !QFile::exists(m_folder->filePath(QStringLiteral("cache/%1.json").arg(m_folder->programName()))),
+        kWaitMs);
     QCOMPARE(program.state(), QProcess::Running);
     program.kill();
     QVERIFY(program.waitForFinished());

@@ -2,6 +2,7 @@
 // that every text of every state fits its place.
 
 #include "ResetEachCase.h"
+#include "TestWaits.h"
 #include "UpdateStart.h"
 #include "UpdateStates.h"
 
@@ -91,7 +92,7 @@ void tst_UpdateWindow::opensCentred()
     Update window(options);
     UpdateStart::placeWindow(&window);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, kWaitMs));
     const QRect available = window.screen()->availableGeometry();
     const QPoint offset = window.frameGeometry().center() - available.center();
     QVERIFY2(offset.manhattanLength() <= 1,
@@ -144,7 +145,7 @@ void tst_UpdateWindow::everyTextFits()
     options.quit = [] {};
     UpdateStates window(options);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, kWaitMs));
     QStringList faults;
     QSet<QString> texts;
     for (const auto &state : window.states()) {

@@ -1,5 +1,6 @@
 #include "DropShadow.h"
 #include "ResetEachCase.h"
+#include "TestWaits.h"
 
 #include <QtTest>
 
@@ -34,7 +35,7 @@ void tst_DropShadow::followsItsWidget()
     auto *shadow = new DropShadow(card, 8, Qt::black, 8);
     auto *hiddenShadow = new DropShadow(hidden, 8, Qt::black, 8);
     back.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&back));
+    QVERIFY(QTest::qWaitForWindowExposed(&back, kWaitMs));
 
     QCOMPARE(shadow->geometry(), QRect(32, 22, 116, 76));
     QVERIFY(back.children().indexOf(shadow) < back.children().indexOf(card));

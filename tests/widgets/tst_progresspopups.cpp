@@ -1,6 +1,7 @@
 #include "GetKeyboardDataProgress.h"
 #include "ResetEachCase.h"
 #include "SendDataProgress.h"
+#include "TestWaits.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -37,7 +38,7 @@ void TestProgressPopups::closesAfterHundred()
     send()->setValue(100);
     QCOMPARE(send()->findChild<QProgressBar *>()->value(), 100);
     QVERIFY(send()->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!send()->isVisible(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!send()->isVisible(), kWaitMs);
 }
 
 void TestProgressPopups::lowerValueKeepsItOpen()
@@ -86,12 +87,12 @@ void TestProgressPopups::timeoutTellsTheUserAndCloses()
     send()->show();
     send()->setText(QStringLiteral("开始下发配置，请稍等..."));
     send()->setValue(15);
-    QTRY_COMPARE_WITH_TIMEOUT(sendText(), QStringLiteral("配置下发超时，请稍后重试！"), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(sendText(), QStringLiteral("配置下发超时，请稍后重试！"), kWaitMs);
     // Closed once it could be read, not the moment it appeared.
     auto *closing = send()->findChild<QTimer *>(QStringLiteral("closeTimer"));
     QVERIFY(closing->isActive());
     QVERIFY2(closing->interval() >= 2000, qPrintable(QString::number(closing->interval())));
-    QTRY_VERIFY_WITH_TIMEOUT(!send()->isVisible(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!send()->isVisible(), kWaitMs);
 }
 
 void TestProgressPopups::readingDotsCycle()

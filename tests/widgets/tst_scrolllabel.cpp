@@ -1,5 +1,6 @@
 #include "ResetEachCase.h"
 #include "ScrollLabel.h"
+#include "TestWaits.h"
 
 #include <QImage>
 #include <QSet>
@@ -62,7 +63,7 @@ void TestScrollLabel::init()
     m_label->setFixedSize(120, 30);
     m_label->setStyleSheet(QStringLiteral("background: white; color: black;"));
     m_label->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_label));
+    QVERIFY(QTest::qWaitForWindowExposed(m_label, kWaitMs));
 }
 
 void TestScrollLabel::cleanup() { delete m_label; }
@@ -90,7 +91,7 @@ void TestScrollLabel::scrollsOnlyWhenNeeded()
         m_label->setText(text);
     QCOMPARE(m_label->isScrolling(), scrolls);
     if (scrolls)
-        QTRY_VERIFY_WITH_TIMEOUT(watch.ticks > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(watch.ticks > 0, kWaitMs);
 
     // A text that fits again stops the scrolling.
     m_label->setText(QStringLiteral("OK"));
@@ -102,7 +103,7 @@ void TestScrollLabel::oneTimerAfterTwoLongTexts()
     TimerWatch watch(m_label);
     m_label->setText(kLong);
     m_label->setText(kLong + QStringLiteral(" again"));
-    QTRY_VERIFY_WITH_TIMEOUT(watch.ticks >= 3, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(watch.ticks >= 3, kWaitMs);
     QCOMPARE(watch.ids.size(), 1);
 }
 
@@ -110,7 +111,7 @@ void TestScrollLabel::movesByStepAndRestartsFromTheRight()
 {
     TimerWatch watch(m_label);
     m_label->setText(kLong);
-    QTRY_VERIFY_WITH_TIMEOUT(watch.ticks > 0, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(watch.ticks > 0, kWaitMs);
     // From here on no events are processed: only the ticks sent below move it.
     const int id = *watch.ids.begin();
     auto tick = [&] {

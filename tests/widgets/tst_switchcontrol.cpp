@@ -1,5 +1,6 @@
 #include "ResetEachCase.h"
 #include "SwitchControl.h"
+#include "TestWaits.h"
 
 #include <QImage>
 #include <QSignalSpy>
@@ -128,12 +129,12 @@ void TestSwitchControl::knobEndPoints()
     control.setToggle(true);
     QVERIFY(animation->isActive());
     QCOMPARE(animation->interval(), 10);
-    QTRY_VERIFY_WITH_TIMEOUT(!animation->isActive(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!animation->isActive(), kWaitMs);
     // Stops at the first x beyond 50 - 4 - 24.
     QCOMPARE(knobCentre(control), knobAt(23));
 
     control.setToggle(false);
-    QTRY_VERIFY_WITH_TIMEOUT(!animation->isActive(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!animation->isActive(), kWaitMs);
     // Comes to rest one pixel right of where it started.
     QCOMPARE(knobCentre(control), knobAt(5));
 }

@@ -5,6 +5,7 @@
 
 #include "FitLabel.h"
 #include "ResetEachCase.h"
+#include "TestWaits.h"
 #include "TextFit.h"
 
 #include <QApplication>
@@ -45,20 +46,20 @@ void tst_TextFit::titleShrinksThenElides()
     QCOMPARE(title.text(), text);
 
     title.resize(6 * 15, 30); // six characters of 15 px
-    QTRY_VERIFY(title.font().pixelSize() < 18);
+    QTRY_VERIFY_WITH_TIMEOUT(title.font().pixelSize() < 18, kWaitMs);
     QCOMPARE(title.text(), text);
     QVERIFY(advance(&title, title.text()) <= title.contentsRect().width());
     QVERIFY(title.toolTip().isEmpty());
 
     title.resize(40, 30);
-    QTRY_COMPARE(title.font().pixelSize(), 14);
+    QTRY_COMPARE_WITH_TIMEOUT(title.font().pixelSize(), 14, kWaitMs);
     QVERIFY(title.text().contains(QChar(0x2026)));
     QVERIFY(advance(&title, title.text()) <= title.contentsRect().width());
     QCOMPARE(title.toolTip(), text);
     QCOMPARE(title.fullText(), text);
 
     title.resize(200, 30);
-    QTRY_COMPARE(title.font().pixelSize(), 18);
+    QTRY_COMPARE_WITH_TIMEOUT(title.font().pixelSize(), 18, kWaitMs);
     QCOMPARE(title.text(), text);
     QVERIFY(title.toolTip().isEmpty());
 }

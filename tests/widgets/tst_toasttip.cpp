@@ -1,4 +1,5 @@
 #include "ResetEachCase.h"
+#include "TestWaits.h"
 #include "ToastTip.h"
 
 #include <QElapsedTimer>
@@ -105,11 +106,11 @@ void TestToastTip::showsFadesAndDeletes()
 
     // Fully shown for its time: the fade begins no sooner (a coarse timer
     // may fire up to 5 % early, never more).
-    QVERIFY(steps.wait(10000));
+    QVERIFY(steps.wait(kWaitMs));
     QVERIFY2(sinceCreated.elapsed() >= shownMs * 95 / 100, qPrintable(QString::number(sinceCreated.elapsed())));
     QElapsedTimer fade;
     fade.start();
-    QTRY_VERIFY_WITH_TIMEOUT(toast.isNull(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(toast.isNull(), kWaitMs);
     // Ten steps of 0.1, 20 ms apart, the last one below 0.01.
     QCOMPARE(steps.count(), 10);
     QVERIFY(steps.last().first().toReal() < 0.01);

@@ -10,6 +10,8 @@
 // file naming that language. What a scene saves goes to a sink: the gallery
 // program writes PNGs, the tests look at the widgets.
 
+#include "TestWaits.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -30,7 +32,7 @@ void save(QWidget *widget, const QString &name);
 void settle(int ms = 50);
 // Runs the event loop until `condition` holds or `timeoutMs` have passed;
 // whether it held.
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000);
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = kWaitMs);
 // A plain panel of the given background, to place widgets on.
 QWidget *panel(const QString &background = QStringLiteral("rgb(245, 247, 250)"));
 // The language of the pass: "zh" or "en".

@@ -119,8 +119,8 @@ void profiles(const QString &language)
     const auto refused = [window] {
         return window->findChildren<QMessageBox *>(QStringLiteral("profileBindingsRefused"));
     };
-    for (int i = 0; i < 100 && refused().isEmpty(); ++i)
-        gallery::settle(100);
+    if (!gallery::waitFor([&refused] { return !refused().isEmpty(); }))
+        std::fprintf(stderr, "gallery: the missing macro file was not told\n");
     for (QMessageBox *box : refused()) {
         gallery::save(box, QStringLiteral("profiles_macro_missing"));
         box->close();
