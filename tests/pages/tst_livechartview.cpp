@@ -1,5 +1,6 @@
 #include "LiveChartView.h"
 #include "ResetEachCase.h"
+#include "TestWaits.h"
 #include "ShadowFrame.h"
 
 #include <QBackingStore>
@@ -104,8 +105,8 @@ void TestLiveChartView::looksAsAPlainViewAndRepaintsTheViewportAlone()
     QFETCH(bool, inShadow);
     ChartWindow plain(false, inShadow);
     ChartWindow live(true, inShadow);
-    QVERIFY(QTest::qWaitForWindowExposed(&plain.window));
-    QVERIFY(QTest::qWaitForWindowExposed(&live.window));
+    QVERIFY(QTest::qWaitForWindowExposed(&plain.window, kWaitMs));
+    QVERIFY(QTest::qWaitForWindowExposed(&live.window, kWaitMs));
     QCOMPARE(live.window.size(), plain.window.size());
     QCoreApplication::processEvents();
     QCOMPARE(live.screen(), plain.screen());
@@ -116,7 +117,7 @@ void TestLiveChartView::looksAsAPlainViewAndRepaintsTheViewportAlone()
         PaintCounter livePaints(live.view->viewport());
         for (ChartWindow *w : {&plain, &live})
             w->series->replace(wave(3));
-        QTRY_VERIFY(plainPaints.paints > 0 && livePaints.paints > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(plainPaints.paints > 0 && livePaints.paints > 0, kWaitMs);
         QCoreApplication::processEvents();
     }
     QCOMPARE(live.screen(), plain.screen());
@@ -130,7 +131,7 @@ void TestLiveChartView::looksAsAPlainViewAndRepaintsTheViewportAlone()
             counted[i][2] = std::make_unique<PaintCounter>(w->frame);
             w->series->replace(wave(phase));
         }
-        QTRY_VERIFY(counted[0][0]->paints > 0 && counted[1][0]->paints > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(counted[0][0]->paints > 0 && counted[1][0]->paints > 0, kWaitMs);
         QCoreApplication::processEvents();
         QCOMPARE(live.screen(), plain.screen());
         // The plain view paints its frame and the shadow under the series.

@@ -1,5 +1,6 @@
 #include "MovieFrameView.h"
 #include "ResetEachCase.h"
+#include "TestWaits.h"
 
 #include <QBackingStore>
 #include <QMovie>
@@ -129,7 +130,7 @@ void TestMovieFrameView::newFramePaintsOnlyWhatChanged()
     below->setAutoFillBackground(true);
     window.resize(kSide.width(), kSide.height() + 40);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, kWaitMs));
 
     const int frames[] = {0, 20, 40, 7};
     for (size_t i = 1; i < std::size(frames); ++i) {
@@ -139,7 +140,7 @@ void TestMovieFrameView::newFramePaintsOnlyWhatChanged()
         PaintedArea painted(view, &window);
         PaintedArea beside(below, &window);
         QVERIFY(view->jumpToFrame(frames[i]));
-        QTRY_VERIFY(!painted.area.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!painted.area.isEmpty(), kWaitMs);
         QCoreApplication::processEvents();
         QVERIFY2(painted.area.boundingRect().contains(changed), "a changed pixel was not painted");
         QVERIFY(painted.area.boundingRect() != view->rect());

@@ -167,7 +167,7 @@ void TestPressProgressBar::depthRepaintsOnlyTheStripThatChanged()
     for (const Step &step : steps) {
         PaintedArea painted(&shown.bar);
         shown.bar.setValue(step.mm, step.colour == kGreen);
-        QTRY_VERIFY(!painted.area.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!painted.area.isEmpty(), kWaitMs);
         shown.settle();
         QCOMPARE(painted.area.boundingRect(), QRect(column.x(), column.y() + step.from, column.width(),
                                                     step.to - step.from));
