@@ -1,10 +1,12 @@
 # Quick start: `make run` and `make test` each install what is missing first.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
-# Most test programs spend their time waiting on the keyboard's timers (the
-# suite used a third of two cores at two at a time): twice as many run at
-# once as there are cores.
-TEST_JOBS ?= $(shell echo $$(( $$(nproc) * 2 )))
+# Most test programs spend their time waiting on the keyboard's timers: the
+# suite kept two cores half busy at four programs at a time, so three times
+# as many run at once as there are cores. Under the sanitizers the programs
+# keep the cores busy themselves, and twice as many run.
+TEST_JOBS ?= $(shell echo $$(( $$(nproc) * 3 )))
+SANITIZE_TEST_JOBS ?= $(shell echo $$(( $$(nproc) * 2 )))
 CMAKE_FLAGS ?=
 # A new build folder is made for Ninja, which scripts/install-deps.sh
 # installs; a folder made with another generator keeps it.
@@ -37,7 +39,7 @@ bench: build
 sanitize: deps
 	cmake -S . -B build-asan $(call generator,build-asan) -DTANDRY_SANITIZE=ON
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ctest --output-on-failure -j $(TEST_JOBS)
+	cd build-asan && ctest --output-on-failure -j $(SANITIZE_TEST_JOBS)
 
 tsan: deps
 	cmake -S . -B build-tsan $(call generator,build-tsan) -DTANDRY_TSAN=ON

@@ -56,12 +56,15 @@ function(tandry_use_test_compile_options dir)
     endforeach()
 endfunction()
 
-# Every target's automatic moc runs through cmake/moc.sh.in, which hides the
-# include folders outside the project from moc. Called once, after all
-# folders have been added.
+# moc runs through cmake/moc.sh.in, which hides the include folders outside
+# the project from moc.
+set(TANDRY_MOC_WRAPPER ${PROJECT_BINARY_DIR}/moc.sh)
+
+# Every target's automatic moc runs through the wrapper. Called once, after
+# all folders have been added.
 function(tandry_use_project_moc)
     get_target_property(TANDRY_REAL_MOC Qt5::moc IMPORTED_LOCATION)
-    set(wrapper ${PROJECT_BINARY_DIR}/moc.sh)
+    set(wrapper ${TANDRY_MOC_WRAPPER})
     configure_file(${PROJECT_SOURCE_DIR}/cmake/moc.sh.in ${wrapper} @ONLY)
     file(CHMOD ${wrapper} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
         WORLD_READ WORLD_EXECUTE)
@@ -95,4 +98,56 @@ function(tandry_use_unity_builds)
             set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
         endif()
     endforeach()
+endfunction()
+
+# Plain moc for a test program, in place of automoc: a test program is one
+# source that includes its own moc output, and automoc's steps around that
+# (scanning, its compiler run for the predefined macros, an empty
+# compilation unit to compile) cost ten times as much as moc itself, for
+# each of over a hundred programs. moc gets what automoc gives it: the
+# target's include folders and definitions and the compiler's predefined
+# macros. A source with a Q_OBJECT class gets <name>.moc (which it
+# includes), a header gets moc_<name>.cpp (compiled with the target).
+# moc's dependency file names the output by its full path, which CMake
+# rewrites as Ninja names it.
+cmake_policy(SET CMP0116 NEW)
+function(tandry_plain_moc target)
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+    set(predefs ${PROJECT_BINARY_DIR}/moc_predefs.h)
+    if(NOT EXISTS ${predefs})
+        execute_process(COMMAND ${CMAKE_CXX_COMPILER_PREDEFINES_COMMAND} OUTPUT_FILE ${predefs}
+            RESULT_VARIABLE failed)
+        if(failed)
+            file(REMOVE ${predefs})
+            message(FATAL_ERROR "the compiler's predefined macros could not be listed for moc")
+        endif()
+    endif()
+    set(out_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc)
+    # Not the output's own folder: moc would find the file the source
+    # includes there and make it depend on itself.
+    set(includes "$<FILTER:$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>,EXCLUDE,/${target}_moc$>")
+    set(definitions "$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>")
+    foreach(source ${ARGN})
+        get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        file(READ ${path} text)
+        if(NOT text MATCHES "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+            continue()
+        endif()
+        get_filename_component(name ${path} NAME_WE)
+        if(path MATCHES "\\.(cpp|cc|cxx)$")
+            set(out ${out_dir}/${name}.moc)
+        else()
+            set(out ${out_dir}/moc_${name}.cpp)
+        endif()
+        add_custom_command(OUTPUT ${out}
+            COMMAND ${TANDRY_MOC_WRAPPER} "$<$<BOOL:${definitions}>:-D$<JOIN:${definitions},;-D>>"
+                "$<$<BOOL:${includes}>:-I$<JOIN:${includes},;-I>>" --include ${predefs}
+                --output-dep-file -o ${out} ${path}
+            DEPENDS ${path} ${TANDRY_MOC_WRAPPER}
+            DEPFILE ${out}.d
+            COMMENT "moc ${source}"
+            COMMAND_EXPAND_LISTS VERBATIM)
+        target_sources(${target} PRIVATE ${out})
+    endforeach()
+    target_include_directories(${target} PRIVATE ${out_dir})
 endfunction()

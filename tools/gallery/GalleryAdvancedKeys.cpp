@@ -93,4 +93,4 @@ void galleryAdvancedKeys()
 
 } // namespace
 
-static const gallery::Scene s_scene("advancedkeys", galleryAdvancedKeys);
+static const gallery::Scene s_advancedKeysScene("advancedkeys", galleryAdvancedKeys);

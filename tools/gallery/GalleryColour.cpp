@@ -158,5 +158,5 @@ void galleryColour()
     depthBars();
 }
 
-static const gallery::Scene s_pictures("colour", galleryColour, gallery::Pass::Once);
-static const gallery::Scene s_buttons("staticcolours", staticButtons);
+static const gallery::Scene s_colourScene("colour", galleryColour, gallery::Pass::Once);
+static const gallery::Scene s_staticColoursScene("staticcolours", staticButtons);

@@ -35,7 +35,7 @@ bool setUpKeyboard(SimKeyboardWriter &writer)
     return writer.writeModTap(kQ, kLCtrl, kQ, 30);
 }
 
-void readOut(const QString &language)
+void readOutConnected(const QString &language)
 {
     MainWindowTestKit kit;
     gallery::prepareProgramFolder(language);
@@ -97,11 +97,11 @@ void galleryConnect()
         std::fprintf(stderr, "gallery: connect scenes skipped (no simulated keyboard on LD_LIBRARY_PATH)\n");
         return;
     }
-    readOut(gallery::language());
+    readOutConnected(gallery::language());
     failedReadOut(gallery::language());
     bootloader(gallery::language());
 }
 
 } // namespace
 
-static const gallery::Scene s_scene("connect", galleryConnect);
+static const gallery::Scene s_connectScene("connect", galleryConnect);

@@ -51,4 +51,4 @@ void galleryCustomKeys()
 
 } // namespace
 
-static const gallery::Scene s_scene("customkeys", galleryCustomKeys);
+static const gallery::Scene s_customKeysScene("customkeys", galleryCustomKeys);

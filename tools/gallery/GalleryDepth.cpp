@@ -52,7 +52,7 @@ QList<ushort> calibrationSamples()
     return samples;
 }
 
-void shoot(KeyConfigWgt *container, SignalObject *hub)
+void shootDepthPages(KeyConfigWgt *container, SignalObject *hub)
 {
     KeyboardAction *worker = KeyboardAction::instance();
     auto *page = container->findChild<PerformancePageWgt *>();
@@ -97,9 +97,9 @@ void galleryDepth()
     sensitivity.gdBi = 2000;
     emit KeyboardAction::instance()->sigKB2Sensitivity(QVariant::fromValue(sensitivity));
 
-    shoot(container, &hub);
+    shootDepthPages(container, &hub);
     delete container;
     SoftwareConfig::instance()->clearKeyMatrix();
 }
 
-static const gallery::Scene s_scene("depth", galleryDepth);
+static const gallery::Scene s_depthScene("depth", galleryDepth);

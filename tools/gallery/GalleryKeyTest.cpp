@@ -43,4 +43,4 @@ void galleryKeyTest()
     gallery::save(full, QStringLiteral("keytest-full"));
 }
 
-static const gallery::Scene s_scene("keytest", galleryKeyTest, gallery::Pass::Once);
+static const gallery::Scene s_keyTestScene("keytest", galleryKeyTest, gallery::Pass::Once);

@@ -158,5 +158,5 @@ void galleryKeyboard()
 
 } // namespace
 
-static const gallery::Scene s_pictures("keyboard", galleryKeyboard, gallery::Pass::Once);
-static const gallery::Scene s_texts("keyboardtexts", textScenes);
+static const gallery::Scene s_keyboardScene("keyboard", galleryKeyboard, gallery::Pass::Once);
+static const gallery::Scene s_keyboardTextsScene("keyboardtexts", textScenes);

@@ -121,7 +121,7 @@ void customKeys()
     g_currentLayer = 0;
 }
 
-void lighting()
+void lightingOps()
 {
     setKeyConfigPage(0);
     TestKeyboardWgt view;
@@ -139,11 +139,11 @@ void galleryKeyboardOps()
 {
     performance();
     customKeys();
-    lighting();
+    lightingOps();
     setKeyConfigPage(0);
     SoftwareConfig::instance()->clearKeyMatrix();
 }
 
 } // namespace
 
-static const gallery::Scene s_scene("keyboardops", galleryKeyboardOps, gallery::Pass::Once);
+static const gallery::Scene s_keyboardOpsScene("keyboardops", galleryKeyboardOps, gallery::Pass::Once);

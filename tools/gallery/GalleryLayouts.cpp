@@ -26,4 +26,4 @@ void galleryLayouts()
 
 } // namespace
 
-static const gallery::Scene s_scene("layouts", galleryLayouts, gallery::Pass::Once);
+static const gallery::Scene s_layoutsScene("layouts", galleryLayouts, gallery::Pass::Once);

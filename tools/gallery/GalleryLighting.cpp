@@ -23,7 +23,7 @@ using SilentModel = KB2ActionData;
 
 // Lit, forward, brightness 3, speed 2, sleep 10 min; static colours 1-7
 // red, orange, yellow, green, cyan, blue and white.
-STU_BoardFromPRGB lighting(uint8_t mode, uint8_t color = 0)
+STU_BoardFromPRGB lightingRecord(uint8_t mode, uint8_t color = 0)
 {
     STU_BoardFromPRGB r;
     r.bitmap = 0x03;
@@ -69,18 +69,18 @@ void galleryLighting()
     gallery::save(back, QStringLiteral("lighting_unread"));
     device.markRecordRead(KB2ReqLighting);
 
-    STU_BoardFromPRGB off = lighting(5);
+    STU_BoardFromPRGB off = lightingRecord(5);
     off.bitmap = 0x00;
     show(off);
     gallery::save(back, QStringLiteral("lighting_off"));
 
-    show(lighting(0, 7));
+    show(lightingRecord(0, 7));
     gallery::save(back, QStringLiteral("lighting_static"));
 
-    show(lighting(6));
+    show(lightingRecord(6));
     gallery::save(back, QStringLiteral("lighting_effect"));
 
-    show(lighting(21));
+    show(lightingRecord(21));
     const QString preset = QCoreApplication::translate("ColorChooseWgt", "预设%1").arg(3);
     for (QToolButton *b : page->findChildren<QToolButton *>()) {
         if (b->text() == preset)
@@ -92,4 +92,4 @@ void galleryLighting()
 
 } // namespace
 
-static const gallery::Scene s_scene("lighting", galleryLighting);
+static const gallery::Scene s_lightingScene("lightingRecord", galleryLighting);

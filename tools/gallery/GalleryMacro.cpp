@@ -72,7 +72,7 @@ void deleteQuestion()
     recorder.deleteBtn->click();
 }
 
-void scenes()
+void macroScenes()
 {
     deleteQuestion();
 
@@ -114,10 +114,10 @@ void galleryMacro()
     }
     MacroRecorderHooks::instance().message = [](QWidget *, QMessageBox::Icon, const QString &,
                                                 const QString &) {};
-    scenes();
+    macroScenes();
     MacroRecorderHooks::reset();
 }
 
 } // namespace
 
-static const gallery::Scene s_scene("macro", galleryMacro);
+static const gallery::Scene s_macroScene("macro", galleryMacro);

@@ -21,7 +21,7 @@ void storeSettings(int model)
     config.setValue(QStringLiteral("Kestrov/keyboardModel"), model);
 }
 
-void storeProfiles()
+void storeMainWindowProfiles()
 {
     QDir().mkpath(ProfileManager::profileFolder());
     for (const QString &name : {QStringLiteral("默认配置"), QStringLiteral("FPS 游戏"),
@@ -33,7 +33,7 @@ void storeProfiles()
     }
 }
 
-void shoot(int model, const QString &name)
+void shootModel(int model, const QString &name)
 {
     storeSettings(model);
     ProfileManager profiles;
@@ -53,11 +53,11 @@ void shoot(int model, const QString &name)
 
 void galleryMainWindow()
 {
-    storeProfiles();
-    shoot(0, QStringLiteral("mainwindow"));
-    shoot(9, QStringLiteral("mainwindow_model9"));
+    storeMainWindowProfiles();
+    shootModel(0, QStringLiteral("mainwindow"));
+    shootModel(9, QStringLiteral("mainwindow_model9"));
 }
 
 } // namespace
 
-static const gallery::Scene s_scene("mainwindow", galleryMainWindow);
+static const gallery::Scene s_mainWindowScene("mainwindow", galleryMainWindow);

@@ -21,7 +21,7 @@ namespace {
 
 // What the keyboard reports after a connection: 0.01 mm steps from 0.1 to
 // 4.0 mm, a global travel of 1.8 mm and dead zones of 0.2 and 0.35 mm.
-void readOut()
+void readOutPerformance()
 {
     KeyboardAction *worker = KeyboardAction::instance();
     setTouchDisDecimals(travelDecimalsForStep(10));
@@ -67,10 +67,10 @@ void galleryPerformance()
     // Before the keyboard reported its sensitivity: nothing to change yet.
     gallery::settle(100);
     gallery::save(container, QStringLiteral("performance_unread"));
-    readOut();
+    readOutPerformance();
     container->findChild<SwitchControl *>(QStringLiteral("triggerOptSwitch"))->setToggle(true);
     shootSubPages(container, &hub);
     delete container;
 }
 
-static const gallery::Scene s_scene("performance", galleryPerformance);
+static const gallery::Scene s_performanceScene("performance", galleryPerformance);

@@ -106,5 +106,5 @@ void galleryPickerPictures()
     keySlots();
 }
 
-static const gallery::Scene s_scene("picker", galleryPicker);
-static const gallery::Scene s_pictures("pickerpictures", galleryPickerPictures, gallery::Pass::Once);
+static const gallery::Scene s_pickerScene("picker", galleryPicker);
+static const gallery::Scene s_pickerPicturesScene("pickerpictures", galleryPickerPictures, gallery::Pass::Once);

@@ -165,4 +165,4 @@ void galleryProfiles()
 
 } // namespace
 
-static const gallery::Scene s_scene("profiles", galleryProfiles);
+static const gallery::Scene s_profilesScene("profiles", galleryProfiles);

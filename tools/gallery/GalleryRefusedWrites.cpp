@@ -97,4 +97,4 @@ void galleryRefusedWrites()
 
 } // namespace
 
-static const gallery::Scene s_scene("refusedwrites", galleryRefusedWrites);
+static const gallery::Scene s_refusedWritesScene("refusedwrites", galleryRefusedWrites);

@@ -20,15 +20,15 @@
 
 namespace {
 
-struct Entry {
+struct SceneEntry {
     void (*render)();
     gallery::Pass pass;
 };
 
 // Filled by the scene files' static objects, before main() runs.
-std::map<std::string, Entry> &registry()
+std::map<std::string, SceneEntry> &registry()
 {
-    static std::map<std::string, Entry> all;
+    static std::map<std::string, SceneEntry> all;
     return all;
 }
 
@@ -52,7 +52,7 @@ namespace gallery {
 
 Scene::Scene(const char *name, void (*render)(), Pass pass)
 {
-    registry().insert({name, Entry{render, pass}});
+    registry().insert({name, SceneEntry{render, pass}});
 }
 
 void settle(int ms)

@@ -43,7 +43,7 @@ KeyInfo keyA()
     return info;
 }
 
-void shoot(AdvanceKeySetWindow &window, const QString &name)
+void shootSetWindow(AdvanceKeySetWindow &window, const QString &name)
 {
     gallery::save(&window, QStringLiteral("setwindow-") + name);
 }
@@ -60,7 +60,7 @@ std::unique_ptr<Window> openedForA()
 void dks()
 {
     auto window = openedForA<DKSSetWindow>();
-    shoot(*window, QStringLiteral("dks-new"));
+    shootSetWindow(*window, QStringLiteral("dks-new"));
 
     KeyInfo bound = keyA();
     bound.dksInfo.touchDis = {0.8, getMaxTouchDis(), getMaxTouchDis(), 0.8};
@@ -68,7 +68,7 @@ void dks()
     bound.dksInfo.triggerValue = QStringList{QStringLiteral("1100000"), QStringLiteral("0011100"),
                                              QStringLiteral("0000000"), QStringLiteral("1010101")};
     window->loadBindInfo(bound);
-    shoot(*window, QStringLiteral("dks-bound"));
+    shootSetWindow(*window, QStringLiteral("dks-bound"));
 
     auto *popup = new TouchDisModifyWindow(window.get());
     popup->travelRow->setIndex(touchDisToIndex(0.8));
@@ -78,12 +78,12 @@ void dks()
 void mpt()
 {
     auto window = openedForA<MPTSetWindow>();
-    shoot(*window, QStringLiteral("mpt-new"));
+    shootSetWindow(*window, QStringLiteral("mpt-new"));
     KeyInfo bound = keyA();
     bound.mptInfo.bindKey = {kKeyA, kKeyS, kKeyD};
     bound.mptInfo.triggerValue = {500, 2010, 4000};
     window->loadBindInfo(bound);
-    shoot(*window, QStringLiteral("mpt-bound"));
+    shootSetWindow(*window, QStringLiteral("mpt-bound"));
 }
 
 void holdWindows()
@@ -94,23 +94,23 @@ void holdWindows()
     bound.mtInfo.clickType = kKeyA;
     bound.mtInfo.delay = 350;
     mt->loadBindInfo(bound);
-    shoot(*mt, QStringLiteral("mt"));
-    shoot(*openedForA<TGLSetWindow>(), QStringLiteral("tgl"));
+    shootSetWindow(*mt, QStringLiteral("mt"));
+    shootSetWindow(*openedForA<TGLSetWindow>(), QStringLiteral("tgl"));
 }
 
 void switchWindows()
 {
-    shoot(*openedForA<ENDSetWindow>(), QStringLiteral("end"));
+    shootSetWindow(*openedForA<ENDSetWindow>(), QStringLiteral("end"));
 
     KeyInfo bound = keyA();
     bound.socdInfo.switchType = kKeyD;
     auto socd = openedForA<SOCDSetWindow>();
     socd->loadBindInfo(bound);
-    shoot(*socd, QStringLiteral("socd"));
+    shootSetWindow(*socd, QStringLiteral("socd"));
 
     // A new RS pair with the key itself as partner: OK is refused.
     auto rs = openedForA<RSSetWindow>();
-    shoot(*rs, QStringLiteral("rs"));
+    shootSetWindow(*rs, QStringLiteral("rs"));
     rs->headerOkBtn->click();
     if (auto *box = rs->findChild<QMessageBox *>())
         gallery::save(box, QStringLiteral("setwindow-rs-refused"));
@@ -119,11 +119,11 @@ void switchWindows()
 void macro()
 {
     auto window = openedForA<MacroSetWindow>();
-    shoot(*window, QStringLiteral("macro-new"));
+    shootSetWindow(*window, QStringLiteral("macro-new"));
     QListWidget *list = window->macroTableWgt->macroList;
     list->setCurrentRow(1);
     emit window->macroTableWgt->sigMacroGroupInfo(list->currentItem()->text());
-    shoot(*window, QStringLiteral("macro-chosen"));
+    shootSetWindow(*window, QStringLiteral("macro-chosen"));
 
     // The keyboard's own macro (its second), named by no profile.
     auto own = openedForA<MacroSetWindow>();
@@ -131,7 +131,7 @@ void macro()
     held.macroInfo.key = held.firstType;
     held.macroInfo.extraValue = 1 << 8;
     own->loadBindInfo(held);
-    shoot(*own, QStringLiteral("macro-keyboard"));
+    shootSetWindow(*own, QStringLiteral("macro-keyboard"));
 }
 
 void scenes()
@@ -170,4 +170,4 @@ void gallerySetWindows()
     MacroRecorderHooks::reset();
 }
 
-static const gallery::Scene s_scene("setwindows", gallerySetWindows);
+static const gallery::Scene s_setWindowsScene("setwindows", gallerySetWindows);

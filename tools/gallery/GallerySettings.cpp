@@ -104,4 +104,4 @@ void gallerySettings()
     scenes(&hub, &online);
 }
 
-static const gallery::Scene s_scene("settings", gallerySettings);
+static const gallery::Scene s_settingsScene("settings", gallerySettings);

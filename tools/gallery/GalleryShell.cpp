@@ -97,4 +97,4 @@ void galleryShell()
     menu.hide();
 }
 
-static const gallery::Scene s_scene("shell", galleryShell);
+static const gallery::Scene s_shellScene("shell", galleryShell);

@@ -63,4 +63,4 @@ void galleryUpdate()
     QDir::setCurrent(programDir);
 }
 
-static const gallery::Scene s_scene("update", galleryUpdate);
+static const gallery::Scene s_updateScene("update", galleryUpdate);

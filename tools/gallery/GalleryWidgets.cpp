@@ -302,5 +302,5 @@ void pictureSheets()
 
 } // namespace
 
-static const gallery::Scene s_widgets("widgets", widgets);
-static const gallery::Scene s_pictures("pictures", pictureSheets, gallery::Pass::Once);
+static const gallery::Scene s_widgetsScene("widgets", widgets);
+static const gallery::Scene s_picturesScene("pictures", pictureSheets, gallery::Pass::Once);
