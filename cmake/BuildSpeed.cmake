@@ -123,6 +123,8 @@ function(tandry_plain_moc target)
         endif()
     endif()
     set(out_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc)
+    # Make, unlike Ninja, does not create the folder of a command's output.
+    file(MAKE_DIRECTORY ${out_dir})
     # Not the output's own folder: moc would find the file the source
     # includes there and make it depend on itself.
     set(includes "$<FILTER:$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>,EXCLUDE,/${target}_moc$>")
