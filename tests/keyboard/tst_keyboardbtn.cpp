@@ -1,3 +1,4 @@
+#include "ImageDifference.h"
 #include "KeyType.h"
 #include "KeyboardTestKit.h"
 #include "ResetEachCase.h"
@@ -46,19 +47,6 @@ QRect pixelsWhere(const QImage &image, const std::function<bool(const QColor &)>
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             if (match(image.pixelColor(x, y)))
-                box |= QRect(x, y, 1, 1);
-        }
-    }
-    return box;
-}
-
-// Where two pictures of the key differ.
-QRect difference(const QImage &a, const QImage &b)
-{
-    QRect box;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            if (a.pixel(x, y) != b.pixel(x, y))
                 box |= QRect(x, y, 1, 1);
         }
     }
@@ -576,7 +564,7 @@ void TestKeyboardBtn::hoverIconIsCentredOnTheAdvancedKeyPage()
     setKeyConfigPage(3);
     const QImage withIcon = rendered(key);
 
-    const QRect icon = difference(withIcon, withoutIcon);
+    const QRect icon = imageDifference(withIcon, withoutIcon);
     const QRect centre(QPoint(key.width() / 2 - 10, key.height() / 2 - 10), QSize(20, 20));
     QVERIFY2(centre.contains(icon), qPrintable(QStringLiteral("icon at %1,%2 %3x%4")
                                                    .arg(icon.x())
@@ -590,9 +578,9 @@ void TestKeyboardBtn::hoverIconIsCentredOnTheAdvancedKeyPage()
 
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&key, &leave);
-    QVERIFY(difference(rendered(key), withoutIcon).isValid()); // the hover tint goes too
+    QVERIFY(imageDifference(rendered(key), withoutIcon).isValid()); // the hover tint goes too
     setKeyConfigPage(2);
-    QVERIFY(!difference(rendered(key),
+    QVERIFY(!imageDifference(rendered(key),
                         [&] {
                             KeyboardBtn plain(nullptr, &hub);
                             plain.setKeyInfo(KeyInfo(kA));

@@ -1,4 +1,5 @@
 #include "MovieFrameView.h"
+#include "ImageDifference.h"
 #include "ResetEachCase.h"
 #include "TestWaits.h"
 
@@ -23,17 +24,6 @@ QImage movieFrame(int frame)
     return movie.currentPixmap().toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
-QRect differing(const QImage &a, const QImage &b)
-{
-    QRect changed;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            if (a.pixel(x, y) != b.pixel(x, y))
-                changed |= QRect(x, y, 1, 1);
-        }
-    }
-    return changed;
-}
 
 // Where a widget is painted, in the coordinates of `parent`.
 class PaintedArea : public QObject
@@ -134,7 +124,7 @@ void TestMovieFrameView::newFramePaintsOnlyWhatChanged()
 
     const int frames[] = {0, 20, 40, 7};
     for (size_t i = 1; i < std::size(frames); ++i) {
-        const QRect changed = differing(movieFrame(frames[i - 1]), movieFrame(frames[i]));
+        const QRect changed = imageDifference(movieFrame(frames[i - 1]), movieFrame(frames[i]));
         QVERIFY(!changed.isEmpty());
         QVERIFY2(changed.bottom() < below->y() - 1, "the frames differ in the rows the fixture covers");
         PaintedArea painted(view, &window);
