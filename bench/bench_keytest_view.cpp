@@ -8,8 +8,10 @@
 //
 //   keytest_view_hz               depth samples the page showed per second
 //   keytest_view_cpu_percent      CPU of the whole program meanwhile (the
-//                                 simulated keyboard included), in percent of
-//                                 one core
+//                                 simulated keyboard's replies included, not
+//                                 its frame log, which a real keyboard does
+//                                 not keep on the host), in percent of one
+//                                 core
 //   calibration_view_hz           the same for the calibration sub-page
 //   calibration_view_cpu_percent  (its keyboard view repaints every key)
 //
@@ -141,6 +143,7 @@ int main(int argc, char **argv)
     SimKbdControl::reset();
     SimKbdControl::setModel(0);
     SimKbdControl::setLatency(kLatencyMs);
+    SimKbdControl::setLogLines(0);
 
     KeyboardAction *worker = KeyboardAction::instance();
     bool answered = false;

@@ -15,6 +15,9 @@
 //   idle_cpu_percent     worker thread CPU over 10 s of idle connection
 //   keytest_hz           key-depth samples a second (sigUpdateMMData)
 //   keytest_cpu_percent  worker thread CPU meanwhile
+//
+// The CPU figures include the simulated keyboard's own work, which runs on
+// the worker's thread, but not its frame log.
 
 #include "KeyboardAction.h"
 #include "ReadOutFloor.h"
@@ -107,6 +110,9 @@ int main(int argc, char **argv)
         return 1;
     }
     const ReadOutFloor floor = readOutFloorFromLog(kLatencyMs);
+    // From here the worker's CPU is measured: a real keyboard keeps no log
+    // on the host.
+    SimKbdControl::setLogLines(0);
 
     const long cpuBefore = threadCpuMs("KeyboardAction");
     idle(kIdleMs);

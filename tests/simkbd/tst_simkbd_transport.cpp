@@ -296,6 +296,40 @@ private slots:
         QVERIFY(text.contains("> 5C 03 00 93 21 FF FF\n"));
         QVERIFY(text.contains("< 5C 03 80"));
     }
+
+    // Fewer lines kept, or none, drops only what memory holds: the file
+    // still gets every frame, and a reset keeps lines again.
+    void keptLines_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::newRow("none") << 0;
+        QTest::newRow("three") << 3;
+    }
+
+    void keptLines()
+    {
+        QFETCH(int, lines);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("frames.log");
+        qputenv("SIMKBD_LOG", file.toLocal8Bit());
+        SimKbdControl::reset();
+        qunsetenv("SIMKBD_LOG");
+        SimKbdControl::setLogLines(unsigned(lines));
+        QVERIFY(m_link.open());
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(!m_link.exchange(0x29, kSensitivityRead).isEmpty());
+        const std::string kept = SimKbdControl::log();
+        QCOMPARE(int(std::count(kept.begin(), kept.end(), '\n')), lines);
+        if (lines > 0)
+            QVERIFY(QString::fromStdString(kept).endsWith("\n") && kept.rfind("< 5C ") != std::string::npos);
+        SimKbdControl::reset(); // closes the file
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll().count("> 5C "), 4);
+        QVERIFY(m_link.open());
+        QVERIFY(!m_link.exchange(0x29, kSensitivityRead).isEmpty());
+        QCOMPARE(SimKbdControl::frames('>').size(), size_t(1));
+    }
 };
 
 TANDRY_TEST_GUILESS_MAIN(TestSimkbdTransport)

@@ -63,6 +63,8 @@ size_t simkbd_log_read(char *buf, size_t cap)
 
 void simkbd_log_clear(void) { SimDevice::instance().clearLog(); }
 
+void simkbd_set_log_lines(unsigned int lines) { SimDevice::instance().setLogCapacity(lines); }
+
 unsigned int simkbd_flash_capacity(void)
 {
     return static_cast<unsigned int>(SimDevice::instance().flashCapacity());

@@ -82,6 +82,7 @@ void SimDevice::applyDefaults()
     m_bootloader = SimBootloader();
     m_faults.clear();
     m_log.clear();
+    m_log.setCapacity(SimLog::kMaxLines);
     m_log.setFile({});
     m_plugged = true;
     m_appInterfaces = 2;
@@ -754,6 +755,12 @@ void SimDevice::clearLog()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_log.clear();
+}
+
+void SimDevice::setLogCapacity(size_t lines)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_log.setCapacity(lines);
 }
 
 size_t SimDevice::flashCapacity()

@@ -97,6 +97,7 @@ public:
     void releaseReplies();
     std::string logText();
     void clearLog();
+    void setLogCapacity(size_t lines);
     size_t flashCapacity();
     int readFlash(size_t offset, unsigned char *out, size_t length);
     int keyParam(int index, int param);

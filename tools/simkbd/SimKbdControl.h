@@ -104,6 +104,10 @@ public:
         return out;
     }
     static void clearLog() { call<decltype(&simkbd_log_clear)>("simkbd_log_clear"); }
+    static void setLogLines(unsigned int lines)
+    {
+        call<decltype(&simkbd_set_log_lines)>("simkbd_set_log_lines", lines);
+    }
 
     static unsigned int flashCapacity()
     {

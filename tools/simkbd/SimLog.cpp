@@ -15,12 +15,21 @@ void SimLog::setFile(const std::string &path)
         std::fprintf(stderr, "simkbd: cannot open log file %s\n", path.c_str());
 }
 
+void SimLog::setCapacity(size_t lines)
+{
+    m_capacity = lines;
+    while (m_lines.size() > m_capacity)
+        m_lines.pop_front();
+}
+
 void SimLog::frame(char direction, const std::vector<uint8_t> &bytes)
 {
+    if (m_capacity == 0 && !m_file)
+        return;
     // One line written in place, into the oldest line's buffer once the log
     // is full: a live stream logs some 300 frames a second.
     std::string line;
-    if (m_lines.size() >= kMaxLines) {
+    if (!m_lines.empty() && m_lines.size() >= m_capacity) {
         line = std::move(m_lines.front());
         m_lines.pop_front();
     }
@@ -72,6 +81,6 @@ void SimLog::add(std::string line)
     }
     m_lines.push_back(std::move(line));
     // A stream left running for hours must not eat the memory.
-    while (m_lines.size() > kMaxLines)
+    while (m_lines.size() > m_capacity)
         m_lines.pop_front();
 }

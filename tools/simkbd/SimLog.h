@@ -16,6 +16,9 @@ public:
     ~SimLog();
 
     void setFile(const std::string &path);
+    // Lines kept in memory, the oldest dropped first; 0 keeps none (the
+    // file, when one is named, still gets every line).
+    void setCapacity(size_t lines);
     void frame(char direction, const std::vector<uint8_t> &bytes);
     void note(const std::string &text);
     std::string text() const;
@@ -29,5 +32,6 @@ private:
     void add(std::string line);
 
     std::deque<std::string> m_lines;
+    size_t m_capacity = kMaxLines;
     std::FILE *m_file = nullptr;
 };

@@ -64,6 +64,9 @@ void simkbd_release_replies(void);
  * full length. */
 size_t simkbd_log_read(char *buf, size_t cap);
 void simkbd_log_clear(void);
+/* Lines kept (20000 after a reset); 0 keeps none, for a run that measures the
+ * host's own work. SIMKBD_LOG still gets every line. */
+void simkbd_set_log_lines(unsigned int lines);
 
 unsigned int simkbd_flash_capacity(void);
 /* Returns the bytes copied, or -1 past the end. */
