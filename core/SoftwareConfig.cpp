@@ -36,6 +36,7 @@ void SoftwareConfig::clearKeyMatrix()
 {
     std::lock_guard<std::mutex> locker(m_matrixMutex);
     std::fill(&keyMatrix[0][0], &keyMatrix[0][0] + MatrixCells, quint16(0));
+    m_positionsStale = true;
 }
 
 void SoftwareConfig::setMatrixKey(int row, int column, int code)
@@ -47,6 +48,7 @@ void SoftwareConfig::setMatrixKey(int row, int column, int code)
     const quint16 value = (code >= 1 && code <= 3) ? quint16(0xF000 | code) : quint16(code);
     std::lock_guard<std::mutex> locker(m_matrixMutex);
     keyMatrix[row][column] = value;
+    m_positionsStale = true;
 }
 
 quint8 SoftwareConfig::getKeyPosition(quint16 value) const
@@ -54,13 +56,19 @@ quint8 SoftwareConfig::getKeyPosition(quint16 value) const
     if (value == 0)
         return NoPosition;
     std::lock_guard<std::mutex> locker(m_matrixMutex);
-    for (int row = 0; row < MatrixRows; ++row) {
-        for (int column = 0; column < MatrixColumns; ++column) {
-            if (keyMatrix[row][column] == value)
-                return quint8((row << 5) | column);
+    // The live views look up every key of a picture with each sample, 60
+    // times a second: the cells are indexed once per change of the matrix.
+    if (m_positionsStale) {
+        m_positions.clear();
+        for (int row = 0; row < MatrixRows; ++row) {
+            for (int column = 0; column < MatrixColumns; ++column) {
+                if (keyMatrix[row][column] != 0 && !m_positions.contains(keyMatrix[row][column]))
+                    m_positions.insert(keyMatrix[row][column], quint8((row << 5) | column));
+            }
         }
+        m_positionsStale = false;
     }
-    return NoPosition;
+    return m_positions.value(value, NoPosition);
 }
 
 quint16 SoftwareConfig::nextMatrixKey(int &index) const

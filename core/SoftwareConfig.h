@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QtGlobal>
@@ -62,4 +63,8 @@ private:
     QMap<int, QColor> keyColorCache;
     mutable std::mutex m_matrixMutex;
     quint16 keyMatrix[MatrixRows][MatrixColumns] = {};
+    // Value to its first cell, built again on the first look-up after a
+    // change.
+    mutable QHash<quint16, quint8> m_positions;
+    mutable bool m_positionsStale = true;
 };

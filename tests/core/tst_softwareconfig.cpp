@@ -125,6 +125,11 @@ void tst_SoftwareConfig::keyPosition()
     // Empty cells hold 0, yet 0 is never found.
     QCOMPARE(m_config->getKeyPosition(0), SoftwareConfig::NoPosition);
 
+    // A cell written after a look-up: the next look-up sees it.
+    m_config->setMatrixKey(0, 0, 0x05);
+    QCOMPARE(m_config->getKeyPosition(0x29), quint8((2 << 5) | 3));
+    QCOMPARE(m_config->getKeyPosition(0x05), quint8(0x00));
+
     m_config->clearKeyMatrix();
     QCOMPARE(m_config->getKeyPosition(0x29), SoftwareConfig::NoPosition);
 }
