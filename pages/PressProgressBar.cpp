@@ -1,6 +1,7 @@
 #include "PressProgressBar.h"
 
 #include "PagesLog.h"
+#include "PressColumn.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,33 +11,17 @@
 #include <cmath>
 
 namespace {
-constexpr int kColumnWidth = 40;
 constexpr int kScaleHeight = 240;
 constexpr int kScaleWidth = 100;
 constexpr double kPixelsPerMm = 60.0;
 constexpr double kScaleTravelUm = 4000.0;
-
-const QString kFillStyle = QStringLiteral("background:rgb(249,189,16);");
-const QString kReachedFillStyle = QStringLiteral("background:rgb(108, 226, 108);");
 }
 
 PressProgressBar::PressProgressBar(QWidget *parent)
     : QWidget(parent)
 {
-    m_column = new QWidget(this);
-    m_column->setObjectName(QStringLiteral("pressColumn"));
-    m_column->setFixedSize(kColumnWidth, kScaleHeight);
-    m_column->setStyleSheet(QStringLiteral("background:rgb(238, 238, 242);border-radius:4px;"));
-
-    // Placed by hand, not by a layout: it changes with every depth sample,
-    // and only the strip that changed is painted again.
-    m_fill = new QLabel(m_column);
-    m_fill->setObjectName(QStringLiteral("pressFill"));
-    m_fill->setGeometry(0, 0, kColumnWidth, 0);
-    m_fill->setStyleSheet(kFillStyle);
-    // One colour all over: a new depth paints only the rows between the old
-    // depth and the new one, not the whole fill again.
-    m_fill->setAttribute(Qt::WA_StaticContents);
+    m_column = new PressColumn(this);
+    m_column->setFixedHeight(kScaleHeight);
 
     // The ruler is drawn for 60 px per mm at 240 px high; render it at the
     // screen's pixel density so its ticks stay sharp at 200 %.
@@ -92,8 +77,5 @@ void PressProgressBar::setValue(double depthMm, bool reached)
         qCWarning(lcPages) << "PressProgressBar: depth" << depthMm << "mm cannot be shown, showing 0";
         pixels = 0;
     }
-    m_fill->resize(kColumnWidth, int(pixels));
-    const QString &style = reached ? kReachedFillStyle : kFillStyle;
-    if (m_fill->styleSheet() != style)
-        m_fill->setStyleSheet(style);
+    m_column->setFill(int(pixels), reached);
 }

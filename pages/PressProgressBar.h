@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QWidget>
 
+class PressColumn;
 class QLabel;
 
 // Key-depth gauge: a grey column whose height is the keyboard's maximum
@@ -27,8 +28,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QWidget *m_column = nullptr;
-    QLabel *m_fill = nullptr;
+    PressColumn *m_column = nullptr;
     QLabel *m_scale = nullptr;
     bool m_rulerShown = false;
     QColor m_backdrop;

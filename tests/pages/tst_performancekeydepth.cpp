@@ -20,6 +20,7 @@
 #include "MovieFrameView.h"
 #include "NamedChild.h"
 #include "PerformancePageWgt.h"
+#include "PressColumn.h"
 #include "ProfileManager.h"
 #include "ResetEachCase.h"
 #include "SignalObject.h"
@@ -161,10 +162,10 @@ struct DepthFixture {
     }
     QToolButton *keyTestButton() const { return child<QToolButton>("keyTestBtn"); }
     QToolButton *adjustingButton() const { return child<QToolButton>("AdjustingBtn"); }
-    QLabel *fill() const { return child<QLabel>("pressFill"); }
-    int fillHeight() const { return fill()->height(); }
-    bool fillGreen() const { return fill()->styleSheet().contains(QLatin1String("108, 226, 108")); }
-    int columnHeight() const { return child<QWidget>("pressColumn")->maximumHeight(); }
+    PressColumn *column() const { return child<PressColumn>("pressColumn"); }
+    int fillHeight() const { return column()->fillRows(); }
+    bool fillGreen() const { return column()->reached(); }
+    int columnHeight() const { return column()->maximumHeight(); }
     int movieFrame() const { return child<MovieFrameView>("adjustingMovieLabel")->currentFrame(); }
     QLineSeries *series() const
     {

@@ -1,3 +1,5 @@
+#include "ImageDifference.h"
+#include "PressColumn.h"
 #include "PressProgressBar.h"
 #include "ResetEachCase.h"
 #include "TestWaits.h"
@@ -20,13 +22,20 @@ struct ShownBar {
     {
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar, kWaitMs));
-        column = bar.findChild<QWidget *>(QStringLiteral("pressColumn"));
-        fill = bar.findChild<QLabel *>(QStringLiteral("pressFill"));
+        column = bar.findChild<PressColumn *>(QStringLiteral("pressColumn"));
         scale = bar.findChild<QLabel *>(QStringLiteral("pressScale"));
-        QVERIFY(column && fill && scale);
+        QVERIFY(column && scale);
     }
-    // Lets the layouts place the fill and the column.
+    // Lets the layouts place the column.
     void settle() { QCoreApplication::processEvents(); }
+    // The bar as the screen holds it, after the repaints so far.
+    QImage onScreen()
+    {
+        const auto *screen = static_cast<const QImage *>(bar.backingStore()->paintDevice());
+        const qreal ratio = screen->devicePixelRatio();
+        const QRect area(bar.mapTo(bar.window(), QPoint()) * ratio, bar.size() * ratio);
+        return screen->copy(area).convertToFormat(QImage::Format_RGB32);
+    }
     // Colour at a height inside the column, in the middle of its width.
     QColor columnAt(int y)
     {
@@ -36,8 +45,7 @@ struct ShownBar {
     }
 
     PressProgressBar bar;
-    QWidget *column = nullptr;
-    QLabel *fill = nullptr;
+    PressColumn *column = nullptr;
     QLabel *scale = nullptr;
 };
 
@@ -81,6 +89,7 @@ private slots:
     void columnFollowsMaxTravel();
     void fillFollowsDepth();
     void depthRepaintsOnlyTheStripThatChanged();
+    void screenShowsTheDepthAsDrawnAfresh();
     void depthThatCannotBeShown_data();
     void depthThatCannotBeShown();
     void rulerTicksLineUpWithFill();
@@ -91,7 +100,7 @@ void TestPressProgressBar::newBarIsEmpty()
     ShownBar shown;
     shown.settle();
     QCOMPARE(shown.column->height(), 240);
-    QCOMPARE(shown.fill->height(), 0);
+    QCOMPARE(shown.column->fillRows(), 0);
     QCOMPARE(shown.columnAt(2), kGrey);
     QCOMPARE(shown.columnAt(235), kGrey);
     QCOMPARE(shown.scale->size(), QSize(100, 240));
@@ -131,9 +140,8 @@ void TestPressProgressBar::fillFollowsDepth()
     for (const Step &step : steps) {
         shown.bar.setValue(step.mm, step.reached);
         shown.settle();
-        QCOMPARE(shown.fill->height(), step.height);
-        QCOMPARE(shown.fill->width(), 40);
-        QCOMPARE(shown.fill->y(), 0);
+        QCOMPARE(shown.column->fillRows(), step.height);
+        QCOMPARE(shown.column->reached(), step.reached);
         if (step.height > 0)
             QCOMPARE(shown.columnAt(step.height - 1), step.colour);
         if (step.height + 1 < shown.column->height())
@@ -142,8 +150,8 @@ void TestPressProgressBar::fillFollowsDepth()
 }
 
 // At 60 samples a second, a new depth paints the rows between the old depth
-// and the new one, not the whole fill; what the screen holds is still the
-// fill up to the new depth.
+// and the new one and the fill's rounded corners above them, not the whole
+// fill; what the screen holds is still the fill up to the new depth.
 void TestPressProgressBar::depthRepaintsOnlyTheStripThatChanged()
 {
     ShownBar shown;
@@ -162,8 +170,9 @@ void TestPressProgressBar::depthRepaintsOnlyTheStripThatChanged()
         QColor colour;
     };
     // 60 px per mm: deeper, shallower, then the same depth reached (all of
-    // the fill turns green).
-    const Step steps[] = {{2.0, 60, 120, kYellow}, {0.5, 30, 120, kYellow}, {0.5, 0, 30, kGreen}};
+    // the fill turns green); the corners reach 5 rows up, and a row below
+    // the lower edge is painted too.
+    const Step steps[] = {{2.0, 55, 121, kYellow}, {0.5, 25, 121, kYellow}, {0.5, 0, 31, kGreen}};
     for (const Step &step : steps) {
         PaintedArea painted(&shown.bar);
         shown.bar.setValue(step.mm, step.colour == kGreen);
@@ -171,7 +180,7 @@ void TestPressProgressBar::depthRepaintsOnlyTheStripThatChanged()
         shown.settle();
         QCOMPARE(painted.area.boundingRect(), QRect(column.x(), column.y() + step.from, column.width(),
                                                     step.to - step.from));
-        const int height = shown.fill->height();
+        const int height = shown.column->fillRows();
         QCOMPARE(onScreen(height - 1), step.colour);
         QCOMPARE(onScreen(height + 1), kGrey);
     }
@@ -193,7 +202,35 @@ void TestPressProgressBar::depthThatCannotBeShown()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be shown")));
     shown.bar.setValue(mm, true);
     shown.settle();
-    QCOMPARE(shown.fill->height(), 0);
+    QCOMPARE(shown.column->fillRows(), 0);
+}
+
+// Only strips are painted again, yet after any run of depths the screen holds
+// what a fresh paint of the bar shows: no corner of an earlier fill's edge is
+// left inside the fill, no row of an earlier colour.
+void TestPressProgressBar::screenShowsTheDepthAsDrawnAfresh()
+{
+    ShownBar shown;
+    struct Step {
+        double mm;
+        bool reached;
+    };
+    const Step steps[] = {{1.0, false}, {1.1, false}, {2.0, false}, {1.95, true}, {0.05, true},
+                          {0.03, false}, {3.0, false}, {5.0, true}, {0.0, false}, {0.1, false}};
+    for (const Step &step : steps) {
+        PaintedArea painted(&shown.bar);
+        shown.bar.setValue(step.mm, step.reached);
+        QTRY_VERIFY_WITH_TIMEOUT(!painted.area.isEmpty(), kWaitMs);
+        shown.settle();
+        const QImage fresh = shown.bar.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage screen = shown.onScreen();
+        QCOMPARE(screen.size(), fresh.size());
+        const QRect differs = imageDifference(screen, fresh);
+        QVERIFY2(differs.isEmpty(), qPrintable(QStringLiteral("%1 mm: the screen differs from row %2 to %3")
+                                                   .arg(step.mm)
+                                                   .arg(differs.top())
+                                                   .arg(differs.bottom())));
+    }
 }
 
 // Each whole-millimetre tick of the ruler sits where a fill of that depth ends.
