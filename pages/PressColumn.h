@@ -7,8 +7,7 @@ class QPainter;
 // The key-depth gauge's column: grey with rounded corners, filled from the
 // top to the key's depth, yellow, green once the keyboard counts the key as
 // pressed. It keeps its size while the depth changes 60 times a second: a new
-// depth repaints the rows between the old and the new one, and the fill's
-// rounded lower corners with them.
+// depth repaints the rows between the old and the new one.
 class PressColumn : public QWidget
 {
     Q_OBJECT
@@ -29,7 +28,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void paintRounded(QPainter &painter, const QRect &area, const QColor &colour, const QRect &dirty);
+    // The column's shape within `rows`, as far as it lies in `dirty`.
+    void paintRows(QPainter &painter, const QRect &rows, const QColor &colour, const QRect &dirty);
 
     int m_fillRows = 0;
     bool m_reached = false;

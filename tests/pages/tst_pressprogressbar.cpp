@@ -150,8 +150,9 @@ void TestPressProgressBar::fillFollowsDepth()
 }
 
 // At 60 samples a second, a new depth paints the rows between the old depth
-// and the new one and the fill's rounded corners above them, not the whole
-// fill; what the screen holds is still the fill up to the new depth.
+// and the new one, not the whole fill, and not rows the last sample painted
+// while the key moves on (Qt would wait for the X server before painting
+// them again); what the screen holds is still the fill up to the new depth.
 void TestPressProgressBar::depthRepaintsOnlyTheStripThatChanged()
 {
     ShownBar shown;
@@ -169,10 +170,10 @@ void TestPressProgressBar::depthRepaintsOnlyTheStripThatChanged()
         int to;
         QColor colour;
     };
-    // 60 px per mm: deeper, shallower, then the same depth reached (all of
-    // the fill turns green); the corners reach 5 rows up, and a row below
-    // the lower edge is painted too.
-    const Step steps[] = {{2.0, 55, 121, kYellow}, {0.5, 25, 121, kYellow}, {0.5, 0, 31, kGreen}};
+    // 60 px per mm: deeper, deeper still, shallower, then the same depth
+    // reached (all of the fill turns green).
+    const Step steps[] = {
+        {2.0, 60, 120, kYellow}, {2.5, 120, 150, kYellow}, {0.5, 30, 150, kYellow}, {0.5, 0, 30, kGreen}};
     for (const Step &step : steps) {
         PaintedArea painted(&shown.bar);
         shown.bar.setValue(step.mm, step.colour == kGreen);
