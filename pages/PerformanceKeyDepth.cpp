@@ -12,6 +12,7 @@
 #include "KeyDepthReader.h"
 #include "KeyboardAction.h"
 #include "KeyboardState.h"
+#include "LiveChartLine.h"
 #include "LiveChartView.h"
 #include "MovieFrameView.h"
 #include "PagesLog.h"
@@ -158,6 +159,8 @@ void PerformancePageWgt::initCalibrationChart()
         axis->setLabelsVisible(false);
         axis->setLineVisible(false);
     }
+    // The series stays empty: the line draws its points.
+    m_chartLine = new LiveChartLine(m_chart, m_chartSeries);
 
     m_chartView = new LiveChartView(m_chart);
     m_chartView->setObjectName(QStringLiteral("adjustingChart"));
@@ -304,6 +307,6 @@ void PerformancePageWgt::showCalibrationDepth(ushort um)
         cacheStaticChartShapes(m_chart);
         m_chartShapesCached = true;
     }
-    m_chartSeries->replace(points);
+    m_chartLine->setPoints(points);
     emit m_hub->sigUpdateAdjustingPageMMData(um);
 }

@@ -13,6 +13,7 @@
 class KB2ActionData;
 class KeyStateTable;
 class KeyboardAction;
+class LiveChartLine;
 class MovieFrameView;
 class PressProgressBar;
 class ProfileManager;
@@ -260,6 +261,7 @@ private:
     QToolButton *m_adjustingBtn = nullptr;
     QtCharts::QChart *m_chart = nullptr;
     QtCharts::QLineSeries *m_chartSeries = nullptr;
+    LiveChartLine *m_chartLine = nullptr;
     QtCharts::QValueAxis *m_chartAxisX = nullptr;
     QtCharts::QChartView *m_chartView = nullptr;
 };

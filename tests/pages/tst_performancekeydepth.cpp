@@ -17,6 +17,7 @@
 #include "KeyboardLayoutTables.h"
 #include "KeyboardState.h"
 #include "KeyboardViewFactory.h"
+#include "LiveChartLine.h"
 #include "MovieFrameView.h"
 #include "NamedChild.h"
 #include "PerformancePageWgt.h"
@@ -167,9 +168,14 @@ struct DepthFixture {
     bool fillGreen() const { return column()->reached(); }
     int columnHeight() const { return column()->maximumHeight(); }
     int movieFrame() const { return child<MovieFrameView>("adjustingMovieLabel")->currentFrame(); }
-    QLineSeries *series() const
+    // The chart's points, which its live line draws.
+    QVector<QPointF> chartPoints() const
     {
-        return qobject_cast<QLineSeries *>(child<QChartView>("adjustingChart")->chart()->series().value(0));
+        for (QGraphicsItem *item : child<QChartView>("adjustingChart")->chart()->childItems()) {
+            if (auto *line = qobject_cast<LiveChartLine *>(item->toGraphicsObject()))
+                return line->points();
+        }
+        return {};
     }
     QValueAxis *axisX() const
     {
@@ -388,12 +394,12 @@ void tst_PerformanceKeyDepth::calibrationFrameAndPoint()
     auto *movie = f.child<MovieFrameView>("adjustingMovieLabel");
     QCOMPARE(movie->decodedFrames(), movie->frameCount());
     // The running stream may have drawn a sample of its own by now.
-    const int before = f.series()->count();
+    const int before = f.chartPoints().size();
     f.calibrationDepth(3333);
     f.calibrationDepth(ushort(um));
     QCOMPARE(f.movieFrame(), frame);
-    QCOMPARE(f.series()->count(), before + 2);
-    QCOMPARE(f.series()->at(before + 1).y(), value);
+    QCOMPARE(f.chartPoints().size(), before + 2);
+    QCOMPARE(f.chartPoints().at(before + 1).y(), value);
 }
 
 // A live sample repaints the bar or the chart that shows it, never the page
@@ -450,11 +456,11 @@ void tst_PerformanceKeyDepth::chartKeepsTheNewestPoints()
 {
     DepthFixture f;
     f.startCalibration();
-    QCOMPARE(f.series()->count(), 0);
+    QCOMPARE(f.chartPoints().size(), 0);
     f.calibrationDepth(1000);
     // The newest point stands at the right edge of an axis that stays put.
-    QCOMPARE(f.series()->count(), 1);
-    QCOMPARE(f.series()->at(0), QPointF(200, 35));
+    QCOMPARE(f.chartPoints().size(), 1);
+    QCOMPARE(f.chartPoints().at(0), QPointF(200, 35));
     QCOMPARE(f.axisX()->min(), 0.0);
     QCOMPARE(f.axisX()->max(), 200.0);
 
@@ -462,18 +468,18 @@ void tst_PerformanceKeyDepth::chartKeepsTheNewestPoints()
         f.calibrationDepth(ushort(i * 10));
     QCOMPARE(f.axisX()->min(), 0.0);
     QCOMPARE(f.axisX()->max(), 200.0);
-    QCOMPARE(f.series()->count(), 200);
-    QCOMPARE(f.series()->at(0).x(), 1.0);
-    QCOMPARE(f.series()->at(0).y(), 45.0 - 500 / 100.0);
-    QCOMPARE(f.series()->at(199), QPointF(200, 45.0 - 2490 / 100.0));
+    QCOMPARE(f.chartPoints().size(), 200);
+    QCOMPARE(f.chartPoints().at(0).x(), 1.0);
+    QCOMPARE(f.chartPoints().at(0).y(), 45.0 - 500 / 100.0);
+    QCOMPARE(f.chartPoints().at(199), QPointF(200, 45.0 - 2490 / 100.0));
 
     // A new calibration carries on where the last one stopped.
     f.adjustingButton()->click();
     f.adjustingButton()->click();
     f.calibrationDepth(0);
-    QCOMPARE(f.series()->count(), 200);
-    QCOMPARE(f.series()->at(198), QPointF(199, 45.0 - 2490 / 100.0));
-    QCOMPARE(f.series()->at(199), QPointF(200, 45));
+    QCOMPARE(f.chartPoints().size(), 200);
+    QCOMPARE(f.chartPoints().at(198), QPointF(199, 45.0 - 2490 / 100.0));
+    QCOMPARE(f.chartPoints().at(199), QPointF(200, 45));
     QCOMPARE(f.axisX()->max(), 200.0);
 }
 
@@ -506,14 +512,14 @@ void tst_PerformanceKeyDepth::samplesOutsideARunAreIgnored()
     QCOMPARE(f.fillHeight(), 0);
     f.subPage(CalibrationSubPageId);
     f.calibrationDepth(2000);
-    QCOMPARE(f.series()->count(), 0);
+    QCOMPARE(f.chartPoints().size(), 0);
     QCOMPARE(f.movieFrame(), 0);
 
     f.adjustingButton()->click();
     f.calibrationDepth(2000);
     f.adjustingButton()->click();
     f.calibrationDepth(3000);
-    QCOMPARE(f.series()->count(), 1);
+    QCOMPARE(f.chartPoints().size(), 1);
     QCOMPARE(f.movieFrame(), 20);
 }
 
@@ -855,21 +861,21 @@ void tst_PerformanceKeyDepth::liveCalibration()
     f.startCalibration();
     QCOMPARE(SimKbdControl::value("calibrating"), 1LL);
     QTRY_COMPARE_WITH_TIMEOUT(f.movieFrame(), 30, kWaitMs);
-    QCOMPARE(f.series()->at(f.series()->count() - 1).y(), 15.0);
+    QCOMPARE(f.chartPoints().at(f.chartPoints().size() - 1).y(), 15.0);
 
     QList<QPointF> points;
     QList<int> framesShown;
     int unshown = 0;
     QObject context;
     // Each sample is the newest point, and the one before it moved a step left.
-    double previous = f.series()->at(f.series()->count() - 1).y();
+    double previous = f.chartPoints().at(f.chartPoints().size() - 1).y();
     connect(&f.hub, &SignalObject::sigUpdateAdjustingPageMMData, &context, [&](ushort um) {
         const int shown = um < 100 ? 0 : um;
-        const int count = f.series()->count();
-        points << f.series()->at(count - 1);
+        const int count = f.chartPoints().size();
+        points << f.chartPoints().at(count - 1);
         framesShown << f.movieFrame();
         unshown += f.movieFrame() == shown / 100 && points.last().y() == 45.0 - shown / 100.0
-                           && f.series()->at(count - 2) == QPointF(points.last().x() - 1, previous)
+                           && f.chartPoints().at(count - 2) == QPointF(points.last().x() - 1, previous)
                        ? 0
                        : 1;
         previous = points.last().y();
