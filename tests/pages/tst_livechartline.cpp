@@ -33,7 +33,6 @@ struct Chart {
         }
         if (live)
             line = new LiveChartLine(chart, series);
-        view.setChart(chart);
         view.setRenderHint(QPainter::Antialiasing);
         view.setFixedSize(600, 240);
         view.show();
@@ -50,10 +49,11 @@ struct Chart {
         return static_cast<const QImage *>(view.backingStore()->paintDevice())->copy();
     }
 
-    QChartView view;
+    // The view owns the chart, the chart the series and the line.
     QChart *chart = new QChart;
     QLineSeries *series = new QLineSeries;
     LiveChartLine *line = nullptr;
+    QChartView view{chart};
 };
 
 QVector<QPointF> wave(int count, double middle, double swing)
