@@ -486,9 +486,11 @@ void DeviceSession::onFirmwareUpdateEnded(bool flashed)
 void DeviceSession::onRequestFailed(int requestType, int command, int failure)
 {
     qCDebug(lcApp, "request %d (command 0x%02X) failed: %d", requestType, command, failure);
-    // The end of the read-out says so itself; a keyboard in its bootloader
-    // answers none of the application's requests, and the user was told.
-    if (requestType == kSweepFailure || m_bootloader || !m_restartAfterFlash.hasExpired())
+    // The end of the read-out says so itself, also for the key layout, without
+    // which it fails; a keyboard in its bootloader answers none of the
+    // application's requests, and the user was told.
+    const bool failsTheReadOut = requestType == kSweepFailure || (m_readingOut && requestType == KB2ReqLayoutRows);
+    if (failsTheReadOut || m_bootloader || !m_restartAfterFlash.hasExpired())
         return;
     if (requestType == KB2ReqBoardInfo && failure == KeyboardAction::NoReply) {
         emit failureToast(tr("键盘没有应答，请重新插拔键盘。"), false);

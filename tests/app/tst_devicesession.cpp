@@ -211,10 +211,10 @@ void tst_DeviceSession::readOutEnds_data()
     QTest::addColumn<bool>("failed");
     QTest::addColumn<QStringList>("toasts");
     QTest::newRow("every reply") << -1 << false << QStringList();
-    // The sweep's failure is told once, by the end of the read-out.
+    // The sweep's failure is told once, by the end of the read-out, also
+    // when a layout row it cannot do without was lost before it.
     QTest::newRow("a sweep reply lost") << 0x23 << true << QStringList{kReadOutFailed};
-    QTest::newRow("a layout row lost") << 0x2B << true
-                                       << QStringList{"toast 键盘没有应答。", kReadOutFailed};
+    QTest::newRow("a layout row lost") << 0x2B << true << QStringList{kReadOutFailed};
 }
 
 void tst_DeviceSession::readOutEnds()

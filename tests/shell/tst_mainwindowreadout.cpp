@@ -489,6 +489,7 @@ void tst_MainWindowReadOut::bootloaderAsksFirst()
     QFETCH(int, answer);
     QFETCH(bool, yes);
     MainWindowTestKit kit;
+    ToastLog toasts;
     SimKbdControl::setBootloader(true);
     kit.answer(QMessageBox::StandardButton(answer));
     MainWindow *window = kit.start();
@@ -517,7 +518,7 @@ void tst_MainWindowReadOut::bootloaderAsksFirst()
     QCOMPARE(window->windowTitle(), title);
     QVERIFY(kit.waitForReadOut());
     QCOMPARE(window->windowTitle(), title);
-    QCOMPARE(kit.toasts(), QStringList());
+    QCOMPARE(toasts.texts(), QStringList());
 }
 
 void tst_MainWindowReadOut::failedReadOutClosesThePopupAndSaysSo_data()
@@ -534,6 +535,7 @@ void tst_MainWindowReadOut::failedReadOutClosesThePopupAndSaysSo()
     QFETCH(int, command);
     QFETCH(int, times);
     MainWindowTestKit kit;
+    ToastLog toasts;
     SimKbdControl::setLatency(2);
     if (times > 0)
         SimKbdControl::addFault(command, SimKbdControl::NoReply, 0, times);
@@ -546,7 +548,7 @@ void tst_MainWindowReadOut::failedReadOutClosesThePopupAndSaysSo()
     QVERIFY(kit.readOutFailed());
     QVERIFY(!kit.readingPopupShown());
     QCOMPARE(window->windowTitle(), deviceTitle(uint32_t(SimKbdControl::value("board_id")), "V1.0.0"));
-    QCOMPARE(kit.toasts(), QStringList{kReadOutFailed});
+    QCOMPARE(toasts.texts(), QStringList{kReadOutFailed});
 
     // The status line keeps saying so after the toast, and offers Retry.
     QCOMPARE(status(window), QStringLiteral("读取不完整"));
@@ -564,6 +566,7 @@ void tst_MainWindowReadOut::failedReadOutClosesThePopupAndSaysSo()
 void tst_MainWindowReadOut::removalDuringTheReadOut()
 {
     MainWindowTestKit kit;
+    ToastLog toasts;
     SimKbdControl::setLatency(2);
     MainWindow *window = kit.start();
     QTRY_VERIFY_WITH_TIMEOUT(framesSent().filter(QStringLiteral("23:")).size() >= 10, kWaitMs);
@@ -579,7 +582,7 @@ void tst_MainWindowReadOut::removalDuringTheReadOut()
     QVERIFY(kit.readOutFailed());
     QCOMPARE(window->windowTitle(), QStringLiteral("键盘设备已被移除!"));
     QCOMPARE(status(window), QStringLiteral("未连接"));
-    QCOMPARE(kit.toasts(), QStringList());
+    QCOMPARE(toasts.texts(), QStringList());
 
     kit.plug();
     QVERIFY(kit.waitForReadOut());
@@ -673,6 +676,7 @@ void tst_MainWindowReadOut::replugOnTheSameNodesBetweenTwoLists()
 void tst_MainWindowReadOut::goodFlashEndsInSuccessOnly()
 {
     MainWindowTestKit kit;
+    ToastLog toasts;
     MainWindow *window = kit.start();
     QVERIFY(kit.waitForReadOut());
     kit.watcher()->start(DeviceWatcher::kPollMs);
@@ -707,7 +711,7 @@ void tst_MainWindowReadOut::goodFlashEndsInSuccessOnly()
     QVERIFY(!kit.readOutFailed());
     QCOMPARE(status(window), kSimName);
     QCOMPARE(kit.questions(), QStringList());
-    QCOMPARE(kit.toasts(), QStringList());
+    QCOMPARE(toasts.texts(), QStringList());
     QCOMPARE(version->text(), QStringLiteral("V1.0.1"));
 
     // 8 kHz chosen here, then the factory reset: the keyboard is back at

@@ -79,7 +79,8 @@ inline bool requestsDone(const MainWindowTestKit &kit)
 }
 
 // The texts of every toast shown while it lives, however short the toast's
-// own life on a slow machine.
+// own life on a slow machine, also over a window the test never showed
+// (a toast there gets no Show event, only ShowToParent).
 class ToastLog : public QObject
 {
 public:
@@ -89,7 +90,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show && qobject_cast<ToastTip *>(watched)) {
+        if (event->type() == QEvent::ShowToParent && qobject_cast<ToastTip *>(watched)) {
             for (const QLabel *label : watched->findChildren<QLabel *>()) {
                 if (!label->text().isEmpty())
                     m_texts << label->text();
